@@ -935,6 +935,8 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
 
     const LogFont& logFont = d->logical.selection.fontValue;
     const auto font = GdiFont::get(logFont);
+    if (!font->valid())
+        return false;
     std::vector<std::int32_t> dx;
     font->advances(text, dx);
     std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());
