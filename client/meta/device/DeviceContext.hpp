@@ -191,7 +191,10 @@ public:
     // discards the path.
     virtual bool selectClipPath(std::int32_t mode) = 0;
 
-    // Modes; each returns the previous value, or MODE_ERROR.
+    // Modes; each returns the previous value, or MODE_ERROR. Pages are
+    // drawn in MM_TEXT; other mapping modes are kept and recorded but not
+    // applied by the devices (the player turns a file's mapping into a
+    // world transform).
     virtual std::int32_t setMapMode(std::int32_t mode) = 0;
     virtual std::int32_t setBkMode(std::int32_t mode) = 0;
     virtual std::int32_t setROP2(std::int32_t rop) = 0;
