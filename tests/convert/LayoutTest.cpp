@@ -17,6 +17,11 @@ struct LayoutCase {
     WideString expected;  // ⇥ written as \t, ↵ as \r\n
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, GivesTheOutputPaneText)
