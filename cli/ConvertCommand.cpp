@@ -6,9 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 namespace cli {
@@ -130,18 +128,29 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
 
 std::optional<std::string> readInput(const std::optional<std::string>& file)
 {
-    if (!file || *file == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    std::ifstream in(*file, std::ios::binary);
+    const bool fromStdin = !file || *file == "-";
+    std::FILE* in = fromStdin ? stdin : std::fopen(file->c_str(), "rb");
     if (!in) {
         std::cerr << "marvisten-cli convert: cannot read '" << *file << "': " << std::strerror(errno) << "\n";
         return std::nullopt;
     }
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        std::cerr << "marvisten-cli convert: cannot read '" << *file << "'\n";
+    std::string bytes;
+    std::size_t used = 0;
+    for (std::size_t got = 1; got > 0;) {
+        if (bytes.size() - used < (1 << 20))
+            bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 20));
+        got = std::fread(bytes.data() + used, 1, bytes.size() - used, in);
+        used += got;
+    }
+    const bool failed = std::ferror(in) != 0;
+    if (!fromStdin)
+        std::fclose(in);
+    if (failed) {
+        std::cerr << "marvisten-cli convert: cannot read " << (fromStdin ? "standard input" : "'" + *file + "'")
+                  << ": " << std::strerror(errno) << "\n";
         return std::nullopt;
     }
+    bytes.resize(used);
     return bytes;
 }
 

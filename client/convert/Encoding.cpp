@@ -1,10 +1,7 @@
 #include "Encoding.hpp"
 
-#include <array>
-#include <cerrno>
 #include <iconv.h>
 #include <memory>
-#include <vector>
 
 namespace convert {
 namespace {
@@ -192,8 +189,10 @@ bool isValidUtf8(std::string_view bytes)
 
 WideString utf8ToUtf16(std::string_view bytes)
 {
-    WideString text;
-    text.reserve(bytes.size());
+    // Written through a pointer into a buffer of the largest size needed: this
+    // runs over whole books, and push_back per character costs twice as much.
+    WideString text(bytes.size(), u'\0');
+    char16_t* out = text.data();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -216,53 +215,57 @@ WideString utf8ToUtf16(std::string_view bytes)
             p = end;
         }
         if (cp < 0x10000) {
-            text.push_back(static_cast<char16_t>(cp));
+            *out++ = static_cast<char16_t>(cp);
         } else {
             cp -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
-void appendUtf8(std::u16string_view text, std::string& out)
+void appendUtf8(std::u16string_view text, std::string& bytes)
 {
     const std::size_t n = text.size();
+    const std::size_t start = bytes.size();
+    bytes.resize(start + n * 3);
+    char* out = bytes.data() + start;
     for (std::size_t i = 0; i < n; ++i) {
         char32_t cp = text[i];
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *out++ = static_cast<char>(cp);
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             if (cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
+                ++i;  // the pair's four bytes fit in the six reserved for its two units
             } else {
                 cp = 0xFFFD;
             }
         }
         if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | cp >> 6));
+            *out++ = static_cast<char>(0xC0 | cp >> 6);
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | cp >> 12));
-            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+            *out++ = static_cast<char>(0xE0 | cp >> 12);
+            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | cp >> 18));
-            out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+            *out++ = static_cast<char>(0xF0 | cp >> 18);
+            *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
         }
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
 std::string utf16ToUtf8(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size() * 3);
-    appendUtf8(text, out);
-    return out;
+    std::string bytes;
+    appendUtf8(text, bytes);
+    return bytes;
 }
 
 }  // namespace convert

@@ -43,6 +43,6 @@ WideString utf8ToUtf16(std::string_view bytes);
 /// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 /// Appends the UTF-8 form of text to out.
-void appendUtf8(std::u16string_view text, std::string& out);
+void appendUtf8(std::u16string_view text, std::string& bytes);
 
 }  // namespace convert

@@ -85,7 +85,9 @@ TEST(ReplacementPass, MatchesTheLiteralSequenceOnRandomTablesAndTexts)
             for (int j = 0; j < length; ++j)
                 key.push_back(pick(alphabet));
             keys.push_back(key);
-            readings.push_back(u"R" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"@$");
+            WideString reading = u"R@$";
+            reading.insert(1, 1, static_cast<char16_t>(u'a' + i));
+            readings.push_back(reading);
         }
         const std::int32_t last = static_cast<std::int32_t>(rng() % (count + 1)) - 1;
         const ReplacementPass pass(keys, readings, last, u"~");
