@@ -1,12 +1,14 @@
 #include "ConvertCommand.hpp"
 
 #include "Converter.hpp"
+#include "LargeHeap.hpp"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 namespace cli {
@@ -158,18 +160,21 @@ std::optional<std::string> readInput(const std::optional<std::string>& file)
 bool writeOutput(std::u16string_view text, bool gbk)
 {
     constexpr std::size_t kChunk = 1 << 16;
-    std::string bytes;
+    const auto buffer = std::make_unique<char[]>(3 * (kChunk + 1));
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = std::min(text.size(), pos + kChunk);
         if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
             ++end;  // keep a surrogate pair together
         const std::u16string_view chunk = text.substr(pos, end - pos);
-        bytes.clear();
-        if (gbk)
-            bytes = convert::encodeGbk(chunk);
-        else
-            convert::appendUtf8(chunk, bytes);
+        std::string gbkBytes;
+        std::string_view bytes;
+        if (gbk) {
+            gbkBytes = convert::encodeGbk(chunk);
+            bytes = gbkBytes;
+        } else {
+            bytes = std::string_view(buffer.get(), convert::encodeUtf8(chunk, buffer.get()));
+        }
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
             return false;
         pos = end;
@@ -184,16 +189,17 @@ int runConvert(const std::vector<std::string>& args)
     Options options;
     if (const auto exit = parse(args, options))
         return *exit;
+    prepareLargeHeap();
 
     auto bytes = readInput(options.file);
     if (!bytes)
         return kInputError;
     convert::WideString input;
-    if (convert::isValidUtf8(*bytes)) {
-        std::string_view utf8 = *bytes;
-        if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-            utf8.remove_prefix(3);  // a byte-order mark is no part of the text
-        input = convert::utf8ToUtf16(utf8);
+    std::string_view utf8 = *bytes;
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
+    if (auto text = convert::decodeUtf8Strict(utf8)) {
+        input = std::move(*text);
     } else if (auto gbk = convert::decodeGbkStrict(*bytes)) {
         input = std::move(*gbk);
     } else {

@@ -1,5 +1,6 @@
 #include "Converter.hpp"
 
+#include <cstring>
 #include <cwctype>
 #include <locale.h>
 
@@ -17,12 +18,14 @@ public:
     {
         if (done_)
             return false;
-        const std::size_t mark = text_.find(kSyllableMark, pos_);
-        if (mark == std::u16string_view::npos)
-            return false;
-        piece = text_.substr(pos_, mark - pos_);
-        pos_ = mark + kSyllableMark.size();
-        return true;
+        for (std::size_t at = pos_; (at = findAt(at)) != std::u16string_view::npos; ++at) {
+            if (at + 1 < text_.size() && text_[at + 1] == u'$') {
+                piece = text_.substr(pos_, at - pos_);
+                pos_ = at + 2;
+                return true;
+            }
+        }
+        return false;
     }
 
     /// The text after the last mark.
@@ -40,6 +43,28 @@ public:
     }
 
 private:
+    // The next '@' from `from` on. Marks stand every few characters in a text of
+    // millions, so four characters are tested at a time.
+    std::size_t findAt(std::size_t from) const
+    {
+        constexpr std::uint64_t kAts = 0x0040004000400040ull;
+        constexpr std::uint64_t kLow = 0x0001000100010001ull;
+        constexpr std::uint64_t kHigh = 0x8000800080008000ull;
+        std::size_t i = from;
+        for (; i + 4 <= text_.size(); i += 4) {
+            std::uint64_t four;
+            std::memcpy(&four, text_.data() + i, sizeof four);
+            const std::uint64_t x = four ^ kAts;  // a zero unit where the text holds '@'
+            if ((x - kLow) & ~x & kHigh)
+                break;
+        }
+        for (; i < text_.size(); ++i) {
+            if (text_[i] == u'@')
+                return i;
+        }
+        return std::u16string_view::npos;
+    }
+
     std::u16string_view text_;
     std::size_t pos_ = 0;
     bool done_ = false;
@@ -56,37 +81,50 @@ std::u16string_view tailOf(std::u16string_view piece)
     return cr == std::u16string_view::npos ? piece : piece.substr(cr + 1);
 }
 
-void appendCells(const std::vector<std::u16string_view>& cells, WideString& out,
-                 std::u16string_view (*part)(std::u16string_view))
-{
-    for (const auto cell : cells) {
-        out.append(part(cell));
-        out.push_back(u'\t');
-    }
-}
-
 std::u16string_view whole(std::u16string_view piece)
 {
     return piece;
 }
 
+void appendCells(const std::vector<std::u16string_view>& cells, TextBuilder& out,
+                 std::u16string_view (*part)(std::u16string_view))
+{
+    for (const auto cell : cells) {
+        out.append(part(cell));
+        out.push(u'\t');
+    }
+}
+
+// The longest layout of the pieces: a tab or CR LF stands for each "@$", a line
+// of k cells adds two CR LF, and without the filter the head of a piece can be
+// written twice.
+std::size_t layoutBound(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                        std::size_t k)
+{
+    if (!hanziOnly)
+        return 2 * marked.size() + markedChars.size() + 8;
+    return marked.size() + markedChars.size() + 4 * (marked.size() / 2 / k + 2);
+}
+
 }  // namespace
 
 Converter::Converter(const DictionaryTables& tables)
-    : phraseToneless_(tables.MuchWord, tables.MuchWordPY, tables.lastMuchWord),
-      phraseToned_(tables.MuchWord, tables.MuchWordPYSD, tables.lastMuchWord),
-      charToneless_(tables.DistinctWord, tables.OnlyWordPY, tables.lastDistinctWord, kSyllableMark),
-      charToned_(tables.DistinctWord, tables.OnlyWordPYSD, tables.lastDistinctWord, kSyllableMark),
+    : phraseKeys_(std::make_shared<const KeyIndex>(tables.MuchWord, tables.lastMuchWord)),
+      charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
+      phraseToneless_(phraseKeys_, tables.MuchWordPY),
+      phraseToned_(phraseKeys_, tables.MuchWordPYSD),
+      charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark),
+      charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark),
       markCount_(0x10000, 0)
 {
     const std::size_t count = std::min<std::size_t>(
         tables.DistinctWord.size(), tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
     for (std::size_t i = 0; i < count; ++i) {
-        const WideString& key = tables.DistinctWord[i];
+        const std::u16string_view key = tables.DistinctWord[i];
         // A character listed twice is marked twice, as a second replacement of
         // the same key would mark it again.
         if (key.size() == 1 && markCount_[key[0]] < 0xFF)
-            ++markCount_[key[0]];
+            maxMarkCount_ = std::max<std::size_t>(maxMarkCount_, ++markCount_[key[0]]);
     }
 }
 
@@ -112,10 +150,14 @@ WideString Converter::CharPassToned(std::u16string_view text) const
 
 WideString Converter::MarkCharsPass(std::u16string_view text) const
 {
-    WideString out;
-    out.reserve(text.size() * 3);
+    return WideString(markChars(text).view());
+}
+
+TextBuilder Converter::markChars(std::u16string_view text) const
+{
+    TextBuilder out(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
     for (const char16_t c : text) {
-        out.push_back(c);
+        out.push(c);
         for (std::uint8_t i = 0; i < markCount_[c]; ++i)
             out.append(kSyllableMark);
     }
@@ -128,12 +170,16 @@ void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, in
     state.SourceText = removeSyllableMarks(state.WorkText);
     const ReplacementPass& phrases = tone == Tone::None ? phraseToneless_ : phraseToned_;
     const ReplacementPass& chars = tone == Tone::None ? charToneless_ : charToned_;
-    const WideString marked = chars.apply(phrases.apply(state.SourceText));
+    TextBuilder marked(phrases.maxLength(state.SourceText.size(), &chars));
+    phrases.applyTo(state.SourceText, marked, &chars);
     if (layout == Layout::PinyinAbove)
-        state.WorkText = layoutPinyinAbove(marked, MarkCharsPass(state.SourceText), hanziOnly, perLine);
+        state.WorkText = layoutPinyinAbove(marked.view(), markChars(state.SourceText).view(), hanziOnly, perLine);
     else
-        state.WorkText = layoutPinyinOnly(marked, hanziOnly, perLine);
-    state.WorkText = normaliseLineBreaks(std::move(state.WorkText));
+        state.WorkText = layoutPinyinOnly(marked.view(), hanziOnly, perLine);
+    // With the filter on the text holds no CR of its own and the layouts write
+    // only CR LF pairs, so there is nothing to normalise.
+    if (!hanziOnly)
+        state.WorkText = normaliseLineBreaks(std::move(state.WorkText));
 }
 
 WideString removeSyllableMarks(std::u16string_view text)
@@ -150,17 +196,16 @@ WideString removeSyllableMarks(std::u16string_view text)
 
 WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
 {
-    WideString out;
-    out.reserve(marked.size() + marked.size() / 8);
+    TextBuilder out(marked.size());  // a tab or CR LF takes the place of each "@$"
     PieceCursor syllables(marked);
     std::u16string_view piece;
     if (!hanziOnly) {
         while (syllables.nextMarked(piece)) {
             out.append(piece);
-            out.push_back(u'\t');
+            out.push(u'\t');
         }
         out.append(syllables.rest());
-        return out;
+        return WideString(out.view());
     }
     const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
     for (std::size_t i = 0; syllables.nextMarked(piece); ++i) {
@@ -168,24 +213,23 @@ WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perL
         if (i % k == k - 1)
             out.append(u"\r\n");
         else
-            out.push_back(u'\t');
+            out.push(u'\t');
     }
     out.append(syllables.rest());
-    return out;
+    return WideString(out.view());
 }
 
 WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
                              bool hanziOnly, int perLine)
 {
-    WideString out;
-    out.reserve(marked.size() + markedChars.size());
+    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
+    TextBuilder out(layoutBound(marked, markedChars, hanziOnly, k));
     PieceCursor syllables(marked);
     PieceCursor characters(markedChars);
     std::vector<std::u16string_view> lineChars;  // the character cells not written yet
     std::u16string_view piece;
 
     if (hanziOnly) {
-        const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
         std::size_t i = 0;
         for (; syllables.nextMarked(piece); ++i) {
             if (i > 0 && i % k == 0) {
@@ -195,14 +239,14 @@ WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view mar
                 lineChars.clear();
             }
             out.append(piece);
-            out.push_back(u'\t');
+            out.push(u'\t');
             lineChars.push_back(characters.nextOrEmpty());
         }
         if (i >= 1) {
             out.append(u"\r\n");
             appendCells(lineChars, out, whole);
         }
-        return out;
+        return WideString(out.view());
     }
 
     // Without the filter the lines follow the input: a syllable piece that holds
@@ -212,26 +256,26 @@ WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view mar
         if (piece.find(u'\r') != std::u16string_view::npos) {
             const std::u16string_view head = headOf(piece);
             out.append(head);
-            out.push_back(u'\r');
+            out.push(u'\r');
             appendCells(lineChars, out, tailOf);
             out.append(head);
-            out.push_back(u'\r');
+            out.push(u'\r');
             out.append(tailOf(piece));
-            out.push_back(u'\t');
+            out.push(u'\t');
             lineChars.clear();
         } else {
             out.append(piece);
-            out.push_back(u'\t');
+            out.push(u'\t');
         }
         lineChars.push_back(character);
     }
     const std::u16string_view last = syllables.rest();
     out.append(headOf(last));
-    out.push_back(u'\r');
+    out.push(u'\r');
     appendCells(lineChars, out, tailOf);
     if (!last.empty())
         out.append(headOf(last));
-    return out;
+    return WideString(out.view());
 }
 
 WideString normaliseLineBreaks(WideString text)
@@ -307,7 +351,7 @@ WideString convertInput(const Converter& converter, ConversionState& state, std:
     if (state.WorkText.empty())
         return {};
     converter.ConvertText(state, options.layout, options.tone, options.perLine, options.hanziOnly);
-    return applyLetterCase(state.WorkText, options.letterCase);
+    return applyLetterCase(std::move(state.WorkText), options.letterCase);
 }
 
 }  // namespace convert

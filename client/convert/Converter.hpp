@@ -49,11 +49,16 @@ public:
                      bool hanziOnly) const;
 
 private:
+    TextBuilder markChars(std::u16string_view text) const;
+
+    std::shared_ptr<const KeyIndex> phraseKeys_;
+    std::shared_ptr<const KeyIndex> charKeys_;
     ReplacementPass phraseToneless_;
     ReplacementPass phraseToned_;
     ReplacementPass charToneless_;
     ReplacementPass charToned_;
     std::vector<std::uint8_t> markCount_;  // per character: how often DistinctWord lists it
+    std::size_t maxMarkCount_ = 0;
 };
 
 /// u"ab@$c" -> u"abc".
@@ -88,6 +93,8 @@ struct ConvertOptions {
 /// The output pane's text for an input text: the Hanzi-only filter when
 /// options.hanziOnly is set, ConvertText, then the letter case. An input that is
 /// empty, or that the filter empties, gives an empty text and converts nothing.
+/// The laid-out text moves from state.WorkText into the result, which saves a
+/// copy of a whole book; state.SourceText keeps the filtered input.
 WideString convertInput(const Converter& converter, ConversionState& state, std::u16string_view input,
                         const ConvertOptions& options);
 

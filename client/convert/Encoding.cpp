@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <memory>
+#include <vector>
 
 namespace convert {
 namespace {
@@ -30,27 +31,44 @@ private:
         iconv_t cd = iconv_open("UTF-16LE", "CP936");
         if (cd == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("GBK: iconv has no CP936 converter");
-        auto convert = [&](const char* in, std::size_t length) -> char16_t {
-            char out[8];
-            char* inPtr = const_cast<char*>(in);
-            char* outPtr = out;
-            std::size_t inLeft = length, outLeft = sizeof out;
-            const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (result == static_cast<std::size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 2)
-                return kNoChar;
-            return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                         static_cast<unsigned char>(out[1]) << 8);
+        // Converts count codes of `width` bytes each, all in one buffer; a code
+        // that iconv rejects is given no character and skipped.
+        const auto convertRun = [&](const unsigned char* codes, std::size_t count, std::size_t width,
+                                    char16_t* decoded) {
+            std::vector<char16_t> out(count + 1);
+            std::size_t done = 0;
+            while (done < count) {
+                char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(codes + done * width));
+                std::size_t inLeft = (count - done) * width;
+                char* outPtr = reinterpret_cast<char*>(out.data() + done);
+                std::size_t outLeft = (count + 1 - done) * sizeof(char16_t);
+                const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                const std::size_t converted = (count - done) - inLeft / width;
+                for (std::size_t i = done; i < done + converted; ++i)
+                    decoded[i] = out[i];
+                done += converted;
+                if (result == static_cast<std::size_t>(-1) && done < count)
+                    decoded[done++] = kNoChar;  // rejected code
+            }
         };
-        for (unsigned b = 0; b < 0x100; ++b) {
-            const char byte = static_cast<char>(b);
-            decode_[b] = convert(&byte, 1);
-        }
+        unsigned char singles[0x100];
+        for (unsigned b = 0; b < 0x100; ++b)
+            singles[b] = static_cast<unsigned char>(b);
+        // Lead bytes alone are rejected, and so are the incomplete tails of
+        // their runs; those codes stay without a character.
+        convertRun(singles, 0x80, 1, decode_.get());
+        for (unsigned b = 0x80; b < 0x100; ++b)
+            convertRun(singles + b, 1, 1, decode_.get() + b);
+        unsigned char pairs[2 * 0xBF];
+        char16_t row[0xBF];
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
             for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                decode_[lead << 8 | trail] = convert(pair, 2);
+                pairs[2 * (trail - 0x40)] = static_cast<unsigned char>(lead);
+                pairs[2 * (trail - 0x40) + 1] = static_cast<unsigned char>(trail);
             }
+            convertRun(pairs, 0xBF, 2, row);
+            std::copy(row, row + 0xBF, decode_.get() + (lead << 8 | 0x40));
         }
         iconv_close(cd);
         // Encoding keeps the first code of a character that two codes decode to.
@@ -69,21 +87,17 @@ template <bool Strict>
 std::optional<WideString> decodeGbkImpl(std::string_view bytes)
 {
     const GbkTables& gbk = GbkTables::instance();
-    WideString text;
-    text.reserve(bytes.size());
+    WideString text(bytes.size(), u'\0');  // never more characters than bytes
+    char16_t* out = text.data();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
         if (*p < 0x80) {
-            text.push_back(*p++);
+            *out++ = *p++;
             continue;
         }
-        char16_t c = kNoChar;
-        std::size_t length = 1;
-        if (end - p >= 2 && *p >= 0x81 && *p <= 0xFE) {
-            c = gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
-            length = 2;
-        }
+        char16_t c = end - p >= 2 ? gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1])) : kNoChar;
+        std::size_t length = 2;
         if (c == kNoChar) {
             c = gbk.decode(*p);
             length = 1;
@@ -93,9 +107,10 @@ std::optional<WideString> decodeGbkImpl(std::string_view bytes)
                 return std::nullopt;
             c = u'\uFFFD';
         }
-        text.push_back(c);
+        *out++ = c;
         p += length;
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
@@ -151,87 +166,68 @@ std::string encodeGbk(std::u16string_view text)
     return bytes;
 }
 
-bool isValidUtf8(std::string_view bytes)
+std::optional<WideString> decodeUtf8Strict(std::string_view bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0) low = 0xA0;   // overlong
-            if (b == 0xED) high = 0x9F;  // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0) low = 0x90;   // overlong
-            if (b == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high)
-            return false;
-        for (std::size_t i = 2; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        }
-        p += length;
-    }
-    return true;
-}
-
-WideString utf8ToUtf16(std::string_view bytes)
-{
-    // Written through a pointer into a buffer of the largest size needed: this
-    // runs over whole books, and push_back per character costs twice as much.
+    // One pass that checks and converts, written through a pointer into a buffer
+    // of the largest size needed: this runs over whole books.
     WideString text(bytes.size(), u'\0');
     char16_t* out = text.data();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
         const unsigned char b = *p;
-        char32_t cp;
         if (b < 0x80) {
-            cp = b;
-            p += 1;
-        } else if (b < 0xE0 && end - p >= 2) {
-            cp = (b & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-            p += 2;
-        } else if (b < 0xF0 && end - p >= 3) {
-            cp = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (b >= 0xE0 && b <= 0xEF) {
+            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return std::nullopt;
+            const char32_t cp = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return std::nullopt;  // overlong, or a surrogate
+            *out++ = static_cast<char16_t>(cp);
             p += 3;
-        } else if (end - p >= 4) {
-            cp = (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (left < 2 || (p[1] & 0xC0) != 0x80)
+                return std::nullopt;
+            *out++ = static_cast<char16_t>((b & 0x1Fu) << 6 | (p[1] & 0x3Fu));
+            p += 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return std::nullopt;
+            const char32_t cp =
+                (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                return std::nullopt;
+            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
             p += 4;
         } else {
-            cp = 0xFFFD;  // truncated sequence: only reachable with invalid input
-            p = end;
-        }
-        if (cp < 0x10000) {
-            *out++ = static_cast<char16_t>(cp);
-        } else {
-            cp -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            return std::nullopt;
         }
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
-void appendUtf8(std::u16string_view text, std::string& bytes)
+bool isValidUtf8(std::string_view bytes)
+{
+    return decodeUtf8Strict(bytes).has_value();
+}
+
+WideString utf8ToUtf16(std::string_view bytes)
+{
+    auto text = decodeUtf8Strict(bytes);
+    return text ? std::move(*text) : WideString();
+}
+
+std::size_t encodeUtf8(std::u16string_view text, char* bytes)
 {
     const std::size_t n = text.size();
-    const std::size_t start = bytes.size();
-    bytes.resize(start + n * 3);
-    char* out = bytes.data() + start;
+    char* out = bytes;
     for (std::size_t i = 0; i < n; ++i) {
         char32_t cp = text[i];
         if (cp < 0x80) {
@@ -258,13 +254,13 @@ void appendUtf8(std::u16string_view text, std::string& bytes)
         }
         *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return static_cast<std::size_t>(out - bytes);
 }
 
 std::string utf16ToUtf8(std::u16string_view text)
 {
-    std::string bytes;
-    appendUtf8(text, bytes);
+    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(encodeUtf8(text, bytes.data()));
     return bytes;
 }
 

@@ -37,12 +37,16 @@ std::optional<char16_t> gbkCharOf(std::uint16_t code);
 /// True when bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view bytes);
 
-/// UTF-8 to UTF-16; the input must be valid UTF-8 (see isValidUtf8).
+/// UTF-8 to UTF-16, or nullopt when bytes are not valid UTF-8.
+std::optional<WideString> decodeUtf8Strict(std::string_view bytes);
+
+/// UTF-8 to UTF-16; an empty text when bytes are not valid UTF-8.
 WideString utf8ToUtf16(std::string_view bytes);
 
 /// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
-/// Appends the UTF-8 form of text to out.
-void appendUtf8(std::u16string_view text, std::string& bytes);
+/// Writes the UTF-8 form of text to bytes, which must have room for
+/// 3 * text.size() bytes, and returns the number of bytes written.
+std::size_t encodeUtf8(std::u16string_view text, char* bytes);
 
 }  // namespace convert

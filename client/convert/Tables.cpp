@@ -3,6 +3,7 @@
 #include "Log.hpp"
 #include "Resources.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace convert {
@@ -25,19 +26,37 @@ WideString LoadTableText(std::string_view name)
     return std::move(*text);
 }
 
-Table splitTableText(std::u16string_view text)
+Table::Table(WideString text) : text_(std::make_shared<const WideString>(std::move(text)))
 {
-    Table entries;
+    const std::u16string_view all = *text_;
+    entries_.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), u'\n')) + 1);
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t crlf = text.find(u"\r\n", start);
-        if (crlf == std::u16string_view::npos) {
-            entries.emplace_back(text.substr(start));
-            return entries;
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i] == u'\r' && all[i + 1] == u'\n') {
+            entries_.push_back(all.substr(start, i - start));
+            start = i + 2;
+            ++i;
         }
-        entries.emplace_back(text.substr(start, crlf - start));
-        start = crlf + 2;
     }
+    entries_.push_back(all.substr(start));
+}
+
+Table::Table(std::initializer_list<std::u16string_view> entries)
+{
+    WideString text;
+    for (const auto entry : entries)
+        text.append(entry);
+    text_ = std::make_shared<const WideString>(std::move(text));
+    std::size_t start = 0;
+    for (const auto entry : entries) {
+        entries_.push_back(std::u16string_view(*text_).substr(start, entry.size()));
+        start += entry.size();
+    }
+}
+
+Table splitTableText(WideString text)
+{
+    return Table(std::move(text));
 }
 
 Table LoadTable(std::string_view name)

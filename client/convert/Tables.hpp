@@ -5,13 +5,43 @@
 #include "Encoding.hpp"
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 namespace convert {
 
-using Table = std::vector<WideString>;
+/// A zero-based array of the entries of one table. The entries are views into
+/// one shared text, so a table of 28,657 phrases costs two allocations, not
+/// 28,657; copies share that text.
+class Table {
+public:
+    using const_iterator = std::vector<std::u16string_view>::const_iterator;
+
+    Table() = default;
+    /// The entries of text cut at every CR LF (see splitTableText).
+    explicit Table(WideString text);
+    /// A table of the given entries, e.g. Table{u"吖", u"爱"}.
+    Table(std::initializer_list<std::u16string_view> entries);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::u16string_view operator[](std::size_t i) const { return entries_[i]; }
+    std::u16string_view at(std::size_t i) const { return entries_.at(i); }
+    std::u16string_view front() const { return entries_.front(); }
+    std::u16string_view back() const { return entries_.back(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    void clear() { *this = Table(); }
+
+    friend bool operator==(const Table& a, const Table& b) { return a.entries_ == b.entries_; }
+
+private:
+    std::shared_ptr<const WideString> text_;
+    std::vector<std::u16string_view> entries_;
+};
 
 /// A table resource that is missing or not GBK text.
 class TableError : public std::runtime_error {
@@ -30,7 +60,7 @@ Table LoadTable(std::string_view name);
 
 /// Cuts a table text at every CR LF: u"a\r\nb" gives {u"a", u"b"}; a text that
 /// ends with CR LF gives a last, empty entry; an empty text gives one empty entry.
-Table splitTableText(std::u16string_view text);
+Table splitTableText(WideString text);
 
 /// Drops the zero bytes at the end of a resource: the padding after the last entry.
 std::string_view withoutPadding(std::string_view bytes);

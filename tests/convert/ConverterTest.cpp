@@ -60,12 +60,14 @@ TEST_F(ConverterTest, FilteredInputThatEndsEmptyConvertsNothing)
     EXPECT_EQ(convertInput(converter, state, u"", ConvertOptions{}), u"");
 }
 
-TEST_F(ConverterTest, AMissingReadingTableConvertsNoCharacter)
+TEST_F(ConverterTest, KeysWithoutAReadingConvertNothing)
 {
     DictionaryTables broken = tables;
     broken.OnlyWordPYSD.clear();
+    broken.MuchWordPYSD = Table{u"A@$Bà@$"};  // shorter than its key table
     const Converter partial(broken);
-    EXPECT_EQ(partial.CharPassToned(partial.PhrasePassToned(u"爱国人")), u"ài@$Guó@$人");
+    EXPECT_EQ(partial.CharPassToned(partial.PhrasePassToned(u"阿爸爱国人")), u"A@$Bà@$爱国人");
+    EXPECT_EQ(partial.CharPassToneless(partial.PhrasePassToneless(u"爱国人")), u"Ai@$Guo@$Ren@$");
 }
 
 // Random tables over a small alphabet make many overlapping, nested and repeated
@@ -77,18 +79,21 @@ TEST(ReplacementPass, MatchesTheLiteralSequenceOnRandomTablesAndTexts)
     const std::u16string others = u"a，\r\n@$ 中";
     auto pick = [&](const std::u16string& from) { return from[rng() % from.size()]; };
     for (int round = 0; round < 400; ++round) {
-        Table keys, readings;
+        WideString keyText, readingText;
         const int count = 1 + static_cast<int>(rng() % 12);
         for (int i = 0; i < count; ++i) {
-            WideString key;
             const int length = static_cast<int>(rng() % 4);  // 0 makes an empty key
             for (int j = 0; j < length; ++j)
-                key.push_back(pick(alphabet));
-            keys.push_back(key);
+                keyText.push_back(pick(alphabet));
             WideString reading = u"R@$";
             reading.insert(1, 1, static_cast<char16_t>(u'a' + i));
-            readings.push_back(reading);
+            readingText += reading;
+            if (i + 1 < count) {
+                keyText += u"\r\n";
+                readingText += u"\r\n";
+            }
         }
+        const Table keys(keyText), readings(readingText);
         const std::int32_t last = static_cast<std::int32_t>(rng() % (count + 1)) - 1;
         const ReplacementPass pass(keys, readings, last, u"~");
         for (int t = 0; t < 20; ++t) {
@@ -105,9 +110,9 @@ TEST(ReplacementPass, MatchesTheLiteralSequenceOnRandomTablesAndTexts)
 TEST_F(ConverterTest, ConvertTextMatchesTheLiteralPassesOnRandomTexts)
 {
     std::mt19937 rng(7);
-    std::vector<WideString> pieces(tables.MuchWord.begin(), tables.MuchWord.end());
+    std::vector<std::u16string_view> pieces(tables.MuchWord.begin(), tables.MuchWord.end());
     pieces.insert(pieces.end(), tables.DistinctWord.begin(), tables.DistinctWord.end());
-    for (const WideString extra : {u"，", u"\r\n", u"@$", u"@", u"$", u"x", u"龘", u" "})
+    for (const std::u16string_view extra : {u"，", u"\r\n", u"@$", u"@", u"$", u"x", u"龘", u" "})
         pieces.push_back(extra);
     for (int round = 0; round < 300; ++round) {
         WideString text;

@@ -128,7 +128,7 @@ TEST(DeliveredTables, CountsAndLastIndexes)
 TEST(DeliveredTables, CharacterRules)
 {
     const DictionaryTables& t = delivered();
-    std::set<WideString> seen;
+    std::set<std::u16string_view> seen;
     std::string previousKey;
     for (std::size_t i = 0; i < t.DistinctWord.size(); ++i) {
         SCOPED_TRACE(i);
@@ -147,14 +147,14 @@ TEST(DeliveredTables, PhraseRules)
     const DictionaryTables& t = delivered();
     const std::set<char16_t> characters = [&] {
         std::set<char16_t> set;
-        for (const WideString& c : t.DistinctWord)
+        for (const std::u16string_view c : t.DistinctWord)
             set.insert(c[0]);
         return set;
     }();
     std::string previousKey;
     for (std::size_t i = 0; i < t.MuchWord.size(); ++i) {
         SCOPED_TRACE(i);
-        const WideString& phrase = t.MuchWord[i];
+        const std::u16string_view phrase = t.MuchWord[i];
         ASSERT_GE(phrase.size(), 2u);
         ASSERT_LE(phrase.size(), 32u);
         for (const char16_t c : phrase)
@@ -178,7 +178,7 @@ TEST(DeliveredTables, TellingRows)
     const DictionaryTables& t = delivered();
     const auto character = [&](std::u16string_view c) {
         const auto at = std::find(t.DistinctWord.begin(), t.DistinctWord.end(), c) - t.DistinctWord.begin();
-        return std::pair(t.OnlyWordPY.at(at), t.OnlyWordPYSD.at(at));
+        return std::pair(WideString(t.OnlyWordPY.at(at)), WideString(t.OnlyWordPYSD.at(at)));
     };
     EXPECT_EQ(t.DistinctWord.front(), u"吖");
     EXPECT_EQ(character(u"吖"), std::pair(WideString(u"A"), WideString(u"ā")));
@@ -191,7 +191,8 @@ TEST(DeliveredTables, TellingRows)
 
     const auto phrase = [&](std::u16string_view p) {
         const auto at = std::find(t.MuchWord.begin(), t.MuchWord.end(), p) - t.MuchWord.begin();
-        return std::tuple(static_cast<std::size_t>(at), t.MuchWordPY.at(at), t.MuchWordPYSD.at(at));
+        return std::tuple(static_cast<std::size_t>(at), WideString(t.MuchWordPY.at(at)),
+                          WideString(t.MuchWordPYSD.at(at)));
     };
     EXPECT_EQ(phrase(u"阿爸"), std::tuple(0u, WideString(u"A@$Ba@$"), WideString(u"A@$Bà@$")));
     EXPECT_EQ(phrase(u"爱国"), std::tuple(11u, WideString(u"Ai@$Guo@$"), WideString(u"ài@$Guó@$")));
@@ -224,7 +225,7 @@ TEST(DeliveredTables, PassesMatchTheLiteralSequenceOnStitchedTexts)
     for (int round = 0; round < 12; ++round) {
         WideString text;
         for (int j = 0; j < 30; ++j) {
-            const WideString& phrase = t.MuchWord[rng() % t.MuchWord.size()];
+            const std::u16string_view phrase = t.MuchWord[rng() % t.MuchWord.size()];
             const std::size_t cut = rng() % phrase.size();
             text += rng() % 2 ? phrase.substr(cut) : phrase.substr(0, cut + 1);
             if (rng() % 6 == 0)

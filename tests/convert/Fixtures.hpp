@@ -30,7 +30,7 @@ inline DictionaryTables smallTables()
 }
 
 /// One replacement step: every occurrence of key, left to right, not overlapping.
-inline WideString replaceAll(const WideString& text, const WideString& key, const WideString& replacement)
+inline WideString replaceAll(const WideString& text, std::u16string_view key, const WideString& replacement)
 {
     if (key.empty() || text.empty())
         return text;
@@ -49,7 +49,7 @@ inline WideString literalPass(WideString text, const Table& keys, const Table& r
                               const WideString& suffix)
 {
     for (std::int32_t i = 0; i <= last; ++i)
-        text = replaceAll(text, keys[i], readings[i] + suffix);
+        text = replaceAll(text, keys[i], WideString(readings[i]) + suffix);
     return text;
 }
 
