@@ -3,6 +3,7 @@
 // The prose comes from bench/make-corpus (or the file named by MARVISTEN_CORPUS).
 
 #include "Converter.hpp"
+#include "LargeHeap.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -57,4 +58,14 @@ BENCHMARK(Convert)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The same heap as marvisten-cli uses for whole books.
+    convert::prepareLargeHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -189,7 +189,7 @@ int runConvert(const std::vector<std::string>& args)
     Options options;
     if (const auto exit = parse(args, options))
         return *exit;
-    prepareLargeHeap();
+    convert::prepareLargeHeap();
 
     auto bytes = readInput(options.file);
     if (!bytes)

@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace cli {
+namespace convert {
 
 void prepareLargeHeap()
 {
@@ -28,4 +28,4 @@ void prepareLargeHeap()
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-}  // namespace cli
+}  // namespace convert

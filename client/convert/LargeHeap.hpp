@@ -1,8 +1,9 @@
 #pragma once
 
-namespace cli {
+namespace convert {
 
-/// Prepares malloc for converting whole books in one process. A million
+/// Prepares malloc for converting whole books in one process; call it once,
+/// early in main(), before other threads start. A million
 /// characters allocate some fifty megabytes in a few large blocks; with 4 KB
 /// pages each block costs thousands of page faults, which on virtual machines
 /// take microseconds each and outweigh the conversion itself. This keeps large
@@ -11,4 +12,4 @@ namespace cli {
 /// kernel says no: the program is then as fast as without it.
 void prepareLargeHeap();
 
-}  // namespace cli
+}  // namespace convert
