@@ -196,26 +196,27 @@ WideString removeSyllableMarks(std::u16string_view text)
 
 WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
 {
-    TextBuilder out(marked.size());  // a tab or CR LF takes the place of each "@$"
-    PieceCursor syllables(marked);
-    std::u16string_view piece;
-    if (!hanziOnly) {
-        while (syllables.nextMarked(piece)) {
-            out.append(piece);
+    // Each "@$" becomes a tab, or CR LF after every k-th syllable while the
+    // filter is on; everything else is copied as it stands.
+    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
+    TextBuilder out(marked.size());
+    std::size_t untilBreak = k;
+    const char16_t* p = marked.data();
+    const char16_t* const end = p + marked.size();
+    while (p < end) {
+        if (*p != u'@' || p + 1 == end || p[1] != u'$') {
+            out.push(*p++);
+            continue;
+        }
+        p += 2;
+        if (hanziOnly && --untilBreak == 0) {
+            out.push(u'\r');
+            out.push(u'\n');
+            untilBreak = k;
+        } else {
             out.push(u'\t');
         }
-        out.append(syllables.rest());
-        return WideString(out.view());
     }
-    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    for (std::size_t i = 0; syllables.nextMarked(piece); ++i) {
-        out.append(piece);
-        if (i % k == k - 1)
-            out.append(u"\r\n");
-        else
-            out.push(u'\t');
-    }
-    out.append(syllables.rest());
     return WideString(out.view());
 }
 
