@@ -65,8 +65,12 @@ def draw_frame(offset):
 
 
 def frames():
+    """One pass of the run across the track, starting with the run at the left
+    edge so that the first frame already shows it."""
     run = BLOCKS * (BLOCK_WIDTH + BLOCK_GAP)
-    return [draw_frame(offset) for offset in range(-run, WIDTH, STEP)]
+    offsets = list(range(-run, WIDTH, STEP))
+    first = offsets.index(0)
+    return [draw_frame(offset) for offset in offsets[first:] + offsets[:first]]
 
 
 def lzw_encode(indexes, min_code_size):
