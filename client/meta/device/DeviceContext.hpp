@@ -168,18 +168,25 @@ public:
     virtual Handle createRoundRectRgn(const Rect& box, std::int32_t cornerWidth,
                                       std::int32_t cornerHeight) = 0;
     virtual Handle createPolygonRgn(std::span<const Point> points, std::int32_t fillMode) = 0;
+    // The union of rects (an empty list gives an empty region).
+    virtual Handle createRegion(std::span<const Rect> rects) = 0;
 
     // Selects a pen, brush or font and returns the one of that kind it
     // replaces (0 when h is not a live pen, brush or font of this device;
     // regions are selected with selectClipRgn instead).
     virtual Handle selectObject(Handle h) = 0;
-    // Deletes a created object. Deleting a selected object is refused
-    // (returns false), as is deleting a stock object or an unknown handle.
+    // Deletes a created object; false for stock objects and unknown handles.
+    // A selected object keeps drawing until something else is selected
+    // (GDI's deferred deletion), but its handle is dead at once.
     virtual bool deleteObject(Handle h) = 0;
 
-    // Clip regions. selectClipRgn(0) removes the clip; the region is copied,
-    // so the caller may delete it right after.
+    // Clip regions, in logical units. selectClipRgn(0) removes the clip; the
+    // region is copied, so the caller may delete it right after.
     virtual bool selectClipRgn(Handle region) = 0;
+    // Combines region with the clip (RGN_AND..RGN_COPY; with no clip the
+    // whole surface is the clip). Region 0 is allowed with RGN_COPY only and
+    // removes the clip.
+    virtual bool extSelectClipRgn(Handle region, std::int32_t mode) = 0;
     // Combines the current path with the clip (RGN_AND..RGN_COPY) and
     // discards the path.
     virtual bool selectClipPath(std::int32_t mode) = 0;
