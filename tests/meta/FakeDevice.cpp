@@ -111,6 +111,16 @@ Handle FakeDevice::createPolygonRgn(std::span<const Point> points, std::int32_t 
     return make("region", { "createPolygonRgn", { fillMode }, { points.begin(), points.end() }, {} });
 }
 
+Handle FakeDevice::createRegion(std::span<const Rect> rects)
+{
+    Call call {"createRegion", {}, {}, {}};
+    for (const Rect& box : rects) {
+        call.points.push_back({box.left, box.top});
+        call.points.push_back({box.right, box.bottom});
+    }
+    return make("region", std::move(call));
+}
+
 Handle FakeDevice::selectObject(Handle h)
 {
     log({ "selectObject", { h }, {}, {} });
@@ -140,6 +150,13 @@ bool FakeDevice::selectClipRgn(Handle region)
 {
     r->clip = region;
     return log({ "selectClipRgn", { region }, {}, {} });
+}
+
+bool FakeDevice::extSelectClipRgn(Handle region, std::int32_t mode)
+{
+    if (mode == RGN_COPY)
+        r->clip = region;
+    return log({"extSelectClipRgn", {region, mode}, {}, {}});
 }
 
 bool FakeDevice::selectClipPath(std::int32_t mode)

@@ -57,9 +57,11 @@ public:
     Handle createEllipticRgn(const Rect& box) override;
     Handle createRoundRectRgn(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight) override;
     Handle createPolygonRgn(std::span<const Point> points, std::int32_t fillMode) override;
+    Handle createRegion(std::span<const Rect> rects) override;
     Handle selectObject(Handle h) override;
     bool deleteObject(Handle h) override;
     bool selectClipRgn(Handle region) override;
+    bool extSelectClipRgn(Handle region, std::int32_t mode) override;
     bool selectClipPath(std::int32_t mode) override;
     std::int32_t setMapMode(std::int32_t mode) override;
     std::int32_t setBkMode(std::int32_t mode) override;
