@@ -124,11 +124,11 @@ public:
     Recorded& last() { return *pages.back().recorded; }
 };
 
-// Lends a FakePages that the test owns to a page object, which owns its
+// Lends a factory that the test owns to a page object, which owns its
 // factory, so the pages can still be inspected after the object is gone.
 class PagesProxy final : public PageFactory {
 public:
-    explicit PagesProxy(FakePages& target)
+    explicit PagesProxy(PageFactory& target)
         : target_(target)
     {
     }
@@ -140,7 +140,7 @@ public:
     bool closePage(DeviceContext& page) override { return target_.closePage(page); }
 
 private:
-    FakePages& target_;
+    PageFactory& target_;
 };
 
 } // namespace meta::test
