@@ -6,8 +6,6 @@
 
 #include <QFile>
 
-#include <unistd.h>
-
 namespace client {
 
 bool ExtractResourceFile(const QString& resourceName, const QString& folder, const QString& fileName)
@@ -49,10 +47,7 @@ void deleteResourceFile(const QString& folder, const QString& fileName)
 
 QString resourceFolder()
 {
-    const QString folder = platform::applicationFolder();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0)
-        return folder;
-    return platform::workFolder();
+    return platform::writableAppFolder();
 }
 
 }  // namespace client

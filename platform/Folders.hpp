@@ -1,19 +1,29 @@
 #pragma once
 
-// The folders the programs keep their files in on Linux.
-
 #include <QString>
 
+// Where the program keeps its files on Linux.
 namespace platform {
 
-// The folder of the running executable, without a trailing slash:
-// "/opt/marvisten" for /opt/marvisten/CLIENT.EXE.
+// Folder of the running executable, without a trailing slash.
+// Example: "/opt/marvisten" for /opt/marvisten/CLIENT.EXE.
 QString applicationFolder();
 
-// A folder only this user can enter, for files that would go beside the
-// program when that folder is not writable: "$XDG_RUNTIME_DIR/marvisten", or
-// "$XDG_CACHE_HOME/marvisten" (by default "~/.cache/marvisten") without a
-// runtime folder. Created with mode 0700; empty when no such folder can be had.
+// Per-user cache folder "$XDG_CACHE_HOME/marvisten" (or "~/.cache/marvisten"),
+// created with mode 0700. Empty when it cannot be made private to this user.
+QString cacheFolder();
+
+// Per-user folder for short-lived files: "$XDG_RUNTIME_DIR/marvisten" when that
+// variable names a folder, otherwise cacheFolder(). Created with mode 0700;
+// empty when no private folder can be had.
 QString workFolder();
+
+// applicationFolder() when this user may write there, otherwise workFolder().
+QString writableAppFolder();
+
+// Makes `path` a folder only this user can enter: creates it with mode 0700,
+// or accepts an existing one that is a real folder (not a link) owned by this
+// user, tightening its mode to 0700. Returns false when it cannot.
+bool ensurePrivateFolder(const QString& path);
 
 } // namespace platform

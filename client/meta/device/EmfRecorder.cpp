@@ -943,6 +943,8 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
         cells.right = std::max(cells.right, x);
         cells.bottom = std::max(cells.bottom, y);
     }
+    const Rect cellBox{cells.left, cells.top, cells.right, cells.bottom};
+    cells = inclusive(cells);
     Rect drawn = cells;
     if (options & ETO_CLIPPED) {
         const Rect box = inclusive(*clip);
@@ -955,7 +957,7 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
     d->syncFont();
     // Readers drop the advances when the record has no rectangle, so there
     // always is one: the clip, or else the text's own cells.
-    const Rect rect = clip ? *clip : Rect{cells.left, cells.top, cells.right + 1, cells.bottom + 1};
+    const Rect rect = clip ? *clip : cellBox;
     std::vector<std::uint32_t> udx(dx.begin(), dx.end());
     char* emrText = emrtext_set(point32_set(origin.x, origin.y), std::uint32_t(text.size()), 2,
                                 const_cast<char16_t*>(text.data()), options & (ETO_CLIPPED | ETO_OPAQUE), rectl(rect),
@@ -978,19 +980,7 @@ std::int32_t EmfRecorder::drawText(std::u16string_view text, const Rect& box, st
 {
     if (!d->live())
         return 0;
-    const auto font = GdiFont::get(d->logical.selection.fontValue);
-    if (!font->valid())
-        return 0;
-    const TextLayout layout = layoutText(*font, text, box, format);
-    const bool clipped = !(format & DT_NOCLIP);
-    for (const TextLine& line : layout.lines) {
-        const std::int64_t lineBottom = std::int64_t(line.origin.y) + layout.lineHeight;
-        if (line.text.empty() || (clipped && (line.origin.y >= box.bottom || lineBottom <= box.top)))
-            continue;
-        if (!extTextOut(line.origin, line.text, clipped ? ETO_CLIPPED : 0, clipped ? &box : nullptr, line.advances))
-            return 0;
-    }
-    return layout.height;
+    return drawLaidOutText(*this, d->logical.selection.fontValue, text, box, format);
 }
 
 } // namespace meta

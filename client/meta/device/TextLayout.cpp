@@ -186,4 +186,23 @@ TextLayout layoutText(const GdiFont& font, std::u16string_view rawText, const Re
     return layout;
 }
 
+std::int32_t drawLaidOutText(DeviceContext& dc, const LogFont& logFont, std::u16string_view text, const Rect& box,
+                             std::uint32_t format)
+{
+    const auto font = GdiFont::get(logFont);
+    if (!font->valid())
+        return 0;
+    const TextLayout layout = layoutText(*font, text, box, format);
+    const bool clipped = !(format & DT_NOCLIP);
+    for (const TextLine& line : layout.lines) {
+        const std::int64_t lineBottom = std::int64_t(line.origin.y) + layout.lineHeight;
+        if (line.text.empty() || (clipped && (line.origin.y >= box.bottom || lineBottom <= box.top)))
+            continue;
+        if (!dc.extTextOut(line.origin, line.text, clipped ? ETO_CLIPPED : 0, clipped ? &box : nullptr,
+                           line.advances))
+            return 0;
+    }
+    return layout.height;
+}
+
 } // namespace meta

@@ -36,4 +36,11 @@ struct TextLayout {
 // DT_NOPREFIX: "&&" stands for "&", a lone "&" is dropped).
 TextLayout layoutText(const GdiFont& font, std::u16string_view text, const Rect& box, std::uint32_t format);
 
+// DrawText on any device: lays text out with font and draws each line with
+// extTextOut, clipped to box unless DT_NOCLIP. Lines wholly outside a
+// clipping box are left out. Returns the height of the laid-out text, 0 when
+// the font cannot be realised or a line fails to draw.
+std::int32_t drawLaidOutText(DeviceContext& dc, const LogFont& font, std::u16string_view text, const Rect& box,
+                             std::uint32_t format);
+
 } // namespace meta
