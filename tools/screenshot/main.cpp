@@ -1,5 +1,6 @@
 // Takes the screenshot of the converter window shown in the README: the
-// bundled sample text converted with pinyin above the characters.
+// bundled sample text converted with pinyin above the characters, 14 a line so
+// that whole lines fit the output pane.
 //
 //   xvfb-run -a -s "-screen 0 1024x640x24" build/bin/client-screenshot samples/sample.txt docs/screenshots/main-window.png
 
@@ -44,6 +45,8 @@ int main(int argc, char* argv[])
     client::setPaneText(window.inputPane(), *text);
     auto* layout = window.findChild<QComboBox*>(QStringLiteral("Combo2"));
     layout->setCurrentIndex(layout->findData(QVariant::fromValue(convert::Layout::PinyinAbove)));
+    auto* perLine = window.findChild<QComboBox*>(QStringLiteral("Text3"));
+    perLine->setCurrentIndex(perLine->findData(14));
 
     int status = 1;
     QTimer::singleShot(500, &window, [&] {
