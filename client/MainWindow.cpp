@@ -1,6 +1,5 @@
 #include "MainWindow.hpp"
 
-#include "Dialogs.hpp"
 #include "Log.hpp"
 #include "ResourceFiles.hpp"
 #include "RichText.hpp"

@@ -41,22 +41,24 @@ QByteArray encodeExportedText(const QString& text)
 
 std::optional<QString> readTextFile(const QString& path, QString& error)
 {
+    const QString tooLarge = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
         return std::nullopt;
     }
     if (file.size() > kMaxImportBytes) {
-        error = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
+        error = tooLarge;
         return std::nullopt;
     }
+    // Read one byte past the limit: a file that grows while it is read is caught too.
     const QByteArray bytes = file.read(kMaxImportBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString());
         return std::nullopt;
     }
     if (bytes.size() > kMaxImportBytes) {
-        error = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
+        error = tooLarge;
         return std::nullopt;
     }
     return decodeImportedText(bytes);
