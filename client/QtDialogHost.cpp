@@ -16,8 +16,8 @@ namespace client {
 
 namespace {
 
-/// Qt's font dialog with a colour button below it, for the text colour that
-/// the font dialog of the design offers among its effects.
+/// Qt's font dialog with a colour button below it: the text colour is one of
+/// the font's effects the user chooses along with it.
 class FontAndColorDialog : public QDialog {
 public:
     FontAndColorDialog(QWidget* owner, const QFont& font, const QColor& color)

@@ -1,7 +1,7 @@
 #pragma once
-// The two text panes are QTextEdits used like the rich edit panes of the
-// design: plain text whose line breaks read back as CR LF, no word wrap, a
-// selection with a colour, and the clipboard as plain text.
+// The two text panes are QTextEdits used as rich edit panes: plain text whose
+// line breaks read back as CR LF, no word wrap, a selection with a colour, and
+// the clipboard as plain text.
 
 #include <QColor>
 #include <QString>
