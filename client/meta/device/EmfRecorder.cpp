@@ -1,0 +1,986 @@
+#include "EmfRecorder.hpp"
+
+#include "GdiFont.hpp"
+#include "GdiObjects.hpp"
+#include "TextLayout.hpp"
+
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <uemf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+
+Q_LOGGING_CATEGORY(lcRecorder, "marvisten.meta.recorder", QtWarningMsg)
+
+namespace meta {
+
+// How the recorder keeps files small: the page object creates, selects and
+// deletes a pen (and often a font) around every single line or text, mostly
+// the same ones again and again. The recorder tracks two states: the logical
+// one its caller sees, and the one a reader of the file will have. Objects
+// are written when a drawing record first needs them, kept while they are
+// used (up to a few per kind), and deleted when they drop out of use or at
+// the end of the page, so every object in the file is created, selected and
+// deleted by records, and no drawing record depends on the caller's handles.
+namespace {
+
+constexpr std::size_t kCachedPerKind = 16;
+
+struct Modes {
+    std::int32_t mapMode = MM_TEXT;
+    std::int32_t bkMode = OPAQUE;
+    std::int32_t rop2 = R2_COPYPEN;
+    std::int32_t polyFillMode = ALTERNATE;
+    Color textColor = 0;
+    Color bkColor = rgb(255, 255, 255);
+    XForm xform;
+};
+
+// What a reader of the file has selected: EMF object indexes or stock
+// object values.
+struct Emitted {
+    std::uint32_t pen = U_BLACK_PEN;
+    std::uint32_t brush = U_WHITE_BRUSH;
+    std::uint32_t font = U_SYSTEM_FONT;
+    Modes modes;
+    bool clipped = false;
+};
+
+struct Logical {
+    Selection selection;
+    Modes modes;
+    bool clipped = false;
+};
+
+struct SaveEntry {
+    bool internal; // made by the recorder to undo a clip region
+    Logical logical;
+    Emitted emitted;
+};
+
+using CacheValue = std::variant<PenSpec, BrushSpec, LogFont>;
+
+struct CachedObject {
+    CacheValue value;
+    std::uint32_t index;
+    std::uint64_t lastUse;
+};
+
+U_COLORREF colorRef(Color c)
+{
+    return colorref3_set(redOf(c), greenOf(c), blueOf(c));
+}
+
+U_RECTL rectl(const Rect& r)
+{
+    return U_RECTL{r.left, r.top, r.right, r.bottom};
+}
+
+bool fits16(std::span<const Point> points)
+{
+    return std::all_of(points.begin(), points.end(), [](const Point& p) {
+        return p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX;
+    });
+}
+
+// Inclusive bounds of points.
+Rect boundsOf(std::span<const Point> points)
+{
+    Rect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const Point& p : points) {
+        r.left = std::min(r.left, p.x);
+        r.top = std::min(r.top, p.y);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::max(r.bottom, p.y);
+    }
+    return r;
+}
+
+Rect inclusive(const Rect& box)
+{
+    Rect r{std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
+           std::max(box.top, box.bottom)};
+    if (r.right > r.left)
+        --r.right;
+    if (r.bottom > r.top)
+        --r.bottom;
+    return r;
+}
+
+std::int32_t clamp32(std::int64_t v)
+{
+    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+struct EmfRecorder::State {
+    ReferenceDevice reference;
+    Rect frame;
+    EMFTRACK* et = nullptr;
+    EMFHANDLES* eht = nullptr;
+    std::unique_ptr<QSaveFile> file;
+    bool finished = false;
+    bool failed = false;
+
+    ObjectTable objects;
+    Logical logical;
+    Emitted emitted;
+    std::vector<SaveEntry> saves;
+    std::vector<CachedObject> cache;
+    std::uint64_t useClock = 0;
+    bool inPath = false;     // between beginPath and endPath
+    bool pathReady = false;  // a closed path waits to be used
+    Rect pathBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    Point position;
+
+    Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+    State(const ReferenceDevice& ref, const Rect& frameRect) : reference(ref), frame(frameRect)
+    {
+        // libUEMF insists on a file name; the bytes are taken from its
+        // buffer and written by us, so nothing real is opened.
+        if (emf_start("/dev/null", 64 * 1024, 64 * 1024, &et) != 0 || emf_htable_create(64, 64, &eht) != 0) {
+            failed = true;
+            return;
+        }
+        const U_SIZEL device = sizel_set(reference.widthPx, reference.heightPx);
+        const U_SIZEL millimetres = sizel_set(reference.widthMm, reference.heightMm);
+        append(U_EMRHEADER_set(U_RECTL{0, 0, -1, -1}, rectl(frame), nullptr, 0, nullptr, device, millimetres, 0));
+    }
+
+    ~State()
+    {
+        if (et)
+            emf_free(&et);
+        if (eht)
+            emf_htable_free(&eht);
+    }
+
+    bool live() const { return !finished && !failed; }
+
+    bool append(char* record)
+    {
+        if (!record) {
+            failed = true;
+            return false;
+        }
+        if (emf_append(reinterpret_cast<U_ENHMETARECORD*>(record), et, 1) != 0) {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
+
+    void addBounds(Rect r, std::int32_t margin = 0)
+    {
+        if (r.right < r.left || r.bottom < r.top)
+            return;
+        bounds.left = std::min(bounds.left, clamp32(std::int64_t(r.left) - margin));
+        bounds.top = std::min(bounds.top, clamp32(std::int64_t(r.top) - margin));
+        bounds.right = std::max(bounds.right, clamp32(std::int64_t(r.right) + margin));
+        bounds.bottom = std::max(bounds.bottom, clamp32(std::int64_t(r.bottom) + margin));
+    }
+
+    std::int32_t penMargin() const
+    {
+        const PenSpec& pen = logical.selection.penValue;
+        return pen.style == PS_NULL ? 0 : std::max(0, pen.width / 2);
+    }
+
+    // ---- objects ----------------------------------------------------------
+
+    CachedObject* cached(const CacheValue& value)
+    {
+        for (CachedObject& c : cache) {
+            if (c.value == value)
+                return &c;
+        }
+        return nullptr;
+    }
+
+    bool pinned(std::uint32_t index) const
+    {
+        if (emitted.pen == index || emitted.brush == index || emitted.font == index)
+            return true;
+        return std::any_of(saves.begin(), saves.end(), [index](const SaveEntry& s) {
+            return s.emitted.pen == index || s.emitted.brush == index || s.emitted.font == index;
+        });
+    }
+
+    void evictOne(std::size_t kind)
+    {
+        std::size_t count = 0;
+        CachedObject* oldest = nullptr;
+        for (CachedObject& c : cache) {
+            if (c.value.index() != kind)
+                continue;
+            ++count;
+            if (!pinned(c.index) && (!oldest || c.lastUse < oldest->lastUse))
+                oldest = &c;
+        }
+        if (count < kCachedPerKind || !oldest)
+            return;
+        std::uint32_t index = oldest->index;
+        append(deleteobject_set(&index, eht));
+        cache.erase(cache.begin() + (oldest - cache.data()));
+    }
+
+    std::uint32_t create(const CacheValue& value)
+    {
+        evictOne(value.index());
+        std::uint32_t index = 0;
+        char* record = nullptr;
+        if (const auto* pen = std::get_if<PenSpec>(&value)) {
+            const U_LOGPEN logpen = logpen_set(std::uint32_t(pen->style), point32_set(pen->width, 0), colorRef(pen->color));
+            record = createpen_set(&index, eht, logpen);
+        } else if (const auto* brush = std::get_if<BrushSpec>(&value)) {
+            const U_LOGBRUSH logbrush = logbrush_set(std::uint32_t(brush->style), colorRef(brush->color), brush->hatch);
+            record = createbrushindirect_set(&index, eht, logbrush);
+        } else {
+            const LogFont& f = std::get<LogFont>(value);
+            std::uint16_t face[U_LF_FACESIZE] = {};
+            const std::size_t n = std::min<std::size_t>(f.faceName.size(), U_LF_FACESIZE - 1);
+            std::copy_n(f.faceName.begin(), n, face);
+            const U_LOGFONT lf = logfont_set(f.height, f.width, f.escapement, f.orientation, f.weight, f.italic,
+                                             f.underline, f.strikeOut, f.charSet, f.outPrecision,
+                                             f.clipPrecision, f.quality, f.pitchAndFamily, face);
+            record = extcreatefontindirectw_set(&index, eht, reinterpret_cast<const char*>(&lf), nullptr);
+        }
+        if (!append(record))
+            return 0;
+        cache.push_back({value, index, ++useClock});
+        return index;
+    }
+
+    void syncObject(Handle logicalHandle, const CacheValue& value, std::uint32_t& emittedIndex)
+    {
+        std::uint32_t wanted = 0;
+        if (logicalHandle & STOCK_OBJECT) {
+            wanted = logicalHandle;
+        } else if (CachedObject* c = cached(value)) {
+            c->lastUse = ++useClock;
+            wanted = c->index;
+        } else {
+            wanted = create(value);
+            if (wanted == 0)
+                return;
+        }
+        if (wanted != emittedIndex && append(selectobject_set(wanted, eht)))
+            emittedIndex = wanted;
+    }
+
+    void syncPen()
+    {
+        syncObject(logical.selection.pen, logical.selection.penValue, emitted.pen);
+    }
+    void syncBrush()
+    {
+        syncObject(logical.selection.brush, logical.selection.brushValue, emitted.brush);
+    }
+    void syncFont()
+    {
+        syncObject(logical.selection.font, logical.selection.fontValue, emitted.font);
+    }
+
+    // ---- modes ------------------------------------------------------------
+
+    void syncModes()
+    {
+        Modes& want = logical.modes;
+        Modes& have = emitted.modes;
+        if (want.mapMode != have.mapMode && append(U_EMRSETMAPMODE_set(std::uint32_t(want.mapMode))))
+            have.mapMode = want.mapMode;
+        if (want.bkMode != have.bkMode && append(U_EMRSETBKMODE_set(std::uint32_t(want.bkMode))))
+            have.bkMode = want.bkMode;
+        if (want.rop2 != have.rop2 && append(U_EMRSETROP2_set(std::uint32_t(want.rop2))))
+            have.rop2 = want.rop2;
+        if (want.polyFillMode != have.polyFillMode
+            && append(U_EMRSETPOLYFILLMODE_set(std::uint32_t(want.polyFillMode))))
+            have.polyFillMode = want.polyFillMode;
+        if (want.textColor != have.textColor && append(U_EMRSETTEXTCOLOR_set(colorRef(want.textColor))))
+            have.textColor = want.textColor;
+        if (want.bkColor != have.bkColor && append(U_EMRSETBKCOLOR_set(colorRef(want.bkColor))))
+            have.bkColor = want.bkColor;
+        if (want.xform != have.xform) {
+            const XForm& x = want.xform;
+            if (append(U_EMRSETWORLDTRANSFORM_set(xform_set(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy))))
+                have.xform = want.xform;
+        }
+    }
+
+    // ---- save levels and clipping -----------------------------------------
+
+    bool pushSave(bool internal)
+    {
+        if (!append(U_EMRSAVEDC_set()))
+            return false;
+        saves.push_back({internal, logical, emitted});
+        return true;
+    }
+
+    // Pops the top `count` entries of the save stack with one RESTOREDC.
+    bool popSaves(std::size_t count)
+    {
+        if (count == 0 || count > saves.size())
+            return false;
+        if (!append(U_EMRRESTOREDC_set(-std::int32_t(count))))
+            return false;
+        emitted = saves[saves.size() - count].emitted;
+        saves.resize(saves.size() - count);
+        return true;
+    }
+
+    // Before the clip changes: makes sure a later "no clip" can be restored.
+    bool prepareClip()
+    {
+        if (emitted.clipped)
+            return true;
+        return pushSave(true);
+    }
+
+    // Removes the clip. A clip set at this level is undone by restoring the
+    // save made just before it; a clip inherited from an outer save level
+    // cannot be restored away and is widened to cover everything instead,
+    // since EMF has no record for "no clip" that every reader understands.
+    bool removeClip()
+    {
+        if (!saves.empty() && saves.back().internal) {
+            if (!popSaves(1))
+                return false;
+            syncModes();
+        } else if (emitted.clipped) {
+            const Rect everything{-(1 << 26), -(1 << 26), 1 << 26, 1 << 26};
+            if (!writeClipRegion(rectRegion(everything).pixels, RGN_COPY))
+                return false;
+        }
+        logical.clipped = false;
+        return true;
+    }
+
+    bool writeClipRegion(const QRegion& pixels, std::int32_t mode)
+    {
+        std::vector<U_RECTL> rects;
+        rects.reserve(std::size_t(pixels.rectCount()));
+        for (const QRect& r : pixels)
+            rects.push_back(U_RECTL{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+        const QRect b = pixels.boundingRect();
+        const U_RECTL bound = pixels.isEmpty() ? U_RECTL{0, 0, 0, 0}
+                                               : U_RECTL{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+        PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound),
+                                      rects.empty() ? nullptr : rects.data());
+        if (!data) {
+            failed = true;
+            return false;
+        }
+        const bool ok = append(U_EMREXTSELECTCLIPRGN_set(std::uint32_t(mode), data));
+        std::free(data);
+        if (ok)
+            emitted.clipped = true;
+        return ok;
+    }
+
+    // ---- drawing ------------------------------------------------------------
+
+    // Object selection for a drawing call; inside a path bracket nothing is
+    // drawn, so nothing needs selecting.
+    void prepareDraw(bool pen, bool brush)
+    {
+        if (inPath)
+            return;
+        if (pen)
+            syncPen();
+        if (brush)
+            syncBrush();
+    }
+
+    void noteShape(const Rect& inclusiveBox, bool usesPen)
+    {
+        if (inPath) {
+            pathBounds.left = std::min(pathBounds.left, inclusiveBox.left);
+            pathBounds.top = std::min(pathBounds.top, inclusiveBox.top);
+            pathBounds.right = std::max(pathBounds.right, inclusiveBox.right);
+            pathBounds.bottom = std::max(pathBounds.bottom, inclusiveBox.bottom);
+            return;
+        }
+        addBounds(inclusiveBox, usesPen ? penMargin() : 0);
+    }
+
+    using Builder = char* (*)(U_RECTL, std::uint32_t, const U_POINTL*);
+    using Builder16 = char* (*)(U_RECTL, std::uint32_t, const U_POINT16*);
+
+    bool writePoints(std::span<const Point> points, Builder16 build16, Builder build, bool pen, bool brush)
+    {
+        prepareDraw(pen, brush);
+        const Rect box = boundsOf(points);
+        const U_RECTL bound = rectl(box);
+        bool ok;
+        if (fits16(points)) {
+            std::vector<U_POINT16> p16;
+            p16.reserve(points.size());
+            for (const Point& p : points)
+                p16.push_back(point16_set(std::int16_t(p.x), std::int16_t(p.y)));
+            ok = append(build16(bound, std::uint32_t(points.size()), p16.data()));
+        } else {
+            std::vector<U_POINTL> p32;
+            p32.reserve(points.size());
+            for (const Point& p : points)
+                p32.push_back(point32_set(p.x, p.y));
+            ok = append(build(bound, std::uint32_t(points.size()), p32.data()));
+        }
+        if (ok) {
+            noteShape(box, pen);
+            if (!points.empty())
+                position = points.back();
+        }
+        return ok;
+    }
+
+    template <typename T>
+    T exchangeMode(T Modes::*field, T value)
+    {
+        const T old = logical.modes.*field;
+        logical.modes.*field = value;
+        syncModes();
+        return old;
+    }
+
+    bool usePath(char* (*build)(U_RECTL), bool pen, bool brush)
+    {
+        if (!live() || !pathReady)
+            return false;
+        if (pen)
+            syncPen();
+        if (brush)
+            syncBrush();
+        if (!append(build(rectl(pathBounds))))
+            return false;
+        addBounds(pathBounds, pen ? penMargin() : 0);
+        pathReady = false;
+        return true;
+    }
+
+    bool arcLike(char* (*build)(U_RECTL, U_POINTL, U_POINTL), const Rect& box, Point start, Point end, bool brush)
+    {
+        if (!live())
+            return false;
+        prepareDraw(true, brush);
+        if (!append(build(rectl(box), point32_set(start.x, start.y), point32_set(end.x, end.y))))
+            return false;
+        noteShape(inclusive(box), true);
+        return true;
+    }
+
+    // Finishes the file: no save level left open, stock objects selected,
+    // every created object deleted, end-of-file record, header completed.
+    bool finish()
+    {
+        if (finished)
+            return false;
+        finished = true;
+        if (failed)
+            return false;
+        if (!saves.empty())
+            popSaves(saves.size());
+        if (emitted.pen != U_BLACK_PEN && append(selectobject_set(U_BLACK_PEN, eht)))
+            emitted.pen = U_BLACK_PEN;
+        if (emitted.brush != U_WHITE_BRUSH && append(selectobject_set(U_WHITE_BRUSH, eht)))
+            emitted.brush = U_WHITE_BRUSH;
+        if (emitted.font != U_SYSTEM_FONT && append(selectobject_set(U_SYSTEM_FONT, eht)))
+            emitted.font = U_SYSTEM_FONT;
+        for (CachedObject& c : cache) {
+            std::uint32_t index = c.index;
+            append(deleteobject_set(&index, eht));
+        }
+        cache.clear();
+        append(U_EMREOF_set(0, nullptr, et));
+        if (failed)
+            return false;
+
+        auto* header = reinterpret_cast<U_EMRHEADER*>(et->buf);
+        if (bounds.right >= bounds.left && bounds.bottom >= bounds.top)
+            header->rclBounds = rectl(bounds);
+        if (frame.right <= frame.left || frame.bottom <= frame.top) {
+            // No frame given: the picture's frame is what was drawn, in
+            // hundredths of a millimetre of the reference device.
+            const Rect b = header->rclBounds.right >= header->rclBounds.left
+                ? bounds
+                : Rect{0, 0, reference.widthPx - 1, reference.heightPx - 1};
+            auto toFrameX = [&](std::int32_t px) {
+                return clamp32(std::llround(double(px) * 100.0 * reference.widthMm / std::max(1, reference.widthPx)));
+            };
+            auto toFrameY = [&](std::int32_t px) {
+                return clamp32(std::llround(double(px) * 100.0 * reference.heightMm / std::max(1, reference.heightPx)));
+            };
+            header->rclFrame = U_RECTL{toFrameX(b.left), toFrameY(b.top), toFrameX(b.right), toFrameY(b.bottom)};
+        }
+        if (emf_finish(et, eht) != 0)
+            failed = true;
+        return !failed;
+    }
+
+    std::vector<std::uint8_t> bytes() const
+    {
+        return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(et->buf),
+                                         reinterpret_cast<const std::uint8_t*>(et->buf) + et->used);
+    }
+};
+
+EmfRecorder::EmfRecorder(const ReferenceDevice& reference, const Rect& frame)
+    : d(std::make_unique<State>(reference, frame))
+{
+}
+
+EmfRecorder::~EmfRecorder() = default;
+
+std::unique_ptr<EmfRecorder> EmfRecorder::create(const QString& path, const ReferenceDevice& reference,
+                                                 const Rect& frame)
+{
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qCInfo(lcRecorder) << "cannot create" << path << file->errorString();
+        return nullptr;
+    }
+    auto recorder = std::make_unique<EmfRecorder>(reference, frame);
+    if (recorder->d->failed)
+        return nullptr;
+    recorder->d->file = std::move(file);
+    return recorder;
+}
+
+bool EmfRecorder::close()
+{
+    if (!d->file)
+        return false;
+    std::unique_ptr<QSaveFile> file = std::move(d->file);
+    if (!d->finish()) {
+        file->cancelWriting();
+        return false;
+    }
+    const std::vector<std::uint8_t> data = d->bytes();
+    if (file->write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size())) {
+        file->cancelWriting();
+        return false;
+    }
+    if (!file->commit()) {
+        qCInfo(lcRecorder) << "cannot write" << file->fileName() << file->errorString();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> EmfRecorder::finish()
+{
+    if (!d->finish())
+        return {};
+    return d->bytes();
+}
+
+// ---- objects ------------------------------------------------------------------
+
+Handle EmfRecorder::createPen(std::int32_t style, std::int32_t width, Color color)
+{
+    if (!d->live() || style < PS_SOLID || style > PS_INSIDEFRAME)
+        return 0;
+    return d->objects.add(PenSpec{style, std::max(0, width), color & 0xFFFFFF});
+}
+
+Handle EmfRecorder::createSolidBrush(Color color)
+{
+    if (!d->live())
+        return 0;
+    return d->objects.add(BrushSpec{BS_SOLID, 0, color & 0xFFFFFF});
+}
+
+Handle EmfRecorder::createHatchBrush(std::int32_t hatch, Color color)
+{
+    if (!d->live() || hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return 0;
+    return d->objects.add(BrushSpec{BS_HATCHED, hatch, color & 0xFFFFFF});
+}
+
+Handle EmfRecorder::createFont(const LogFont& font)
+{
+    if (!d->live())
+        return 0;
+    LogFont copy = font;
+    if (copy.faceName.size() >= U_LF_FACESIZE)
+        copy.faceName.resize(U_LF_FACESIZE - 1);
+    return d->objects.add(std::move(copy));
+}
+
+Handle EmfRecorder::createRectRgn(const Rect& box)
+{
+    return d->live() ? d->objects.add(rectRegion(box)) : 0;
+}
+
+Handle EmfRecorder::createEllipticRgn(const Rect& box)
+{
+    return d->live() ? d->objects.add(ellipticRegion(box)) : 0;
+}
+
+Handle EmfRecorder::createRoundRectRgn(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
+{
+    return d->live() ? d->objects.add(roundRectRegion(box, cornerWidth, cornerHeight)) : 0;
+}
+
+Handle EmfRecorder::createPolygonRgn(std::span<const Point> points, std::int32_t fillMode)
+{
+    if (!d->live() || points.size() < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
+        return 0;
+    return d->objects.add(polygonRegion(points, fillMode));
+}
+
+Handle EmfRecorder::createRegion(std::span<const Rect> rects)
+{
+    return d->live() ? d->objects.add(rectsRegion(rects)) : 0;
+}
+
+Handle EmfRecorder::selectObject(Handle h)
+{
+    if (!d->live())
+        return 0;
+    const GdiObject* object = d->objects.find(h);
+    if (!object || kindOf(*object) == ObjectKind::Region)
+        return 0;
+    return d->logical.selection.select(h, d->objects);
+}
+
+bool EmfRecorder::deleteObject(Handle h)
+{
+    return d->live() && d->objects.remove(h);
+}
+
+bool EmfRecorder::selectClipRgn(Handle region)
+{
+    return extSelectClipRgn(region, RGN_COPY);
+}
+
+bool EmfRecorder::extSelectClipRgn(Handle region, std::int32_t mode)
+{
+    if (!d->live() || mode < RGN_AND || mode > RGN_COPY)
+        return false;
+    if (region == 0)
+        return mode == RGN_COPY && d->removeClip();
+    const GdiObject* object = d->objects.find(region);
+    const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
+    if (!spec)
+        return false;
+    if (!d->prepareClip() || !d->writeClipRegion(spec->pixels, mode))
+        return false;
+    d->logical.clipped = true;
+    return true;
+}
+
+bool EmfRecorder::selectClipPath(std::int32_t mode)
+{
+    if (!d->live() || !d->pathReady || mode < RGN_AND || mode > RGN_COPY)
+        return false;
+    if (!d->prepareClip() || !d->append(U_EMRSELECTCLIPPATH_set(std::uint32_t(mode))))
+        return false;
+    d->emitted.clipped = true;
+    d->logical.clipped = true;
+    d->pathReady = false;
+    return true;
+}
+
+// ---- modes --------------------------------------------------------------------
+
+std::int32_t EmfRecorder::setMapMode(std::int32_t mode)
+{
+    if (!d->live() || mode < 1 || mode > 8)
+        return MODE_ERROR;
+    return d->exchangeMode(&Modes::mapMode, mode);
+}
+
+std::int32_t EmfRecorder::setBkMode(std::int32_t mode)
+{
+    if (!d->live() || (mode != TRANSPARENT && mode != OPAQUE))
+        return MODE_ERROR;
+    return d->exchangeMode(&Modes::bkMode, mode);
+}
+
+std::int32_t EmfRecorder::setROP2(std::int32_t rop)
+{
+    if (!d->live() || rop < 1 || rop > 16)
+        return MODE_ERROR;
+    return d->exchangeMode(&Modes::rop2, rop);
+}
+
+std::int32_t EmfRecorder::setPolyFillMode(std::int32_t mode)
+{
+    if (!d->live() || (mode != ALTERNATE && mode != WINDING))
+        return MODE_ERROR;
+    return d->exchangeMode(&Modes::polyFillMode, mode);
+}
+
+Color EmfRecorder::setTextColor(Color color)
+{
+    if (!d->live())
+        return 0xFFFFFFFF;
+    return d->exchangeMode(&Modes::textColor, color & 0xFFFFFF);
+}
+
+Color EmfRecorder::setBkColor(Color color)
+{
+    if (!d->live())
+        return 0xFFFFFFFF;
+    return d->exchangeMode(&Modes::bkColor, color & 0xFFFFFF);
+}
+
+bool EmfRecorder::setWorldTransform(const XForm& xform)
+{
+    if (!d->live())
+        return false;
+    d->exchangeMode(&Modes::xform, xform);
+    return true;
+}
+
+std::int32_t EmfRecorder::saveDC()
+{
+    if (!d->live() || !d->pushSave(false))
+        return 0;
+    return std::int32_t(std::count_if(d->saves.begin(), d->saves.end(), [](const SaveEntry& s) { return !s.internal; }));
+}
+
+bool EmfRecorder::restoreDC(std::int32_t level)
+{
+    if (!d->live())
+        return false;
+    std::vector<std::size_t> userEntries;
+    for (std::size_t i = 0; i < d->saves.size(); ++i) {
+        if (!d->saves[i].internal)
+            userEntries.push_back(i);
+    }
+    const std::int64_t userCount = std::int64_t(userEntries.size());
+    const std::int64_t target = level > 0 ? level : userCount + level + 1;
+    if (level == 0 || target < 1 || target > userCount)
+        return false;
+    const std::size_t entry = userEntries[std::size_t(target - 1)];
+    const Logical restored = d->saves[entry].logical;
+    if (!d->popSaves(d->saves.size() - entry))
+        return false;
+    d->logical = restored;
+    d->syncModes();
+    return true;
+}
+
+// ---- paths --------------------------------------------------------------------
+
+bool EmfRecorder::beginPath()
+{
+    if (!d->live() || !d->append(U_EMRBEGINPATH_set()))
+        return false;
+    d->inPath = true;
+    d->pathReady = false;
+    d->pathBounds = Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    return true;
+}
+
+bool EmfRecorder::endPath()
+{
+    if (!d->live() || !d->inPath || !d->append(U_EMRENDPATH_set()))
+        return false;
+    d->inPath = false;
+    d->pathReady = true;
+    return true;
+}
+
+bool EmfRecorder::abortPath()
+{
+    if (!d->live() || !d->append(U_EMRABORTPATH_set()))
+        return false;
+    d->inPath = false;
+    d->pathReady = false;
+    return true;
+}
+
+bool EmfRecorder::closeFigure()
+{
+    return d->live() && d->inPath && d->append(U_EMRCLOSEFIGURE_set());
+}
+
+bool EmfRecorder::fillPath()
+{
+    return d->usePath(U_EMRFILLPATH_set, false, true);
+}
+
+bool EmfRecorder::strokePath()
+{
+    return d->usePath(U_EMRSTROKEPATH_set, true, false);
+}
+
+bool EmfRecorder::strokeAndFillPath()
+{
+    return d->usePath(U_EMRSTROKEANDFILLPATH_set, true, true);
+}
+
+// ---- lines and shapes -----------------------------------------------------------
+
+bool EmfRecorder::moveTo(Point p)
+{
+    if (!d->live() || !d->append(U_EMRMOVETOEX_set(point32_set(p.x, p.y))))
+        return false;
+    d->position = p;
+    return true;
+}
+
+bool EmfRecorder::lineTo(Point p)
+{
+    if (!d->live())
+        return false;
+    d->prepareDraw(true, false);
+    if (!d->append(U_EMRLINETO_set(point32_set(p.x, p.y))))
+        return false;
+    const Point ends[2] = {d->position, p};
+    d->noteShape(boundsOf(ends), true);
+    d->position = p;
+    return true;
+}
+
+bool EmfRecorder::polyline(std::span<const Point> points)
+{
+    if (!d->live() || points.size() < 2)
+        return false;
+    return d->writePoints(points, U_EMRPOLYLINE16_set, U_EMRPOLYLINE_set, true, false);
+}
+
+bool EmfRecorder::polyBezier(std::span<const Point> points)
+{
+    if (!d->live() || points.size() < 4 || (points.size() - 1) % 3 != 0)
+        return false;
+    return d->writePoints(points, U_EMRPOLYBEZIER16_set, U_EMRPOLYBEZIER_set, true, false);
+}
+
+bool EmfRecorder::polygon(std::span<const Point> points)
+{
+    if (!d->live() || points.size() < 2)
+        return false;
+    return d->writePoints(points, U_EMRPOLYGON16_set, U_EMRPOLYGON_set, true, true);
+}
+
+bool EmfRecorder::rectangle(const Rect& box)
+{
+    if (!d->live())
+        return false;
+    d->prepareDraw(true, true);
+    if (!d->append(U_EMRRECTANGLE_set(rectl(box))))
+        return false;
+    d->noteShape(inclusive(box), true);
+    return true;
+}
+
+bool EmfRecorder::roundRect(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
+{
+    if (!d->live())
+        return false;
+    d->prepareDraw(true, true);
+    if (!d->append(U_EMRROUNDRECT_set(rectl(box), sizel_set(cornerWidth, cornerHeight))))
+        return false;
+    d->noteShape(inclusive(box), true);
+    return true;
+}
+
+bool EmfRecorder::ellipse(const Rect& box)
+{
+    if (!d->live())
+        return false;
+    d->prepareDraw(true, true);
+    if (!d->append(U_EMRELLIPSE_set(rectl(box))))
+        return false;
+    d->noteShape(inclusive(box), true);
+    return true;
+}
+
+bool EmfRecorder::arc(const Rect& box, Point start, Point end)
+{
+    return d->arcLike(U_EMRARC_set, box, start, end, false);
+}
+
+bool EmfRecorder::chord(const Rect& box, Point start, Point end)
+{
+    return d->arcLike(U_EMRCHORD_set, box, start, end, true);
+}
+
+bool EmfRecorder::pie(const Rect& box, Point start, Point end)
+{
+    return d->arcLike(U_EMRPIE_set, box, start, end, true);
+}
+
+// ---- text ---------------------------------------------------------------------------
+
+bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
+                             std::span<const std::int32_t> advances)
+{
+    if (!d->live() || ((options & (ETO_CLIPPED | ETO_OPAQUE)) && !clip))
+        return false;
+    if (text.empty() && !(options & ETO_OPAQUE))
+        return true;
+
+    const LogFont& logFont = d->logical.selection.fontValue;
+    const auto font = GdiFont::get(logFont);
+    std::vector<std::int32_t> dx;
+    font->advances(text, dx);
+    std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());
+    const std::int64_t width = totalAdvance(dx);
+
+    // The text's cells, turned by the escapement about the origin.
+    const double angle = logFont.escapement * std::numbers::pi / 1800.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double corners[4][2] = {{0, 0}, {double(width), 0}, {0, double(font->height())},
+                                  {double(width), double(font->height())}};
+    Rect cells{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto& corner : corners) {
+        const std::int32_t x = clamp32(std::llround(origin.x + corner[0] * c + corner[1] * s));
+        const std::int32_t y = clamp32(std::llround(origin.y - corner[0] * s + corner[1] * c));
+        cells.left = std::min(cells.left, x);
+        cells.top = std::min(cells.top, y);
+        cells.right = std::max(cells.right, x);
+        cells.bottom = std::max(cells.bottom, y);
+    }
+    const Rect cellBox{cells.left, cells.top, cells.right, cells.bottom};
+    cells = inclusive(cells);
+    Rect drawn = cells;
+    if (options & ETO_CLIPPED) {
+        const Rect box = inclusive(*clip);
+        drawn = Rect{std::max(cells.left, box.left), std::max(cells.top, box.top), std::min(cells.right, box.right),
+                     std::min(cells.bottom, box.bottom)};
+    }
+    if (options & ETO_OPAQUE)
+        drawn = inclusive(*clip);
+
+    d->syncFont();
+    // Readers drop the advances when the record has no rectangle, so there
+    // always is one: the clip, or else the text's own cells.
+    const Rect rect = clip ? *clip : cellBox;
+    std::vector<std::uint32_t> udx(dx.begin(), dx.end());
+    char* emrText = emrtext_set(point32_set(origin.x, origin.y), std::uint32_t(text.size()), 2,
+                                const_cast<char16_t*>(text.data()), options & (ETO_CLIPPED | ETO_OPAQUE), rectl(rect),
+                                udx.empty() ? nullptr : udx.data());
+    if (!emrText) {
+        d->failed = true;
+        return false;
+    }
+    const float xScale = float(100.0 * d->reference.widthMm / std::max(1, d->reference.widthPx));
+    const float yScale = float(100.0 * d->reference.heightMm / std::max(1, d->reference.heightPx));
+    const bool ok = d->append(U_EMREXTTEXTOUTW_set(rectl(drawn), U_GM_COMPATIBLE, xScale, yScale,
+                                                   reinterpret_cast<PU_EMRTEXT>(emrText)));
+    std::free(emrText);
+    if (ok)
+        d->addBounds(drawn);
+    return ok;
+}
+
+std::int32_t EmfRecorder::drawText(std::u16string_view text, const Rect& box, std::uint32_t format)
+{
+    if (!d->live())
+        return 0;
+    return drawLaidOutText(*this, d->logical.selection.fontValue, text, box, format);
+}
+
+} // namespace meta

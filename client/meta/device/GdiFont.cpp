@@ -1,0 +1,191 @@
+#include "GdiFont.hpp"
+
+#include "platform/Fonts.hpp"
+
+#include <QFont>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace meta {
+
+namespace {
+
+// lfHeight 0 asks for "a reasonable default size"; GDI's is about 12 pixels
+// of character height.
+constexpr qreal kDefaultEmSize = 12;
+// Far above any page font (72 pt at 1200 dpi is 1200 pixels), low enough to
+// keep FreeType and our integer metrics in range for any LOGFONT a file holds.
+constexpr qreal kMaxEmSize = 20000;
+// Size at which the font is probed to turn a cell height into an em size.
+constexpr int kProbeSize = 1000;
+
+struct FontKey {
+    std::int32_t height;
+    std::int32_t weight;
+    std::uint8_t italic;
+    std::u16string face;
+    bool operator==(const FontKey&) const = default;
+};
+
+struct FontKeyHash {
+    std::size_t operator()(const FontKey& k) const
+    {
+        std::size_t h = std::hash<std::u16string>()(k.face);
+        h ^= std::hash<std::int64_t>()((std::int64_t(k.height) << 20) ^ (k.weight << 1) ^ k.italic) + 0x9e3779b9
+             + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+std::int32_t roundToInt(qreal v)
+{
+    return static_cast<std::int32_t>(std::nearbyint(v));
+}
+
+std::u16string_view faceOf(const LogFont& lf)
+{
+    std::u16string_view face = lf.faceName;
+    face = face.substr(0, std::min<std::size_t>(face.size(), 31));
+    if (const auto nul = face.find(u'\0'); nul != std::u16string_view::npos)
+        face = face.substr(0, nul);
+    return face;
+}
+
+} // namespace
+
+std::shared_ptr<const GdiFont> GdiFont::get(const LogFont& lf)
+{
+    thread_local std::unordered_map<FontKey, std::shared_ptr<const GdiFont>, FontKeyHash> cache;
+    FontKey key{lf.height, lf.weight, std::uint8_t(lf.italic ? 1 : 0), std::u16string(faceOf(lf))};
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    auto font = std::make_shared<const GdiFont>(lf);
+    cache.emplace(std::move(key), font);
+    return font;
+}
+
+GdiFont::GdiFont(const LogFont& lf)
+{
+    platform::installFontAliases();
+    const std::u16string_view face = faceOf(lf);
+    QFont qfont;
+    if (!face.empty())
+        qfont.setFamily(QString::fromUtf16(face.data(), qsizetype(face.size())));
+    const int weight = lf.weight <= 0 ? 400 : std::clamp(lf.weight, 1, 1000);
+    qfont.setWeight(QFont::Weight(weight));
+    qfont.setItalic(lf.italic != 0);
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setPixelSize(kProbeSize);
+
+    QRawFont raw = QRawFont::fromFont(qfont);
+    if (!raw.isValid())
+        return;
+
+    qreal em = kDefaultEmSize;
+    const std::int64_t height = lf.height;
+    if (height < 0) {
+        em = qreal(-height);
+    } else if (height > 0) {
+        const qreal cell = raw.ascent() + raw.descent();
+        em = cell > 0 ? qreal(height) * kProbeSize / cell : qreal(height);
+    }
+    em = std::clamp(em, qreal(1), kMaxEmSize);
+    raw.setPixelSize(em);
+    raw_ = raw;
+
+    ascent_ = roundToInt(raw_.ascent());
+    descent_ = roundToInt(raw_.descent());
+    internalLeading_ = std::max(0, ascent_ + descent_ - roundToInt(em));
+    externalLeading_ = std::max(0, roundToInt(raw_.leading()));
+}
+
+quint32 GdiFont::glyphOf(char32_t c) const
+{
+    auto it = glyphCache_.find(c);
+    if (it != glyphCache_.end())
+        return it->second.first;
+    advanceOf(c);
+    return glyphCache_.at(c).first;
+}
+
+std::int32_t GdiFont::advanceOf(char32_t c) const
+{
+    auto it = glyphCache_.find(c);
+    if (it != glyphCache_.end())
+        return it->second.second;
+
+    quint32 glyph = 0;
+    std::int32_t advance = 0;
+    if (raw_.isValid()) {
+        const char32_t ucs4[1] = {c};
+        const QString s = QString::fromUcs4(ucs4, 1);
+        int count = 1;
+        quint32 glyphs[2] = {0, 0};
+        if (raw_.glyphIndexesForChars(s.constData(), int(s.size()), glyphs, &count) && count >= 1) {
+            glyph = glyphs[0];
+            QPointF adv;
+            if (raw_.advancesForGlyphIndexes(&glyph, &adv, 1, QRawFont::UseDesignMetrics))
+                advance = roundToInt(adv.x());
+        }
+    }
+    glyphCache_.emplace(c, std::make_pair(glyph, advance));
+    return advance;
+}
+
+namespace {
+
+template <typename PerChar>
+void forEachCodePoint(std::u16string_view text, PerChar&& perChar)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            perChar(c, true);
+            ++i;
+        } else {
+            perChar(char32_t(u), false);
+        }
+    }
+}
+
+} // namespace
+
+void GdiFont::advances(std::u16string_view text, std::vector<std::int32_t>& out) const
+{
+    out.reserve(out.size() + text.size());
+    forEachCodePoint(text, [&](char32_t c, bool pair) {
+        out.push_back(advanceOf(c));
+        if (pair)
+            out.push_back(0);
+    });
+}
+
+void GdiFont::placeGlyphs(std::u16string_view text, std::span<const std::int32_t> advances,
+                          std::vector<quint32>& glyphs, std::vector<QPointF>& positions) const
+{
+    std::size_t unit = 0;
+    std::int64_t x = 0;
+    auto advanceAt = [&](std::size_t i) { return i < advances.size() ? advances[i] : 0; };
+    forEachCodePoint(text, [&](char32_t c, bool pair) {
+        const quint32 glyph = glyphOf(c);
+        if (glyph != 0) {
+            glyphs.push_back(glyph);
+            positions.emplace_back(qreal(x), 0.0);
+        }
+        x += advanceAt(unit++);
+        if (pair)
+            x += advanceAt(unit++);
+    });
+}
+
+std::int64_t totalAdvance(std::span<const std::int32_t> advances)
+{
+    return std::accumulate(advances.begin(), advances.end(), std::int64_t(0));
+}
+
+} // namespace meta

@@ -1,0 +1,68 @@
+#pragma once
+
+// A logical font (LOGFONTW) realised with the font that fontconfig resolves
+// for its face name, with GDI's text metrics in whole logical units.
+//
+// The recorder measures glyph advances with it and the renderer draws with
+// it, so a recorded page and a rendered page place every character alike.
+// Instances are cached per thread and shared; they need a QGuiApplication.
+
+#include "DeviceContext.hpp"
+
+#include <QPointF>
+#include <QRawFont>
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace meta {
+
+class GdiFont {
+public:
+    // The realised font for lf (escapement, orientation, underline and
+    // strike-out do not change metrics and are ignored here). Never null;
+    // valid() is false when no font could be loaded.
+    static std::shared_ptr<const GdiFont> get(const LogFont& lf);
+
+    bool valid() const { return raw_.isValid(); }
+    const QRawFont& rawFont() const { return raw_; }
+
+    // TEXTMETRIC values, logical units: height = ascent + descent;
+    // internalLeading = height - em size.
+    std::int32_t ascent() const { return ascent_; }
+    std::int32_t descent() const { return descent_; }
+    std::int32_t height() const { return ascent_ + descent_; }
+    std::int32_t internalLeading() const { return internalLeading_; }
+    std::int32_t externalLeading() const { return externalLeading_; }
+
+    // Whole-unit advance of each UTF-16 code unit of text, appended to out.
+    // A surrogate pair gets its advance on the first unit and 0 on the
+    // second, as GDI's ExtTextOut expects.
+    void advances(std::u16string_view text, std::vector<std::int32_t>& out) const;
+    // The glyphs of text and their positions on a baseline through (0, 0),
+    // when code unit i is followed by advances[i] (missing advances count
+    // as 0). Characters the font lacks are left out.
+    void placeGlyphs(std::u16string_view text, std::span<const std::int32_t> advances,
+                     std::vector<quint32>& glyphs, std::vector<QPointF>& positions) const;
+
+    explicit GdiFont(const LogFont& lf);
+
+private:
+    std::int32_t advanceOf(char32_t c) const;
+    quint32 glyphOf(char32_t c) const;
+
+    QRawFont raw_;
+    std::int32_t ascent_ = 0;
+    std::int32_t descent_ = 0;
+    std::int32_t internalLeading_ = 0;
+    std::int32_t externalLeading_ = 0;
+    mutable std::unordered_map<char32_t, std::pair<quint32, std::int32_t>> glyphCache_;
+};
+
+// Sum of advances, i.e. the text's width on its baseline.
+std::int64_t totalAdvance(std::span<const std::int32_t> advances);
+
+} // namespace meta

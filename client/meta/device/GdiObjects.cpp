@@ -1,0 +1,202 @@
+#include "GdiObjects.hpp"
+
+#include <QPolygon>
+
+#include <algorithm>
+#include <vector>
+
+namespace meta {
+
+namespace {
+
+// Keeps widths and heights within int for any coordinates a file holds.
+constexpr std::int32_t kCoordLimit = 1 << 27;
+
+QRect normalised(const Rect& box)
+{
+    auto clampCoord = [](std::int32_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); };
+    const int l = clampCoord(std::min(box.left, box.right));
+    const int r = clampCoord(std::max(box.left, box.right));
+    const int t = clampCoord(std::min(box.top, box.bottom));
+    const int b = clampCoord(std::max(box.top, box.bottom));
+    return QRect(l, t, r - l, b - t);
+}
+
+QRegion regionOf(const QPainterPath& path)
+{
+    QRegion region;
+    for (const QPolygonF& polygon : path.toFillPolygons())
+        region = region.united(QRegion(polygon.toPolygon(), path.fillRule()));
+    return region;
+}
+
+} // namespace
+
+RegionSpec rectRegion(const Rect& box)
+{
+    const QRect r = normalised(box);
+    RegionSpec spec;
+    spec.area.addRect(r);
+    spec.pixels = QRegion(r);
+    return spec;
+}
+
+RegionSpec ellipticRegion(const Rect& box)
+{
+    const QRect r = normalised(box);
+    RegionSpec spec;
+    spec.area.addEllipse(r);
+    spec.pixels = QRegion(r, QRegion::Ellipse);
+    return spec;
+}
+
+RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
+{
+    const QRect r = normalised(box);
+    const qreal rx = std::min<qreal>(std::abs(qreal(cornerWidth)) / 2, r.width() / 2.0);
+    const qreal ry = std::min<qreal>(std::abs(qreal(cornerHeight)) / 2, r.height() / 2.0);
+    RegionSpec spec;
+    spec.area.addRoundedRect(r, rx, ry);
+    spec.pixels = regionOf(spec.area);
+    return spec;
+}
+
+RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
+{
+    QPolygon polygon;
+    polygon.reserve(qsizetype(points.size()));
+    for (const Point& p : points)
+        polygon << QPoint(std::clamp(p.x, -kCoordLimit, kCoordLimit), std::clamp(p.y, -kCoordLimit, kCoordLimit));
+    const Qt::FillRule rule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    RegionSpec spec;
+    spec.area.setFillRule(rule);
+    spec.area.addPolygon(polygon);
+    spec.area.closeSubpath();
+    spec.pixels = QRegion(polygon, rule);
+    return spec;
+}
+
+namespace {
+
+// Pairwise, so that many rectangles (region records list thousands) are
+// merged in n log n steps rather than n squared.
+QRegion uniteAll(std::span<const QRect> rects)
+{
+    if (rects.empty())
+        return {};
+    if (rects.size() == 1)
+        return QRegion(rects[0]);
+    const std::size_t half = rects.size() / 2;
+    return uniteAll(rects.first(half)).united(uniteAll(rects.subspan(half)));
+}
+
+} // namespace
+
+RegionSpec rectsRegion(std::span<const Rect> rects)
+{
+    std::vector<QRect> boxes;
+    boxes.reserve(rects.size());
+    for (const Rect& box : rects)
+        boxes.push_back(normalised(box));
+    RegionSpec spec;
+    spec.pixels = uniteAll(boxes);
+    spec.area.setFillRule(Qt::WindingFill);
+    spec.area.addRegion(spec.pixels);
+    return spec;
+}
+
+ObjectKind kindOf(const GdiObject& object)
+{
+    switch (object.index()) {
+    case 0: return ObjectKind::Pen;
+    case 1: return ObjectKind::Brush;
+    case 2: return ObjectKind::Font;
+    default: return ObjectKind::Region;
+    }
+}
+
+LogFont Selection::systemFont()
+{
+    LogFont font;
+    font.height = 16;
+    font.weight = 700;
+    return font;
+}
+
+std::optional<GdiObject> stockObject(Handle h)
+{
+    if (!(h & STOCK_OBJECT))
+        return std::nullopt;
+    switch (h & ~STOCK_OBJECT) {
+    case 0: return BrushSpec{BS_SOLID, 0, rgb(255, 255, 255)};  // WHITE_BRUSH
+    case 1: return BrushSpec{BS_SOLID, 0, rgb(192, 192, 192)};  // LTGRAY_BRUSH
+    case 2: return BrushSpec{BS_SOLID, 0, rgb(128, 128, 128)};  // GRAY_BRUSH
+    case 3: return BrushSpec{BS_SOLID, 0, rgb(64, 64, 64)};     // DKGRAY_BRUSH
+    case 4: return BrushSpec{BS_SOLID, 0, rgb(0, 0, 0)};        // BLACK_BRUSH
+    case 5: return BrushSpec{BS_NULL, 0, 0};                     // NULL_BRUSH
+    case 6: return PenSpec{PS_SOLID, 1, rgb(255, 255, 255)};    // WHITE_PEN
+    case 7: return PenSpec{PS_SOLID, 1, 0};                      // BLACK_PEN
+    case 8: return PenSpec{PS_NULL, 1, 0};                       // NULL_PEN
+    case 10: case 11: case 12: case 13: case 14: case 16: case 17:
+        return Selection::systemFont();                           // the stock fonts
+    case 18: return BrushSpec{BS_SOLID, 0, rgb(255, 255, 255)}; // DC_BRUSH
+    case 19: return PenSpec{PS_SOLID, 1, 0};                     // DC_PEN
+    default: return std::nullopt;
+    }
+}
+
+Handle ObjectTable::add(GdiObject object)
+{
+    // Handles stay below the stock flag; wrapping around would take four
+    // billion creations without deletions in between.
+    while (objects_.count(next_) || next_ == 0 || (next_ & STOCK_OBJECT))
+        next_ = (next_ + 1) & ~STOCK_OBJECT;
+    const Handle h = next_++;
+    objects_.emplace(h, std::move(object));
+    return h;
+}
+
+const GdiObject* ObjectTable::find(Handle h) const
+{
+    if (h & STOCK_OBJECT) {
+        thread_local std::unordered_map<Handle, GdiObject> stock;
+        auto it = stock.find(h);
+        if (it == stock.end()) {
+            auto object = stockObject(h);
+            if (!object)
+                return nullptr;
+            it = stock.emplace(h, std::move(*object)).first;
+        }
+        return &it->second;
+    }
+    auto it = objects_.find(h);
+    return it == objects_.end() ? nullptr : &it->second;
+}
+
+bool ObjectTable::remove(Handle h)
+{
+    if (h & STOCK_OBJECT)
+        return false;
+    return objects_.erase(h) > 0;
+}
+
+Handle Selection::select(Handle h, const ObjectTable& table)
+{
+    const GdiObject* object = table.find(h);
+    if (!object)
+        return 0;
+    Handle previous = 0;
+    if (const auto* pen = std::get_if<PenSpec>(object)) {
+        previous = std::exchange(this->pen, h);
+        penValue = *pen;
+    } else if (const auto* brush = std::get_if<BrushSpec>(object)) {
+        previous = std::exchange(this->brush, h);
+        brushValue = *brush;
+    } else if (const auto* font = std::get_if<LogFont>(object)) {
+        previous = std::exchange(this->font, h);
+        fontValue = *font;
+    }
+    return previous;
+}
+
+} // namespace meta

@@ -1,0 +1,93 @@
+#pragma once
+
+// The objects a device context hands out handles for, and the selection of
+// one pen, one brush and one font. Both devices keep their objects by value,
+// so a selected object keeps drawing after it was deleted (GDI's deferred
+// deletion) and a saved state never dangles.
+
+#include "DeviceContext.hpp"
+
+#include <QPainterPath>
+#include <QRegion>
+
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <variant>
+
+namespace meta {
+
+// LOGBRUSH styles.
+inline constexpr std::int32_t BS_SOLID = 0;
+inline constexpr std::int32_t BS_NULL = 1;
+inline constexpr std::int32_t BS_HATCHED = 2;
+
+struct PenSpec {
+    std::int32_t style = PS_SOLID;
+    std::int32_t width = 1;
+    Color color = 0;
+    bool operator==(const PenSpec&) const = default;
+};
+
+struct BrushSpec {
+    std::int32_t style = BS_SOLID;
+    std::int32_t hatch = 0;
+    Color color = rgb(255, 255, 255);
+    bool operator==(const BrushSpec&) const = default;
+};
+
+// A region in logical units: its outline, and the pixels it covers when
+// logical units are device pixels (what an EMF region record lists).
+struct RegionSpec {
+    QPainterPath area;
+    QRegion pixels;
+};
+
+// Regions as GDI makes them: right and bottom edges excluded, corners given
+// in any order.
+RegionSpec rectRegion(const Rect& box);
+RegionSpec ellipticRegion(const Rect& box);
+RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight);
+RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode);
+RegionSpec rectsRegion(std::span<const Rect> rects);
+
+using GdiObject = std::variant<PenSpec, BrushSpec, LogFont, RegionSpec>;
+
+enum class ObjectKind { Pen, Brush, Font, Region };
+
+ObjectKind kindOf(const GdiObject& object);
+
+// The stock object behind a STOCK_OBJECT handle, if there is one.
+std::optional<GdiObject> stockObject(Handle h);
+
+class ObjectTable {
+public:
+    Handle add(GdiObject object);
+    // Created or stock object; null for unknown handles.
+    const GdiObject* find(Handle h) const;
+    // False for stock objects and unknown handles.
+    bool remove(Handle h);
+    std::size_t size() const { return objects_.size(); }
+
+private:
+    std::unordered_map<Handle, GdiObject> objects_;
+    Handle next_ = 1;
+};
+
+// The pen, brush and font selected into a device context.
+struct Selection {
+    Handle pen = BLACK_PEN;
+    Handle brush = WHITE_BRUSH;
+    Handle font = SYSTEM_FONT;
+    PenSpec penValue{PS_SOLID, 1, 0};
+    BrushSpec brushValue{BS_SOLID, 0, rgb(255, 255, 255)};
+    LogFont fontValue = systemFont();
+
+    // Selects h when it is a pen, brush or font of table (or a stock one)
+    // and returns the handle it replaced; 0 otherwise.
+    Handle select(Handle h, const ObjectTable& table);
+
+    static LogFont systemFont();
+};
+
+} // namespace meta

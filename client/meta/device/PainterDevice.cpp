@@ -1,0 +1,714 @@
+#include "PainterDevice.hpp"
+
+#include "GdiFont.hpp"
+#include "GdiObjects.hpp"
+#include "TextLayout.hpp"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+namespace meta {
+
+namespace {
+
+struct DcState {
+    Selection selection;
+    std::int32_t mapMode = MM_TEXT;
+    std::int32_t bkMode = OPAQUE;
+    std::int32_t rop2 = R2_COPYPEN;
+    std::int32_t polyFillMode = ALTERNATE;
+    Color textColor = 0;
+    Color bkColor = rgb(255, 255, 255);
+    XForm xform;
+    std::optional<QPainterPath> clip; // in the coordinates the device was made with
+    Point position;
+};
+
+// GDI's hatch patterns, one byte a row, the high bit leftmost.
+constexpr std::array<std::array<std::uint8_t, 8>, 6> kHatchRows{{
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, // HS_HORIZONTAL
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}, // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // HS_FDIAGONAL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // HS_BDIAGONAL
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
+}};
+
+QColor toQColor(Color c)
+{
+    return QColor(redOf(c), greenOf(c), blueOf(c));
+}
+
+QTransform toQTransform(const XForm& x)
+{
+    return QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+}
+
+QPointF toQPoint(Point p)
+{
+    return QPointF(p.x, p.y);
+}
+
+QPolygonF toQPolygon(std::span<const Point> points)
+{
+    QPolygonF polygon;
+    polygon.reserve(qsizetype(points.size()));
+    for (const Point& p : points)
+        polygon << toQPoint(p);
+    return polygon;
+}
+
+// The rectangle a GDI shape occupies: right and bottom edges excluded.
+QRectF shapeRect(const Rect& box)
+{
+    const double l = std::min(box.left, box.right), r = std::max(box.left, box.right);
+    const double t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
+    return QRectF(l, t, std::max(0.0, r - l - 1), std::max(0.0, b - t - 1));
+}
+
+// The angle, in degrees counter-clockwise as QPainterPath counts them, at
+// which the ray from the centre of r towards p meets the ellipse in r.
+double angleTowards(const QRectF& r, Point p)
+{
+    const double dx = p.x - r.center().x();
+    const double dy = r.center().y() - p.y;
+    const double rx = r.width() / 2, ry = r.height() / 2;
+    const double a = (rx > 0 && ry > 0) ? std::atan2(dy / ry, dx / rx) : std::atan2(dy, dx);
+    return a * 180.0 / std::numbers::pi;
+}
+
+// Start angle and sweep of a GDI arc from start to end, counter-clockwise;
+// equal rays give the whole ellipse.
+std::pair<double, double> arcAngles(const QRectF& r, Point start, Point end)
+{
+    const double a0 = angleTowards(r, start);
+    double sweep = angleTowards(r, end) - a0;
+    while (sweep <= 1e-9)
+        sweep += 360;
+    while (sweep > 360)
+        sweep -= 360;
+    return {a0, sweep};
+}
+
+std::optional<QPainter::CompositionMode> rasterOpFor(std::int32_t rop)
+{
+    switch (rop) {
+    case 2: return QPainter::RasterOp_NotSourceAndNotDestination; // R2_NOTMERGEPEN
+    case 3: return QPainter::RasterOp_NotSourceAndDestination;    // R2_MASKNOTPEN
+    case 4: return QPainter::RasterOp_NotSource;                  // R2_NOTCOPYPEN
+    case 5: return QPainter::RasterOp_SourceAndNotDestination;    // R2_MASKPENNOT
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case 8: return QPainter::RasterOp_NotSourceOrNotDestination;  // R2_NOTMASKPEN
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case 10: return QPainter::RasterOp_NotSourceXorDestination;   // R2_NOTXORPEN
+    case 12: return QPainter::RasterOp_NotSourceOrDestination;    // R2_MERGENOTPEN
+    case 14: return QPainter::RasterOp_SourceOrNotDestination;    // R2_MERGEPENNOT
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct PainterDevice::State {
+    QPainter& painter;
+    QTransform base;
+    std::optional<QPainterPath> outerClip;
+    bool rasterOps = false;
+    ObjectTable objects;
+    DcState dc;
+    std::vector<DcState> saved;
+    QPainterPath path;
+    bool inPath = false;
+    bool pathReady = false;
+
+    explicit State(QPainter& p) : painter(p)
+    {
+        painter.save();
+        base = painter.worldTransform();
+        if (painter.hasClipping())
+            outerClip = painter.clipPath();
+        rasterOps = painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+
+    ~State() { painter.restore(); }
+
+    void applyTransform() { painter.setWorldTransform(toQTransform(dc.xform) * base); }
+
+    void applyClip()
+    {
+        painter.setWorldTransform(base);
+        if (dc.clip) {
+            painter.setClipPath(*dc.clip);
+            if (outerClip)
+                painter.setClipPath(*outerClip, Qt::IntersectClip);
+        } else if (outerClip) {
+            painter.setClipPath(*outerClip);
+        } else {
+            painter.setClipping(false);
+        }
+        applyTransform();
+    }
+
+    QPainterPath everything() const
+    {
+        QPainterPath all;
+        const QPaintDevice* device = painter.device();
+        const QRectF surface = device ? QRectF(0, 0, device->width(), device->height()) : QRectF(-1e6, -1e6, 2e6, 2e6);
+        all.addRect(base.inverted().mapRect(surface).adjusted(-1, -1, 1, 1));
+        return all;
+    }
+
+    bool combineClip(const QPainterPath& area, std::int32_t mode)
+    {
+        const QPainterPath add = toQTransform(dc.xform).map(area);
+        const QPainterPath current = dc.clip ? *dc.clip : everything();
+        switch (mode) {
+        case RGN_AND: dc.clip = current.intersected(add); break;
+        case RGN_OR: dc.clip = current.united(add); break;
+        case RGN_XOR: dc.clip = current.united(add).subtracted(current.intersected(add)); break;
+        case RGN_DIFF: dc.clip = current.subtracted(add); break;
+        case RGN_COPY: dc.clip = add; break;
+        default: return false;
+        }
+        applyClip();
+        return true;
+    }
+
+    Qt::FillRule fillRule() const { return dc.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
+
+    QColor penColor(Color c) const
+    {
+        if (dc.rop2 == R2_BLACK)
+            return Qt::black;
+        if (dc.rop2 == R2_WHITE)
+            return Qt::white;
+        return toQColor(c);
+    }
+
+    QPen pen() const
+    {
+        const PenSpec& spec = dc.selection.penValue;
+        if (spec.style == PS_NULL)
+            return Qt::NoPen;
+        const QColor color = penColor(spec.color);
+        if (spec.width > 1) {
+            // CreatePen draws wide pens solid, with round ends and joins.
+            QPen wide(color, spec.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            return wide;
+        }
+        QPen thin(color, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        thin.setCosmetic(true);
+        switch (spec.style) {
+        case PS_DASH: thin.setDashPattern({18, 6}); break;
+        case PS_DOT: thin.setDashPattern({3, 3}); break;
+        case PS_DASHDOT: thin.setDashPattern({9, 6, 3, 6}); break;
+        case PS_DASHDOTDOT: thin.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+        default: break;
+        }
+        return thin;
+    }
+
+    QBrush brush() const
+    {
+        const BrushSpec& spec = dc.selection.brushValue;
+        if (spec.style == BS_NULL)
+            return Qt::NoBrush;
+        const QColor color = penColor(spec.color);
+        if (spec.style != BS_HATCHED || spec.hatch < 0 || spec.hatch >= int(kHatchRows.size()))
+            return QBrush(color);
+        QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+        const QRgb gap = dc.bkMode == OPAQUE ? toQColor(dc.bkColor).rgba() : qRgba(0, 0, 0, 0);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                tile.setPixel(x, y, (kHatchRows[std::size_t(spec.hatch)][std::size_t(y)] & (0x80 >> x)) ? color.rgba() : gap);
+        }
+        QBrush hatch(tile);
+        // The pattern stays on the device's pixel grid, whatever the scale.
+        hatch.setTransform(painter.combinedTransform().inverted());
+        return hatch;
+    }
+
+    bool isWhiteSolidBrush() const
+    {
+        const BrushSpec& spec = dc.selection.brushValue;
+        return spec.style == BS_SOLID && (spec.color & 0xFFFFFF) == 0xFFFFFF;
+    }
+
+    // Draws with the selected pen and/or brush in the current mix mode.
+    template <typename Draw>
+    bool paint(bool withPen, bool withBrush, Draw&& draw)
+    {
+        if (dc.rop2 == R2_NOP)
+            return true;
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+        if (const auto op = rasterOpFor(dc.rop2)) {
+            if (rasterOps)
+                mode = *op;
+            else if (dc.rop2 == R2_MASKPEN && isWhiteSolidBrush())
+                withBrush = false;
+        }
+        painter.setCompositionMode(mode);
+        painter.setBackgroundMode(dc.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+        painter.setBackground(toQColor(dc.bkColor));
+        painter.setPen(withPen ? pen() : QPen(Qt::NoPen));
+        painter.setBrush(withBrush ? brush() : QBrush(Qt::NoBrush));
+        draw();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return true;
+    }
+
+    // The rectangle of a closed shape; PS_INSIDEFRAME keeps a wide pen
+    // inside the box.
+    QRectF closedShapeRect(const Rect& box) const
+    {
+        QRectF r = shapeRect(box);
+        const PenSpec& pen = dc.selection.penValue;
+        if (pen.style == PS_INSIDEFRAME && pen.width > 1) {
+            const double inset = std::min({pen.width / 2.0, r.width() / 2, r.height() / 2});
+            r.adjust(inset, inset, -inset, -inset);
+        }
+        return r;
+    }
+
+    bool closedPath(const QPainterPath& shape)
+    {
+        if (inPath) {
+            path.addPath(shape);
+            return true;
+        }
+        return paint(true, true, [&] {
+            QPainterPath filled = shape;
+            filled.setFillRule(fillRule());
+            painter.drawPath(filled);
+        });
+    }
+
+    bool usePath(bool stroke, bool fill)
+    {
+        if (!pathReady)
+            return false;
+        QPainterPath used = path;
+        used.setFillRule(fillRule());
+        path = QPainterPath();
+        pathReady = false;
+        return paint(stroke, fill, [&] { painter.drawPath(used); });
+    }
+
+    bool arcShape(const Rect& box, Point start, Point end, int closing)
+    {
+        const QRectF r = closedShapeRect(box);
+        const auto [a0, sweep] = arcAngles(r, start, end);
+        QPainterPath shape;
+        if (closing == 2) {
+            shape.moveTo(r.center());
+            shape.arcTo(r, a0, sweep);
+            shape.closeSubpath();
+        } else {
+            shape.arcMoveTo(r, a0);
+            shape.arcTo(r, a0, sweep);
+            if (closing == 1)
+                shape.closeSubpath();
+        }
+        if (closing == 0) {
+            if (inPath) {
+                path.addPath(shape);
+                return true;
+            }
+            return paint(true, false, [&] { painter.drawPath(shape); });
+        }
+        return closedPath(shape);
+    }
+};
+
+PainterDevice::PainterDevice(QPainter& painter) : d(std::make_unique<State>(painter))
+{
+    d->applyTransform();
+}
+
+PainterDevice::~PainterDevice() = default;
+
+// ---- objects ------------------------------------------------------------------
+
+Handle PainterDevice::createPen(std::int32_t style, std::int32_t width, Color color)
+{
+    if (style < PS_SOLID || style > PS_INSIDEFRAME)
+        return 0;
+    return d->objects.add(PenSpec{style, std::max(0, width), color & 0xFFFFFF});
+}
+
+Handle PainterDevice::createSolidBrush(Color color)
+{
+    return d->objects.add(BrushSpec{BS_SOLID, 0, color & 0xFFFFFF});
+}
+
+Handle PainterDevice::createHatchBrush(std::int32_t hatch, Color color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return 0;
+    return d->objects.add(BrushSpec{BS_HATCHED, hatch, color & 0xFFFFFF});
+}
+
+Handle PainterDevice::createFont(const LogFont& font)
+{
+    return d->objects.add(font);
+}
+
+Handle PainterDevice::createRectRgn(const Rect& box)
+{
+    return d->objects.add(rectRegion(box));
+}
+
+Handle PainterDevice::createEllipticRgn(const Rect& box)
+{
+    return d->objects.add(ellipticRegion(box));
+}
+
+Handle PainterDevice::createRoundRectRgn(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
+{
+    return d->objects.add(roundRectRegion(box, cornerWidth, cornerHeight));
+}
+
+Handle PainterDevice::createPolygonRgn(std::span<const Point> points, std::int32_t fillMode)
+{
+    if (points.size() < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
+        return 0;
+    return d->objects.add(polygonRegion(points, fillMode));
+}
+
+Handle PainterDevice::createRegion(std::span<const Rect> rects)
+{
+    return d->objects.add(rectsRegion(rects));
+}
+
+Handle PainterDevice::selectObject(Handle h)
+{
+    const GdiObject* object = d->objects.find(h);
+    if (!object || kindOf(*object) == ObjectKind::Region)
+        return 0;
+    return d->dc.selection.select(h, d->objects);
+}
+
+bool PainterDevice::deleteObject(Handle h)
+{
+    return d->objects.remove(h);
+}
+
+// ---- clipping -------------------------------------------------------------------
+
+bool PainterDevice::selectClipRgn(Handle region)
+{
+    return extSelectClipRgn(region, RGN_COPY);
+}
+
+bool PainterDevice::extSelectClipRgn(Handle region, std::int32_t mode)
+{
+    if (mode < RGN_AND || mode > RGN_COPY)
+        return false;
+    if (region == 0) {
+        if (mode != RGN_COPY)
+            return false;
+        d->dc.clip.reset();
+        d->applyClip();
+        return true;
+    }
+    const GdiObject* object = d->objects.find(region);
+    const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
+    return spec && d->combineClip(spec->area, mode);
+}
+
+bool PainterDevice::selectClipPath(std::int32_t mode)
+{
+    if (!d->pathReady)
+        return false;
+    QPainterPath area = d->path;
+    area.setFillRule(d->fillRule());
+    d->path = QPainterPath();
+    d->pathReady = false;
+    return d->combineClip(area, mode);
+}
+
+// ---- modes ----------------------------------------------------------------------
+
+std::int32_t PainterDevice::setMapMode(std::int32_t mode)
+{
+    if (mode < 1 || mode > 8)
+        return MODE_ERROR;
+    return std::exchange(d->dc.mapMode, mode);
+}
+
+std::int32_t PainterDevice::setBkMode(std::int32_t mode)
+{
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return MODE_ERROR;
+    return std::exchange(d->dc.bkMode, mode);
+}
+
+std::int32_t PainterDevice::setROP2(std::int32_t rop)
+{
+    if (rop < 1 || rop > 16)
+        return MODE_ERROR;
+    return std::exchange(d->dc.rop2, rop);
+}
+
+std::int32_t PainterDevice::setPolyFillMode(std::int32_t mode)
+{
+    if (mode != ALTERNATE && mode != WINDING)
+        return MODE_ERROR;
+    return std::exchange(d->dc.polyFillMode, mode);
+}
+
+Color PainterDevice::setTextColor(Color color)
+{
+    return std::exchange(d->dc.textColor, color & 0xFFFFFF);
+}
+
+Color PainterDevice::setBkColor(Color color)
+{
+    return std::exchange(d->dc.bkColor, color & 0xFFFFFF);
+}
+
+bool PainterDevice::setWorldTransform(const XForm& xform)
+{
+    if (!std::isfinite(xform.m11) || !std::isfinite(xform.m12) || !std::isfinite(xform.m21)
+        || !std::isfinite(xform.m22) || !std::isfinite(xform.dx) || !std::isfinite(xform.dy))
+        return false;
+    d->dc.xform = xform;
+    d->applyTransform();
+    return true;
+}
+
+std::int32_t PainterDevice::saveDC()
+{
+    d->saved.push_back(d->dc);
+    return std::int32_t(d->saved.size());
+}
+
+bool PainterDevice::restoreDC(std::int32_t level)
+{
+    const std::int64_t count = std::int64_t(d->saved.size());
+    const std::int64_t target = level > 0 ? level : count + level + 1;
+    if (level == 0 || target < 1 || target > count)
+        return false;
+    d->dc = d->saved[std::size_t(target - 1)];
+    d->saved.resize(std::size_t(target - 1));
+    d->applyClip();
+    return true;
+}
+
+// ---- paths ----------------------------------------------------------------------
+
+bool PainterDevice::beginPath()
+{
+    d->path = QPainterPath();
+    d->inPath = true;
+    d->pathReady = false;
+    return true;
+}
+
+bool PainterDevice::endPath()
+{
+    if (!d->inPath)
+        return false;
+    d->inPath = false;
+    d->pathReady = true;
+    return true;
+}
+
+bool PainterDevice::abortPath()
+{
+    d->path = QPainterPath();
+    d->inPath = false;
+    d->pathReady = false;
+    return true;
+}
+
+bool PainterDevice::closeFigure()
+{
+    if (!d->inPath)
+        return false;
+    d->path.closeSubpath();
+    return true;
+}
+
+bool PainterDevice::fillPath()
+{
+    return d->usePath(false, true);
+}
+
+bool PainterDevice::strokePath()
+{
+    return d->usePath(true, false);
+}
+
+bool PainterDevice::strokeAndFillPath()
+{
+    return d->usePath(true, true);
+}
+
+// ---- lines and shapes -------------------------------------------------------------
+
+bool PainterDevice::moveTo(Point p)
+{
+    d->dc.position = p;
+    if (d->inPath)
+        d->path.moveTo(toQPoint(p));
+    return true;
+}
+
+bool PainterDevice::lineTo(Point p)
+{
+    const Point from = std::exchange(d->dc.position, p);
+    if (d->inPath) {
+        if (d->path.elementCount() == 0)
+            d->path.moveTo(toQPoint(from));
+        d->path.lineTo(toQPoint(p));
+        return true;
+    }
+    return d->paint(true, false, [&] { d->painter.drawLine(toQPoint(from), toQPoint(p)); });
+}
+
+bool PainterDevice::polyline(std::span<const Point> points)
+{
+    if (points.size() < 2)
+        return false;
+    d->dc.position = points.back();
+    const QPolygonF line = toQPolygon(points);
+    if (d->inPath) {
+        d->path.addPolygon(line);
+        return true;
+    }
+    return d->paint(true, false, [&] { d->painter.drawPolyline(line); });
+}
+
+bool PainterDevice::polyBezier(std::span<const Point> points)
+{
+    if (points.size() < 4 || (points.size() - 1) % 3 != 0)
+        return false;
+    QPainterPath curve(toQPoint(points[0]));
+    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
+        curve.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
+    d->dc.position = points.back();
+    if (d->inPath) {
+        d->path.addPath(curve);
+        return true;
+    }
+    return d->paint(true, false, [&] { d->painter.drawPath(curve); });
+}
+
+bool PainterDevice::arc(const Rect& box, Point start, Point end)
+{
+    return d->arcShape(box, start, end, 0);
+}
+
+bool PainterDevice::polygon(std::span<const Point> points)
+{
+    if (points.size() < 2)
+        return false;
+    QPainterPath shape;
+    shape.addPolygon(toQPolygon(points));
+    shape.closeSubpath();
+    return d->closedPath(shape);
+}
+
+bool PainterDevice::rectangle(const Rect& box)
+{
+    QPainterPath shape;
+    shape.addRect(d->closedShapeRect(box));
+    return d->closedPath(shape);
+}
+
+bool PainterDevice::roundRect(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
+{
+    const QRectF r = d->closedShapeRect(box);
+    QPainterPath shape;
+    shape.addRoundedRect(r, std::min(std::abs(cornerWidth) / 2.0, r.width() / 2),
+                         std::min(std::abs(cornerHeight) / 2.0, r.height() / 2));
+    return d->closedPath(shape);
+}
+
+bool PainterDevice::ellipse(const Rect& box)
+{
+    QPainterPath shape;
+    shape.addEllipse(d->closedShapeRect(box));
+    return d->closedPath(shape);
+}
+
+bool PainterDevice::chord(const Rect& box, Point start, Point end)
+{
+    return d->arcShape(box, start, end, 1);
+}
+
+bool PainterDevice::pie(const Rect& box, Point start, Point end)
+{
+    return d->arcShape(box, start, end, 2);
+}
+
+// ---- text ---------------------------------------------------------------------------
+
+bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
+                               std::span<const std::int32_t> advances)
+{
+    if ((options & (ETO_CLIPPED | ETO_OPAQUE)) && !clip)
+        return false;
+    if (text.empty() && !(options & ETO_OPAQUE))
+        return true;
+    const LogFont& logFont = d->dc.selection.fontValue;
+    const auto font = GdiFont::get(logFont);
+    if (!font->valid())
+        return false;
+
+    std::vector<std::int32_t> dx;
+    font->advances(text, dx);
+    std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());
+
+    QPainter& painter = d->painter;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (clip) {
+        const QRectF box(QPointF(std::min(clip->left, clip->right), std::min(clip->top, clip->bottom)),
+                         QPointF(std::max(clip->left, clip->right), std::max(clip->top, clip->bottom)));
+        if (options & ETO_CLIPPED)
+            painter.setClipRect(box, Qt::IntersectClip);
+        if (options & ETO_OPAQUE)
+            painter.fillRect(box, toQColor(d->dc.bkColor));
+    }
+    painter.translate(origin.x, origin.y);
+    painter.rotate(-logFont.escapement / 10.0);
+    if (d->dc.bkMode == OPAQUE)
+        painter.fillRect(QRectF(0, 0, double(totalAdvance(dx)), font->height()), toQColor(d->dc.bkColor));
+
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
+    font->placeGlyphs(text, dx, glyphs, positions);
+    if (!glyphs.empty()) {
+        QGlyphRun run;
+        run.setRawFont(font->rawFont());
+        run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+        run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
+        run.setUnderline(logFont.underline != 0);
+        run.setStrikeOut(logFont.strikeOut != 0);
+        painter.setPen(toQColor(d->dc.textColor));
+        painter.drawGlyphRun(QPointF(0, font->ascent()), run);
+    }
+    painter.restore();
+    return true;
+}
+
+std::int32_t PainterDevice::drawText(std::u16string_view text, const Rect& box, std::uint32_t format)
+{
+    return drawLaidOutText(*this, d->dc.selection.fontValue, text, box, format);
+}
+
+} // namespace meta
