@@ -17,7 +17,7 @@ const convert::WideString& corpus()
 {
     static const convert::WideString text = [] {
         const char* path = std::getenv("MARVISTEN_CORPUS");
-        std::ifstream in(path ? path : MARVISTEN_SOURCE_DIR "/bench/corpus/prose-1m.txt", std::ios::binary);
+        std::ifstream in(path ? path : MARVISTEN_SOURCE_DIR "/bench/corpus/prose-1M.txt", std::ios::binary);
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
         return convert::isValidUtf8(bytes) ? convert::utf8ToUtf16(bytes) : convert::WideString();
     }();

@@ -1,5 +1,5 @@
 'use strict';
-// Builds the benchmark corpus: bench/corpus/prose-1m.txt and prose-10m.txt,
+// Builds the benchmark corpus: bench/corpus/prose-1M.txt and prose-10M.txt,
 // 1,000,000 and 10,000,000 characters (code points, line feeds included) of
 // varied Chinese text, each paragraph once.
 //
@@ -14,7 +14,7 @@ const zlib = require('zlib');
 
 const OUT = path.join(__dirname, '..', 'corpus');
 const POETRY = path.join(__dirname, '..', 'sources', 'node_modules', 'chinese-poetry', 'dist');
-const SIZES = [['prose-1m.txt', 1000000, 'modern'], ['prose-10m.txt', 10000000, 'all']];
+const SIZES = [['prose-1M.txt', 1000000, 'modern'], ['prose-10M.txt', 10000000, 'all']];
 const MIN_HANZI = 8;
 
 function read(file) {
@@ -37,8 +37,11 @@ const hanzi = (s) => (s.match(/[\u4e00-\u9fa5]/g) ?? []).length;
 // Lines that are mostly Chinese text, not markup or code.
 function proseLines(text) {
   return text.split('\n')
-    // terminal colour codes (fortunes), troff requests and font escapes (manual pages)
-    .map((l) => l.replace(/\x1b\[[0-9;]*m/g, '').replace(/\\f[BIRP]/g, '').trim())
+    // terminal colour codes (fortunes); troff escapes such as \fB, \f(CW, \*(C`, \(em, \- (manual pages)
+    .map((l) => l.replace(/\x1b\[[0-9;]*m/g, '')
+      .replace(/\\-/g, '-')
+      .replace(/\\(?:[fF*]\(..|[fF*].|\(..|\[[^\]]*\]|.)/g, '')
+      .trim())
     .filter((l) => !l.startsWith('.') && !l.startsWith("'") && hanzi(l) >= MIN_HANZI
       && hanzi(l) * 2 >= [...l.replace(/\s/g, '')].length);
 }

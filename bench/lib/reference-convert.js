@@ -96,4 +96,4 @@ function convertAbove(input, perLine) {
   }
   return out.replace(/\r\n/g, '\r').replace(/\r/g, '\r\n');
 }
-module.exports = { convertAbove, phraseOwners };
+module.exports = { convertAbove };

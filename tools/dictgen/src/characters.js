@@ -4,9 +4,7 @@
 const fs = require('fs');
 const { pinyin } = require('pinyin-pro');
 const { parseSyllable, unmarkedSyllable } = require('./pinyin');
-
-const FIRST_CODE = 0x4e00;
-const LAST_CODE = 0x9fa5;
+const { FIRST_CODE, LAST_CODE } = require('./range');
 
 const GO_PINYIN_DICT = '/usr/share/gocode/src/github.com/mozillazg/go-pinyin/pinyin_dict.go';
 
@@ -91,4 +89,4 @@ function characterReadings() {
   return chars;
 }
 
-module.exports = { characterReadings, FIRST_CODE, LAST_CODE, FALLBACK, OVERRIDES };
+module.exports = { characterReadings };

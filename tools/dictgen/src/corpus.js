@@ -164,4 +164,4 @@ function heldOutLines() {
   return readText(FAQ).split('\n').map((l) => l.replace(/\s+$/, '')).filter((l) => /[\u4e00-\u9fa5]/.test(l));
 }
 
-module.exports = { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines, FORTUNES, MANPAGES, FAQ };
+module.exports = { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines };

@@ -146,17 +146,27 @@ function main() {
   const dropped = selection.prune();
   log(`pruning dropped ${dropped}; errors ${selection.errors()}`);
 
-  // Exactly eleven phrases stand before 爱国: keep the ten most useful after
-  // 阿爸, or make up the number with harmless ones.
-  const before = [];
-  for (let r = window[0] + 1; r < twelfth; r++) if (selection.chosen[r]) before.push(r);
-  const contributions = new Map();
-  for (let r = 0; r < phrases.length; r++) {
-    if (selection.chosen[r]) contributions.set(r, selection.contributionOf(r));
-  }
-  const byUse = (list) => list.slice().sort((a, b) => contributions.get(a) - contributions.get(b) || b - a);
-  for (const r of byUse(before).slice(0, Math.max(0, before.length - 10))) selection.setChosen(r, false);
+  // Exactly eleven phrases stand before 爱国 and the table has PHRASE_COUNT
+  // rows: where the chosen phrases are too many, the least useful go first.
+  const countIn = (from, to) => {
+    let n = 0;
+    for (let r = from + 1; r < to; r++) n += selection.chosen[r];
+    return n;
+  };
+  const dropLeastUseful = (from, to, keep) => {
+    const list = [];
+    for (let r = from + 1; r < to; r++) {
+      if (selection.chosen[r] && !required.includes(r)) list.push({ r, use: selection.contributionOf(r) });
+    }
+    list.sort((a, b) => a.use - b.use || b.r - a.r);
+    for (const { r } of list.slice(0, Math.max(0, list.length - keep))) selection.setChosen(r, false);
+  };
+  dropLeastUseful(window[0], twelfth, 10);
+  const requiredAfter = required.filter((r) => r > twelfth).length;
+  dropLeastUseful(twelfth, window[1] + 1, PHRASE_COUNT - 12 - requiredAfter);
+  const chosenByAccuracy = countIn(-1, phrases.length);
 
+  // The rows left take the most probable phrases that change nothing.
   const free = new Uint8Array(phrases.length);
   for (let r = window[0]; r <= window[1]; r++) {
     if (!selection.chosen[r] && !selection.banned[r]) free[r] = 1;
@@ -165,7 +175,7 @@ function main() {
   const fillers = [];
   for (let r = 0; r < phrases.length; r++) if (harmless[r]) fillers.push(r);
   fillers.sort((a, b) => phrases[b].prob - phrases[a].prob || a - b);
-  const take = (from, to, want) => {
+  const fill = (from, to, want) => {
     let n = 0;
     for (const r of fillers) {
       if (n >= want) break;
@@ -175,23 +185,11 @@ function main() {
     }
     return n;
   };
-  const countIn = (from, to) => {
-    let n = 0;
-    for (let r = from + 1; r < to; r++) n += selection.chosen[r];
-    return n;
-  };
-  take(window[0], twelfth, 10 - countIn(window[0], twelfth));
+  fill(window[0], twelfth, 10 - countIn(window[0], twelfth));
   if (countIn(window[0], twelfth) !== 10) throw new Error(`cannot place ten phrases between ${FIRST_PHRASE} and ${TWELFTH_PHRASE}`);
-
-  let total = selection.chosen.reduce((a, b) => a + b, 0);
-  if (total > PHRASE_COUNT) {
-    const surplus = [...contributions.keys()].filter((r) => selection.chosen[r] && r > twelfth && !required.includes(r));
-    for (const r of byUse(surplus).slice(0, total - PHRASE_COUNT)) selection.chosen[r] = 0;
-  }
-  const chosenByAccuracy = selection.chosen.reduce((a, b) => a + b, 0);
-  const filled = take(twelfth, window[1], PHRASE_COUNT - chosenByAccuracy);
-  total = selection.chosen.reduce((a, b) => a + b, 0);
-  log(`${chosenByAccuracy} phrases chosen for accuracy, ${filled} harmless ones fill the table: ${total}`);
+  fill(twelfth, window[1], PHRASE_COUNT - countIn(-1, phrases.length));
+  const total = countIn(-1, phrases.length);
+  log(`${chosenByAccuracy} phrases chosen for accuracy, ${total - chosenByAccuracy} harmless ones fill the table: ${total}`);
   if (total !== PHRASE_COUNT) throw new Error(`the table would hold ${total} phrases, not ${PHRASE_COUNT}`);
 
   const table = phrases.filter((_, r) => selection.chosen[r]);

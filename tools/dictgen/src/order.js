@@ -46,4 +46,4 @@ function sortPhrases(phrases) {
   return keyed.map((k) => k.p);
 }
 
-module.exports = { compareCharacters, comparePhrases, sortPhrases, phraseKey };
+module.exports = { compareCharacters, comparePhrases, sortPhrases };

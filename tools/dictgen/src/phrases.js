@@ -3,7 +3,7 @@
 // 32 characters of the table range whose reading has one writable syllable
 // per character.
 const { parseSyllable } = require('./pinyin');
-const { FIRST_CODE, LAST_CODE } = require('./characters');
+const { inRange } = require('./range');
 
 const MIN_CHARS = 2;
 const MAX_CHARS = 32;
@@ -12,14 +12,6 @@ const MAX_CHARS = 32;
 const OVERRIDES = new Map([
   ['阿爸', 'a bà'],
 ]);
-
-function inRange(word) {
-  for (const ch of word) {
-    const code = ch.codePointAt(0);
-    if (code < FIRST_CODE || code > LAST_CODE) return false;
-  }
-  return true;
-}
 
 // Returns { phrases: [{word, syls, prob}], singles: Map(char -> prob), rejected }
 // where rejected counts the words left out, by reason.
@@ -37,7 +29,7 @@ function loadPhrases(words) {
       continue;
     }
     if (chars.length < MIN_CHARS || chars.length > MAX_CHARS) { rejected.length++; continue; }
-    if (!inRange(word)) { rejected.range++; continue; }
+    if (!chars.every(inRange)) { rejected.range++; continue; }
     const text = OVERRIDES.get(word) ?? reading;
     const parts = text.split(' ');
     if (parts.length !== chars.length) { rejected.count++; continue; }
@@ -51,4 +43,4 @@ function loadPhrases(words) {
   return { phrases, singles, rejected };
 }
 
-module.exports = { loadPhrases, OVERRIDES, MIN_CHARS, MAX_CHARS };
+module.exports = { loadPhrases };

@@ -7,7 +7,7 @@ const { execFileSync } = require('child_process');
 const { encodeGbk, decodeGbk } = require('./gbk');
 const { parseSyllable, tonelessSpelling, tonedSpelling } = require('./pinyin');
 const { compareCharacters, comparePhrases } = require('./order');
-const { FIRST_CODE, LAST_CODE } = require('./characters');
+const { inRange } = require('./range');
 
 const MARK = '@$';
 const CHARACTER_COUNT = 20902;
@@ -76,8 +76,7 @@ function checkCharacters(t, chars) {
   check(t.DistinctWord.length === CHARACTER_COUNT, `DistinctWord has ${t.DistinctWord.length} entries`);
   const seen = new Set();
   t.DistinctWord.forEach((ch, i) => {
-    const code = ch.codePointAt(0);
-    check([...ch].length === 1 && code >= FIRST_CODE && code <= LAST_CODE, `DistinctWord ${i}: "${ch}" is not one character of the range`);
+    check([...ch].length === 1 && inRange(ch), `DistinctWord ${i}: "${ch}" is not one character of the range`);
     check(!seen.has(ch), `DistinctWord ${i}: ${ch} occurs twice`);
     seen.add(ch);
     checkSyllablePair(`character ${ch}`, t.OnlyWordPY[i], t.OnlyWordPYSD[i]);
@@ -159,4 +158,6 @@ function writeTables(dir, chars, phrases) {
   return sizes;
 }
 
-module.exports = { writeTables, TableError, CHARACTER_COUNT, PHRASE_COUNT };
+module.exports = {
+  writeTables, tableBytes, readBack, TableError, PHRASE_COUNT,
+};
