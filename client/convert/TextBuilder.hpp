@@ -6,7 +6,6 @@
 // are never touched.
 
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 namespace convert {
@@ -14,15 +13,12 @@ namespace convert {
 class TextBuilder {
 public:
     /// A builder for at most capacity characters; writing more is a fault of the caller.
-    explicit TextBuilder(std::size_t capacity) : data_(new char16_t[capacity + kSlack]), end_(data_.get()) {}
-
-    /// Appends the first length (at most 8) of the 8 characters at source,
-    /// copying all 8 at once: source must hold 8 readable characters.
-    void appendShort(const char16_t* source, std::size_t length)
-    {
-        std::memcpy(end_, source, 8 * sizeof(char16_t));
-        end_ += length;
-    }
+    explicit TextBuilder(std::size_t capacity);
+    ~TextBuilder();
+    TextBuilder(TextBuilder&& other) noexcept;
+    TextBuilder(const TextBuilder&) = delete;
+    TextBuilder& operator=(const TextBuilder&) = delete;
+    TextBuilder& operator=(TextBuilder&&) = delete;
 
     void push(char16_t c) { *end_++ = c; }
 
@@ -36,22 +32,27 @@ public:
         }
     }
 
-    std::size_t size() const { return static_cast<std::size_t>(end_ - data_.get()); }
-    std::u16string_view view() const { return {data_.get(), size()}; }
+    /// Appends the first length (at most 8) of the 8 characters at source,
+    /// copying all 8 at once: source must hold 8 readable characters.
+    void appendShort(const char16_t* source, std::size_t length)
+    {
+        std::memcpy(end_, source, 8 * sizeof(char16_t));
+        end_ += length;
+    }
+
+    std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
+    std::u16string_view view() const { return {data_, size()}; }
 
 private:
     // Out of line: inlined with short constant texts, GCC warns of reads it
     // cannot prove unreachable.
-    [[gnu::noinline]] void appendLong(std::u16string_view s)
-    {
-        std::memcpy(end_, s.data(), s.size() * sizeof(char16_t));
-        end_ += s.size();
-    }
+    [[gnu::noinline]] void appendLong(std::u16string_view s);
 
     static constexpr std::size_t kSlack = 8;  // room for appendShort's whole copy at the end
 
-    std::unique_ptr<char16_t[]> data_;
+    char16_t* data_;
     char16_t* end_;
+    std::size_t mappedBytes_ = 0;  // non-zero when the buffer was mapped from the kernel
 };
 
 }  // namespace convert
