@@ -1,0 +1,71 @@
+// Throughput of the conversion engine: loading and indexing the tables, and
+// converting ordinary prose of 10k, 100k and 1M characters in both layouts.
+// The prose comes from bench/make-corpus (or the file named by MARVISTEN_CORPUS).
+
+#include "Converter.hpp"
+#include "LargeHeap.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const convert::WideString& corpus()
+{
+    static const convert::WideString text = [] {
+        const char* path = std::getenv("MARVISTEN_CORPUS");
+        std::ifstream in(path ? path : MARVISTEN_SOURCE_DIR "/bench/corpus/prose-1M.txt", std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        return convert::isValidUtf8(bytes) ? convert::utf8ToUtf16(bytes) : convert::WideString();
+    }();
+    return text;
+}
+
+void LoadTables(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
+        benchmark::DoNotOptimize(&converter);
+    }
+}
+BENCHMARK(LoadTables)->Unit(benchmark::kMillisecond);
+
+void Convert(benchmark::State& state)
+{
+    const auto length = static_cast<std::size_t>(state.range(0));
+    if (corpus().size() < length) {
+        state.SkipWithError("no corpus: run bench/make-corpus first, or set MARVISTEN_CORPUS");
+        return;
+    }
+    static const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
+    const std::u16string_view input = std::u16string_view(corpus()).substr(0, length);
+    convert::ConvertOptions options;
+    options.layout = state.range(1) ? convert::Layout::PinyinAbove : convert::Layout::PinyinOnly;
+    convert::ConversionState conversion;
+    for (auto _ : state) {
+        const convert::WideString output = convert::convertInput(converter, conversion, input, options);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * length));
+    state.SetLabel(state.range(1) ? "pinyin above characters" : "pinyin only");
+}
+BENCHMARK(Convert)
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The same heap as marvisten-cli uses for whole books.
+    convert::prepareLargeHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,222 @@
+#include "ConvertCommand.hpp"
+
+#include "Converter.hpp"
+#include "LargeHeap.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace cli {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kInputError = 1;
+constexpr int kMaxPerLine = 1000000;
+
+constexpr const char* kHelp =
+    "Usage: marvisten-cli convert [OPTION]... [FILE]\n"
+    "Converts Chinese text to pinyin exactly as the Marvisten window does, and\n"
+    "writes the text the output pane would hold (CR LF line breaks).\n"
+    "Reads FILE, or standard input when FILE is missing or \"-\". The input is\n"
+    "read as UTF-8, or as GBK when it is not valid UTF-8.\n"
+    "\n"
+    "  --tone marks|none       pinyin with tone marks (拼音带声调, default) or\n"
+    "                          without (拼音无声调)\n"
+    "  --layout pinyin|above   pinyin only (只显示拼音, default) or pinyin above\n"
+    "                          the characters (上拼音下汉字)\n"
+    "  --per-line N            characters per line while the filter is on\n"
+    "                          (横列), 1 to 1000000, default 18\n"
+    "  --case first|upper|lower\n"
+    "                          first letter upper case (首字母大写, default), all\n"
+    "                          upper case (全部大写) or all lower case (全部小写)\n"
+    "  --filter on|off         convert Chinese characters only (是否只转汉字):\n"
+    "                          on (default) drops everything else, line breaks\n"
+    "                          included; off keeps the text and its lines\n"
+    "  --encoding utf8|gbk     encoding of the output, default utf8\n"
+    "  --help                  show this help and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the input cannot be read or decoded,\n"
+    "2 for a wrong option.\n";
+
+struct Options {
+    convert::ConvertOptions convert;
+    bool gbkOutput = false;
+    std::optional<std::string> file;
+};
+
+int usageError(const std::string& message)
+{
+    std::cerr << "marvisten-cli convert: " << message << "\n"
+              << "Try 'marvisten-cli convert --help'.\n";
+    return kUsageError;
+}
+
+template <typename T>
+bool pick(const std::string& value, std::initializer_list<std::pair<const char*, T>> choices, T& out)
+{
+    for (const auto& [name, choice] : choices) {
+        if (value == name) {
+            out = choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Parses the arguments; returns an exit code when the command should stop.
+std::optional<int> parse(const std::vector<std::string>& args, Options& options)
+{
+    using convert::LetterCase;
+    using convert::Layout;
+    using convert::Tone;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help") {
+            std::cout << kHelp;
+            return 0;
+        }
+        if (arg.rfind("--", 0) != 0 || arg == "-") {
+            if (options.file)
+                return usageError("more than one input file: '" + arg + "'");
+            options.file = arg;
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else if (name == "--tone" || name == "--layout" || name == "--per-line" || name == "--case" ||
+                   name == "--filter" || name == "--encoding") {
+            if (i + 1 == args.size())
+                return usageError("option '" + name + "' needs a value");
+            value = args[++i];
+        } else {
+            return usageError("unknown option '" + arg + "'");
+        }
+        bool ok = false;
+        if (name == "--tone") {
+            ok = pick(value, {{"marks", Tone::Marks}, {"none", Tone::None}}, options.convert.tone);
+        } else if (name == "--layout") {
+            ok = pick(value, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}},
+                      options.convert.layout);
+        } else if (name == "--case") {
+            ok = pick(value,
+                      {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
+                      options.convert.letterCase);
+        } else if (name == "--filter") {
+            ok = pick(value, {{"on", true}, {"off", false}}, options.convert.hanziOnly);
+        } else if (name == "--encoding") {
+            ok = pick(value, {{"utf8", false}, {"gbk", true}}, options.gbkOutput);
+        } else if (name == "--per-line") {
+            int n = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+            ok = error == std::errc{} && end == value.data() + value.size() && n >= 1 && n <= kMaxPerLine;
+            if (ok)
+                options.convert.perLine = n;
+        } else {
+            return usageError("unknown option '" + name + "'");
+        }
+        if (!ok)
+            return usageError("invalid value '" + value + "' for option '" + name + "'");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readInput(const std::optional<std::string>& file)
+{
+    const bool fromStdin = !file || *file == "-";
+    std::FILE* in = fromStdin ? stdin : std::fopen(file->c_str(), "rb");
+    if (!in) {
+        std::cerr << "marvisten-cli convert: cannot read '" << *file << "': " << std::strerror(errno) << "\n";
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::size_t used = 0;
+    for (std::size_t got = 1; got > 0;) {
+        if (bytes.size() - used < (1 << 20))
+            bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 20));
+        got = std::fread(bytes.data() + used, 1, bytes.size() - used, in);
+        used += got;
+    }
+    const bool failed = std::ferror(in) != 0;
+    if (!fromStdin)
+        std::fclose(in);
+    if (failed) {
+        std::cerr << "marvisten-cli convert: cannot read " << (fromStdin ? "standard input" : "'" + *file + "'")
+                  << ": " << std::strerror(errno) << "\n";
+        return std::nullopt;
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+// Writes the text in pieces, so that the encoded copy never has to exist whole.
+bool writeOutput(std::u16string_view text, bool gbk)
+{
+    constexpr std::size_t kChunk = 1 << 16;
+    const auto buffer = std::make_unique<char[]>(3 * (kChunk + 1));
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = std::min(text.size(), pos + kChunk);
+        if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+            ++end;  // keep a surrogate pair together
+        const std::u16string_view chunk = text.substr(pos, end - pos);
+        std::string gbkBytes;
+        std::string_view bytes;
+        if (gbk) {
+            gbkBytes = convert::encodeGbk(chunk);
+            bytes = gbkBytes;
+        } else {
+            bytes = std::string_view(buffer.get(), convert::encodeUtf8(chunk, buffer.get()));
+        }
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+            return false;
+        pos = end;
+    }
+    return std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int runConvert(const std::vector<std::string>& args)
+{
+    Options options;
+    if (const auto exit = parse(args, options))
+        return *exit;
+    convert::prepareLargeHeap();
+
+    auto bytes = readInput(options.file);
+    if (!bytes)
+        return kInputError;
+    convert::WideString input;
+    std::string_view utf8 = *bytes;
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
+    if (auto text = convert::decodeUtf8Strict(utf8)) {
+        input = std::move(*text);
+    } else if (auto gbk = convert::decodeGbkStrict(*bytes)) {
+        input = std::move(*gbk);
+    } else {
+        std::cerr << "marvisten-cli convert: " << (options.file ? "'" + *options.file + "'" : "standard input")
+                  << " is neither UTF-8 nor GBK text\n";
+        return kInputError;
+    }
+    bytes.reset();
+
+    const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
+    convert::ConversionState state;
+    const convert::WideString output = convert::convertInput(converter, state, input, options.convert);
+    if (!writeOutput(output, options.gbkOutput)) {
+        std::cerr << "marvisten-cli convert: cannot write the output: " << std::strerror(errno) << "\n";
+        return kInputError;
+    }
+    return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// marvisten-cli: the Marvisten conversion for batch work and machines without a display.
+
+#include "ConvertCommand.hpp"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: marvisten-cli COMMAND [OPTION]... [FILE]\n"
+    "Commands:\n"
+    "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "convert")
+        return cli::runConvert(args);
+    if (command == "--help" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::cerr << "marvisten-cli: unknown command '" << command << "'\n" << kUsage;
+    return 2;
+}

@@ -1,0 +1,3 @@
+#include "Log.hpp"
+
+Q_LOGGING_CATEGORY(lcClient, "marvisten.client", QtWarningMsg)

@@ -1,0 +1,134 @@
+#pragma once
+// Form1, the converter's main window: the input pane, the option lists, the
+// Convert routine with its busy bars, the output pane, and the popup menu of
+// both panes (its commands live in Menu.cpp).
+
+#include "ColorRef.hpp"
+#include "Skin.hpp"
+
+#include <Converter.hpp>
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMovie;
+class QPushButton;
+class QTextEdit;
+
+namespace client {
+
+class DialogHost;
+
+/// The panes a right-click can name.
+enum : std::int16_t { kNoPane = 0, kInputPane = 1, kOutputPane = 2 };
+
+/// The initial colour of the practice-sheet grid.
+inline constexpr ColorRef kDefaultGridLineColor = 0xFFFFDF;
+
+/// The window's caption: the program, its version and the author's contact.
+QString windowCaption();
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    /// Builds the window and runs its initialisation; the busy animation and
+    /// the skin are written to files in resourceFolder.
+    Form1(DialogHost& dialogs, const QString& resourceFolder, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// The Convert routine: the input pane, filtered when Check1 is ticked and
+    /// converted with the chosen options, into the output pane.
+    void Convert();
+
+    /// Enables or disables the controls that could start another conversion
+    /// (the three option lists, the input pane, Check1, Command1).
+    void SetControlsEnabled(bool enabled);
+
+    /// Shows and animates the four busy bars, or hides and stops them.
+    void ShowBusy(bool busy);
+
+    /// The pane last right-clicked: kInputPane, kOutputPane or kNoPane.
+    std::int16_t ActivePane() const { return ActivePane_; }
+    ColorRef GridLineColor() const { return GridLineColor_; }
+    bool printGrid() const;
+    convert::Layout layout() const;
+
+    QTextEdit* inputPane() const { return text4; }
+    QTextEdit* outputPane() const { return text5; }
+    /// The pane ActivePane names, or nullptr before the first right-click.
+    QTextEdit* activePane() const;
+
+    /// The skin object, shared with the windows that take the same look.
+    const Skin& Skn() const { return *Skn_; }
+
+    QString resourceFolder() const { return resourceFolder_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    QComboBox* createList(const char* name, int left, int top, int width, int height);
+    void Form_Load();
+    void Form_Unload();
+    void fillCharactersPerLine(int count);
+    convert::Tone tone() const;
+    convert::LetterCase letterCase() const;
+    int charactersPerLineChosen() const;
+
+    // The popup menu (Menu.cpp).
+    void createFileMenu();
+    void openFileMenu(QTextEdit* pane, const QPoint& position);
+    void ToTxt_Click();
+    void ImpTxt_Click();
+    void all_Click();
+    void copy_Click();
+    void cut_Click();
+    void seltext_Click();
+    void FontSize_Click();
+    void GridColor_Click();
+    void http_Click();
+
+    DialogHost& dialogs_;
+    const QString resourceFolder_;
+
+    convert::DictionaryTables tables_;
+    std::unique_ptr<convert::Converter> converter_;
+    convert::ConversionState state_;
+    std::int16_t ActivePane_ = kNoPane;
+    ColorRef GridLineColor_ = kDefaultGridLineColor;
+    Skin* Skn_ = nullptr;
+    bool unloaded_ = false;
+
+    std::array<QLabel*, 4> SkinLabel{};
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QComboBox* Combo3 = nullptr;
+    QComboBox* Text3 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QTextEdit* text4 = nullptr;
+    std::array<QFrame*, 4> Frame3{};
+    std::array<QLabel*, 4> a_jd{};
+    std::array<QMovie*, 4> busyMovies_{};
+    QGroupBox* Frame2 = nullptr;
+    QTextEdit* text5 = nullptr;
+
+    QMenu* file = nullptr;
+    QAction* ToTxt = nullptr;
+    QAction* ImpTxt = nullptr;
+    QAction* PrintGrid = nullptr;
+};
+
+}  // namespace client

@@ -1,0 +1,186 @@
+#include "Menu.hpp"
+
+#include "Dialogs.hpp"
+#include "MainWindow.hpp"
+#include "RichText.hpp"
+#include "TextFile.hpp"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace client {
+
+QString textFileFilter()
+{
+    return QStringLiteral("文本文件(*.txt)") + QChar(u'\0') + QStringLiteral("*.txt") + QChar(u'\0');
+}
+
+int charactersPerLine(double pointSize)
+{
+    if (!(pointSize > 0))
+        return 1;
+    const double count = std::floor(2000 / pointSize / 1.7 / 6);
+    return int(std::clamp(count, 1.0, 2000.0));
+}
+
+void Form1::createFileMenu()
+{
+    file = new QMenu(QStringLiteral("文件"), this);
+    file->setObjectName(QStringLiteral("file"));
+
+    auto addEntry = [this](const char* name, const QString& caption) {
+        QAction* entry = file->addAction(caption);
+        entry->setObjectName(QLatin1String(name));
+        return entry;
+    };
+    auto addSeparator = [this](const char* name) { file->addSeparator()->setObjectName(QLatin1String(name)); };
+
+    ToTxt = addEntry("ToTxt", QStringLiteral("导出Txt"));
+    ImpTxt = addEntry("ImpTxt", QStringLiteral("导入Txt"));
+    addSeparator("mnuFileBar0");
+    QAction* all = addEntry("all", QStringLiteral("全选"));
+    QAction* copy = addEntry("copy", QStringLiteral("复制"));
+    QAction* cut = addEntry("cut", QStringLiteral("剪切"));
+    QAction* seltext = addEntry("seltext", QStringLiteral("粘贴"));
+    addSeparator("mnuFileBar1");
+    QAction* FontSize = addEntry("FontSize", QStringLiteral("设置字体"));
+    PrintGrid = addEntry("PrintGrid", QStringLiteral("打印网格"));
+    PrintGrid->setCheckable(true);
+    PrintGrid->setChecked(true);
+    QAction* GridColor = addEntry("GridColor", QStringLiteral("网格颜色"));
+    addEntry("Print", QStringLiteral("打印预览"));
+    addSeparator("mnuFileBar2");
+    QAction* http = addEntry("http", QStringLiteral("作者网站"));
+
+    connect(ToTxt, &QAction::triggered, this, &Form1::ToTxt_Click);
+    connect(ImpTxt, &QAction::triggered, this, &Form1::ImpTxt_Click);
+    connect(all, &QAction::triggered, this, &Form1::all_Click);
+    connect(copy, &QAction::triggered, this, &Form1::copy_Click);
+    connect(cut, &QAction::triggered, this, &Form1::cut_Click);
+    connect(seltext, &QAction::triggered, this, &Form1::seltext_Click);
+    connect(FontSize, &QAction::triggered, this, &Form1::FontSize_Click);
+    connect(GridColor, &QAction::triggered, this, &Form1::GridColor_Click);
+    connect(http, &QAction::triggered, this, &Form1::http_Click);
+}
+
+void Form1::openFileMenu(QTextEdit* pane, const QPoint& position)
+{
+    ActivePane_ = pane == text4 ? kInputPane : kOutputPane;
+    ToTxt->setVisible(ActivePane_ == kOutputPane);
+    ImpTxt->setVisible(ActivePane_ == kInputPane);
+    file->popup(pane->viewport()->mapToGlobal(position));
+}
+
+void Form1::ToTxt_Click()
+{
+    const QString path = Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kSaveMode,
+                                                       QStringLiteral("导出Txt"), QStringLiteral("转换成果"),
+                                                       textFileFilter(), QString(), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!writeTextFile(path, encodeExportedText(paneText(text5)), error))
+        dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导出Txt"), error);
+}
+
+void Form1::ImpTxt_Click()
+{
+    const QString path = Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kOpenMode,
+                                                       QStringLiteral("导入Txt"), QString(), textFileFilter(),
+                                                       QString(), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    const std::optional<QString> text = readTextFile(path, error);
+    if (!text) {
+        dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), error);
+        return;
+    }
+    setPaneText(text4, *text);
+}
+
+void Form1::all_Click()
+{
+    if (QTextEdit* pane = activePane())
+        selectAllText(pane);
+}
+
+void Form1::copy_Click()
+{
+    QTextEdit* pane = activePane();
+    if (!pane)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    const QString text = selectedText(pane);
+    if (!text.isEmpty())
+        clipboard->setText(text);
+}
+
+void Form1::cut_Click()
+{
+    QTextEdit* pane = activePane();
+    if (!pane)
+        return;
+    copy_Click();
+    QTextCursor cursor = pane->textCursor();
+    cursor.removeSelectedText();
+    pane->setTextCursor(cursor);
+}
+
+void Form1::seltext_Click()
+{
+    QTextEdit* pane = activePane();
+    if (!pane)
+        return;
+    QTextCursor cursor = pane->textCursor();
+    cursor.insertText(QGuiApplication::clipboard()->text());
+    pane->setTextCursor(cursor);
+}
+
+void Form1::FontSize_Click()
+{
+    const double sizeBefore = text5->font().pointSizeF();
+    Mdl_comdialog::ShowFontDialog(dialogs_, this, text5);
+    const double sizeAfter = text5->font().pointSizeF();
+    if (sizeAfter != sizeBefore) {
+        fillCharactersPerLine(charactersPerLine(sizeAfter));
+        Convert();
+    }
+
+    const QFont output = text5->font();
+    QFont input = text4->font();
+    input.setBold(output.bold());
+    input.setItalic(output.italic());
+    input.setUnderline(output.underline());
+    input.setFamily(output.family());
+    input.setPointSizeF(output.pointSizeF());
+    input.setStrikeOut(output.strikeOut());
+    text4->setFont(input);
+
+    selectAllText(text4);
+    setSelectionColor(text4, selectionColor(text5));
+    collapseSelection(text4);
+    collapseSelection(text5);
+}
+
+void Form1::GridColor_Click()
+{
+    Mdl_comdialog::ShowColorDialog(dialogs_, this, GridLineColor_);
+}
+
+void Form1::http_Click()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromUtf16(kAuthorSite)));
+}
+
+}  // namespace client

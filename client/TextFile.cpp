@@ -1,0 +1,77 @@
+#include "TextFile.hpp"
+
+#include <Encoding.hpp>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace client {
+
+QString decodeImportedText(QByteArrayView bytes)
+{
+    std::string_view raw(bytes.data(), size_t(bytes.size()));
+    QString text;
+    if (convert::isValidUtf8(raw)) {
+        if (raw.starts_with("\xEF\xBB\xBF"))
+            raw.remove_prefix(3);
+        text = QString::fromStdU16String(convert::utf8ToUtf16(raw));
+    } else {
+        text = QString::fromStdU16String(convert::decodeGbk(raw));
+    }
+    text.replace(QChar(u'\0'), QLatin1Char(' '));
+    return text;
+}
+
+QByteArray encodeExportedText(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const std::u16string wide = lines.toStdU16String();
+    const bool gbk = std::all_of(wide.begin(), wide.end(), [](char16_t c) { return convert::gbkCodeOf(c).has_value(); });
+    if (gbk) {
+        const std::string bytes = convert::encodeGbk(wide);
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    }
+    return lines.toUtf8();
+}
+
+std::optional<QString> readTextFile(const QString& path, QString& error)
+{
+    const QString tooLarge = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > kMaxImportBytes) {
+        error = tooLarge;
+        return std::nullopt;
+    }
+    // Read one byte past the limit: a file that grows while it is read is caught too.
+    const QByteArray bytes = file.read(kMaxImportBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (bytes.size() > kMaxImportBytes) {
+        error = tooLarge;
+        return std::nullopt;
+    }
+    return decodeImportedText(bytes);
+}
+
+bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace client

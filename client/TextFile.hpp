@@ -1,0 +1,33 @@
+#pragma once
+// Plain text files as the panes import and export them.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace client {
+
+/// Files larger than this are not imported.
+inline constexpr qint64 kMaxImportBytes = 64 << 20;
+
+/// The text of an imported file: UTF-8 when the bytes are valid UTF-8 (a
+/// leading byte-order mark dropped), otherwise GBK; every NUL becomes a blank.
+/// "a\0b" gives u"a b"; "\xCE\xC4" (GBK) gives u"文"; "\xE6\x96\x87" gives u"文".
+QString decodeImportedText(QByteArrayView bytes);
+
+/// The bytes of an exported text: GBK with every line break as CR LF. A text
+/// holding a character that GBK cannot express (upper-case toned vowels such
+/// as À, for instance) is written as UTF-8 instead, so that nothing is lost.
+QByteArray encodeExportedText(const QString& text);
+
+/// Reads and decodes a file for import; nullopt with a message for the user
+/// when it cannot be read or is larger than kMaxImportBytes.
+std::optional<QString> readTextFile(const QString& path, QString& error);
+
+/// Writes bytes to path, replacing the file only once everything is written;
+/// false with a message for the user when that fails.
+bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error);
+
+}  // namespace client

@@ -1,0 +1,358 @@
+#include "Converter.hpp"
+
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+
+namespace convert {
+namespace {
+
+// Walks a marked text piece by piece: the text up to each "@$", then the rest
+// after the last mark (possibly empty) as the final piece.
+class PieceCursor {
+public:
+    explicit PieceCursor(std::u16string_view text) : text_(text) {}
+
+    /// The next piece ended by a mark, or false when only the final piece is left.
+    bool nextMarked(std::u16string_view& piece)
+    {
+        if (done_)
+            return false;
+        for (std::size_t at = pos_; (at = findAt(at)) != std::u16string_view::npos; ++at) {
+            if (at + 1 < text_.size() && text_[at + 1] == u'$') {
+                piece = text_.substr(pos_, at - pos_);
+                pos_ = at + 2;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// The text after the last mark.
+    std::u16string_view rest() const { return done_ ? std::u16string_view{} : text_.substr(pos_); }
+
+    /// The next piece for pairing with a syllable: an empty piece once the
+    /// marked pieces are used up, so that pairing never reads past the end.
+    std::u16string_view nextOrEmpty()
+    {
+        std::u16string_view piece;
+        if (nextMarked(piece))
+            return piece;
+        done_ = true;
+        return {};
+    }
+
+private:
+    // The next '@' from `from` on. Marks stand every few characters in a text of
+    // millions, so four characters are tested at a time.
+    std::size_t findAt(std::size_t from) const
+    {
+        constexpr std::uint64_t kAts = 0x0040004000400040ull;
+        constexpr std::uint64_t kLow = 0x0001000100010001ull;
+        constexpr std::uint64_t kHigh = 0x8000800080008000ull;
+        std::size_t i = from;
+        for (; i + 4 <= text_.size(); i += 4) {
+            std::uint64_t four;
+            std::memcpy(&four, text_.data() + i, sizeof four);
+            const std::uint64_t x = four ^ kAts;  // a zero unit where the text holds '@'
+            if ((x - kLow) & ~x & kHigh)
+                break;
+        }
+        for (; i < text_.size(); ++i) {
+            if (text_[i] == u'@')
+                return i;
+        }
+        return std::u16string_view::npos;
+    }
+
+    std::u16string_view text_;
+    std::size_t pos_ = 0;
+    bool done_ = false;
+};
+
+std::u16string_view headOf(std::u16string_view piece)
+{
+    return piece.substr(0, piece.find(u'\r'));
+}
+
+std::u16string_view tailOf(std::u16string_view piece)
+{
+    const std::size_t cr = piece.rfind(u'\r');
+    return cr == std::u16string_view::npos ? piece : piece.substr(cr + 1);
+}
+
+std::u16string_view whole(std::u16string_view piece)
+{
+    return piece;
+}
+
+void appendCells(const std::vector<std::u16string_view>& cells, TextBuilder& out,
+                 std::u16string_view (*part)(std::u16string_view))
+{
+    for (const auto cell : cells) {
+        out.append(part(cell));
+        out.push(u'\t');
+    }
+}
+
+// The longest layout of the pieces: a tab or CR LF stands for each "@$", a line
+// of k cells adds two CR LF, and without the filter the head of a piece can be
+// written twice.
+std::size_t layoutBound(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                        std::size_t k)
+{
+    if (!hanziOnly)
+        return 2 * marked.size() + markedChars.size() + 8;
+    return marked.size() + markedChars.size() + 4 * (marked.size() / 2 / k + 2);
+}
+
+}  // namespace
+
+Converter::Converter(const DictionaryTables& tables)
+    : phraseKeys_(std::make_shared<const KeyIndex>(tables.MuchWord, tables.lastMuchWord)),
+      charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
+      phraseToneless_(phraseKeys_, tables.MuchWordPY),
+      phraseToned_(phraseKeys_, tables.MuchWordPYSD),
+      charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark),
+      charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark),
+      markCount_(0x10000, 0)
+{
+    const std::size_t count = std::min<std::size_t>(
+        tables.DistinctWord.size(), tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::u16string_view key = tables.DistinctWord[i];
+        // A character listed twice is marked twice, as a second replacement of
+        // the same key would mark it again.
+        if (key.size() == 1 && markCount_[key[0]] < 0xFF)
+            maxMarkCount_ = std::max<std::size_t>(maxMarkCount_, ++markCount_[key[0]]);
+    }
+}
+
+WideString Converter::PhrasePassToneless(std::u16string_view text) const
+{
+    return phraseToneless_.apply(text);
+}
+
+WideString Converter::PhrasePassToned(std::u16string_view text) const
+{
+    return phraseToned_.apply(text);
+}
+
+WideString Converter::CharPassToneless(std::u16string_view text) const
+{
+    return charToneless_.apply(text);
+}
+
+WideString Converter::CharPassToned(std::u16string_view text) const
+{
+    return charToned_.apply(text);
+}
+
+WideString Converter::MarkCharsPass(std::u16string_view text) const
+{
+    return WideString(markChars(text).view());
+}
+
+TextBuilder Converter::markChars(std::u16string_view text) const
+{
+    TextBuilder out(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
+    for (const char16_t c : text) {
+        out.push(c);
+        for (std::uint8_t i = 0; i < markCount_[c]; ++i)
+            out.append(kSyllableMark);
+    }
+    return out;
+}
+
+void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
+                            bool hanziOnly) const
+{
+    state.SourceText = removeSyllableMarks(state.WorkText);
+    const ReplacementPass& phrases = tone == Tone::None ? phraseToneless_ : phraseToned_;
+    const ReplacementPass& chars = tone == Tone::None ? charToneless_ : charToned_;
+    TextBuilder marked(phrases.maxLength(state.SourceText.size(), &chars));
+    phrases.applyTo(state.SourceText, marked, &chars);
+    if (layout == Layout::PinyinAbove)
+        state.WorkText = layoutPinyinAbove(marked.view(), markChars(state.SourceText).view(), hanziOnly, perLine);
+    else
+        state.WorkText = layoutPinyinOnly(marked.view(), hanziOnly, perLine);
+    // With the filter on the text holds no CR of its own and the layouts write
+    // only CR LF pairs, so there is nothing to normalise.
+    if (!hanziOnly)
+        state.WorkText = normaliseLineBreaks(std::move(state.WorkText));
+}
+
+WideString removeSyllableMarks(std::u16string_view text)
+{
+    WideString out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::size_t mark; (mark = text.find(kSyllableMark, pos)) != std::u16string_view::npos;
+         pos = mark + kSyllableMark.size())
+        out.append(text.substr(pos, mark - pos));
+    out.append(text.substr(pos));
+    return out;
+}
+
+WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
+{
+    // Each "@$" becomes a tab, or CR LF after every k-th syllable while the
+    // filter is on; everything else is copied as it stands.
+    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
+    TextBuilder out(marked.size());
+    std::size_t untilBreak = k;
+    const char16_t* p = marked.data();
+    const char16_t* const end = p + marked.size();
+    while (p < end) {
+        if (*p != u'@' || p + 1 == end || p[1] != u'$') {
+            out.push(*p++);
+            continue;
+        }
+        p += 2;
+        if (hanziOnly && --untilBreak == 0) {
+            out.push(u'\r');
+            out.push(u'\n');
+            untilBreak = k;
+        } else {
+            out.push(u'\t');
+        }
+    }
+    return WideString(out.view());
+}
+
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
+                             bool hanziOnly, int perLine)
+{
+    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
+    TextBuilder out(layoutBound(marked, markedChars, hanziOnly, k));
+    PieceCursor syllables(marked);
+    PieceCursor characters(markedChars);
+    std::vector<std::u16string_view> lineChars;  // the character cells not written yet
+    std::u16string_view piece;
+
+    if (hanziOnly) {
+        std::size_t i = 0;
+        for (; syllables.nextMarked(piece); ++i) {
+            if (i > 0 && i % k == 0) {
+                out.append(u"\r\n");
+                appendCells(lineChars, out, whole);
+                out.append(u"\r\n");
+                lineChars.clear();
+            }
+            out.append(piece);
+            out.push(u'\t');
+            lineChars.push_back(characters.nextOrEmpty());
+        }
+        if (i >= 1) {
+            out.append(u"\r\n");
+            appendCells(lineChars, out, whole);
+        }
+        return WideString(out.view());
+    }
+
+    // Without the filter the lines follow the input: a syllable piece that holds
+    // a line break ends the pinyin line before it and its character line.
+    while (syllables.nextMarked(piece)) {
+        const std::u16string_view character = characters.nextOrEmpty();
+        if (piece.find(u'\r') != std::u16string_view::npos) {
+            const std::u16string_view head = headOf(piece);
+            out.append(head);
+            out.push(u'\r');
+            appendCells(lineChars, out, tailOf);
+            out.append(head);
+            out.push(u'\r');
+            out.append(tailOf(piece));
+            out.push(u'\t');
+            lineChars.clear();
+        } else {
+            out.append(piece);
+            out.push(u'\t');
+        }
+        lineChars.push_back(character);
+    }
+    const std::u16string_view last = syllables.rest();
+    out.append(headOf(last));
+    out.push(u'\r');
+    appendCells(lineChars, out, tailOf);
+    if (!last.empty())
+        out.append(headOf(last));
+    return WideString(out.view());
+}
+
+WideString normaliseLineBreaks(WideString text)
+{
+    const std::size_t n = text.size();
+    bool loneCr = false;
+    for (std::size_t i = 0; i < n && !loneCr; ++i)
+        loneCr = text[i] == u'\r' && (i + 1 == n || text[i + 1] != u'\n');
+    if (!loneCr)
+        return text;
+    WideString out;
+    out.reserve(n + n / 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] == u'\r') {
+            out.append(u"\r\n");
+            if (i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+WideString applyLetterCase(WideString text, LetterCase letterCase)
+{
+    if (letterCase == LetterCase::FirstUpper)
+        return text;
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const bool upper = letterCase == LetterCase::Upper;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            if (upper && c >= u'a' && c <= u'z')
+                text[i] = c - (u'a' - u'A');
+            else if (!upper && c >= u'A' && c <= u'Z')
+                text[i] = c + (u'a' - u'A');
+            continue;
+        }
+        if (!utf8)
+            continue;
+        char32_t cp = c;
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (pair)
+            cp = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const auto mapped = static_cast<char32_t>(upper ? towupper_l(cp, utf8) : towlower_l(cp, utf8));
+        // A mapping that would change the text's length (none does in practice) is skipped.
+        if (pair && mapped >= 0x10000) {
+            text[i] = static_cast<char16_t>(0xD800 + ((mapped - 0x10000) >> 10));
+            text[i + 1] = static_cast<char16_t>(0xDC00 + ((mapped - 0x10000) & 0x3FF));
+        } else if (!pair && mapped < 0x10000 && (mapped < 0xD800 || mapped > 0xDFFF)) {
+            text[i] = static_cast<char16_t>(mapped);
+        }
+        if (pair)
+            ++i;
+    }
+    return text;
+}
+
+}  // namespace convert
+
+namespace convert {
+
+WideString convertInput(const Converter& converter, ConversionState& state, std::u16string_view input,
+                        const ConvertOptions& options)
+{
+    if (input.empty())
+        return {};
+    state.WorkText = options.hanziOnly ? applyHanziFilter(input) : WideString(input);
+    if (state.WorkText.empty())
+        return {};
+    converter.ConvertText(state, options.layout, options.tone, options.perLine, options.hanziOnly);
+    return applyLetterCase(std::move(state.WorkText), options.letterCase);
+}
+
+}  // namespace convert

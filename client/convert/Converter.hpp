@@ -1,0 +1,101 @@
+#pragma once
+// The conversion of a text into pinyin: the replacement passes over the
+// dictionary tables, the output layouts and the letter cases.
+
+#include "HanziFilter.hpp"
+#include "ReplacementPass.hpp"
+#include "Tables.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace convert {
+
+/// The syllable mark that follows every converted character in the marked text.
+inline constexpr std::u16string_view kSyllableMark = u"@$";
+
+enum class Tone { Marks, None };                     // "拼音带声调", "拼音无声调"
+enum class Layout { PinyinOnly, PinyinAbove };       // "只显示拼音", "上拼音下汉字"
+enum class LetterCase { FirstUpper, Upper, Lower };  // "首字母大写", "全部大写", "全部小写"
+
+/// The texts that a conversion works on and leaves behind.
+struct ConversionState {
+    WideString WorkText;    // the text being converted; the finished layout at the end
+    WideString SourceText;  // the input with every "@$" removed
+};
+
+class Converter {
+public:
+    /// Indexes the tables; the passes then cover key indexes 0 to the last
+    /// indexes the tables carry. A key whose reading table is too short (a table
+    /// that failed to load) converts nothing.
+    explicit Converter(const DictionaryTables& tables);
+
+    /// Phrases replaced by their readings, e.g. u"爱国人" -> u"Ai@$Guo@$人".
+    WideString PhrasePassToneless(std::u16string_view text) const;
+    WideString PhrasePassToned(std::u16string_view text) const;
+    /// Characters replaced by their reading and "@$", e.g. u"人" -> u"Rén@$".
+    WideString CharPassToneless(std::u16string_view text) const;
+    WideString CharPassToned(std::u16string_view text) const;
+    /// Every table character followed by "@$": u"我，爱" -> u"我@$，爱@$".
+    WideString MarkCharsPass(std::u16string_view text) const;
+
+    /// Converts state.WorkText (already filtered when hanziOnly is set) into the
+    /// finished layout: strips typed "@$", runs the phrase and character passes
+    /// for the tone, lays the syllables out (perLine per line, used only when
+    /// hanziOnly is set; values below 1 count as 1) and normalises line breaks to
+    /// CR LF. The letter case is applied afterwards by applyLetterCase.
+    void ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
+                     bool hanziOnly) const;
+
+private:
+    TextBuilder markChars(std::u16string_view text) const;
+
+    std::shared_ptr<const KeyIndex> phraseKeys_;
+    std::shared_ptr<const KeyIndex> charKeys_;
+    ReplacementPass phraseToneless_;
+    ReplacementPass phraseToned_;
+    ReplacementPass charToneless_;
+    ReplacementPass charToned_;
+    std::vector<std::uint8_t> markCount_;  // per character: how often DistinctWord lists it
+    std::size_t maxMarkCount_ = 0;
+};
+
+/// u"ab@$c" -> u"abc".
+WideString removeSyllableMarks(std::u16string_view text);
+
+/// The layouts over a marked text (syllables each ended by "@$") and, for
+/// PinyinAbove, the characters marked in the same way.
+WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine);
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
+                             bool hanziOnly, int perLine);
+
+/// Every CR LF becomes CR, then every CR becomes CR LF; a lone LF stays.
+WideString normaliseLineBreaks(WideString text);
+
+/// The output pane's letter case: FirstUpper leaves the text as the tables spell
+/// it, Upper and Lower change every letter: u"lǜ ài" -> u"LǛ ÀI".
+WideString applyLetterCase(WideString text, LetterCase letterCase);
+
+}  // namespace convert
+
+namespace convert {
+
+/// The options of one conversion, as the main window's lists offer them.
+struct ConvertOptions {
+    Tone tone = Tone::Marks;
+    Layout layout = Layout::PinyinOnly;
+    int perLine = 18;
+    LetterCase letterCase = LetterCase::FirstUpper;
+    bool hanziOnly = true;
+};
+
+/// The output pane's text for an input text: the Hanzi-only filter when
+/// options.hanziOnly is set, ConvertText, then the letter case. An input that is
+/// empty, or that the filter empties, gives an empty text and converts nothing.
+/// The laid-out text moves from state.WorkText into the result, which saves a
+/// copy of a whole book; state.SourceText keeps the filtered input.
+WideString convertInput(const Converter& converter, ConversionState& state, std::u16string_view input,
+                        const ConvertOptions& options);
+
+}  // namespace convert

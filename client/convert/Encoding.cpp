@@ -1,0 +1,267 @@
+#include "Encoding.hpp"
+
+#include <iconv.h>
+#include <memory>
+#include <vector>
+
+namespace convert {
+namespace {
+
+constexpr char16_t kNoChar = 0xFFFF;  // never a GBK character
+
+// GBK as glibc's iconv knows it, tabulated once: decoding and encoding then cost
+// a table look-up per character instead of an iconv call per buffer.
+class GbkTables {
+public:
+    static const GbkTables& instance()
+    {
+        static const GbkTables tables;
+        return tables;
+    }
+
+    char16_t decode(std::uint16_t code) const { return decode_[code]; }
+    std::uint16_t encode(char16_t c) const { return encode_[c]; }
+    static constexpr std::uint16_t kNoCode = 0;  // code 0 is NUL, whose code is found directly
+
+private:
+    GbkTables() : decode_(new char16_t[0x10000]), encode_(new std::uint16_t[0x10000])
+    {
+        std::fill_n(decode_.get(), 0x10000, kNoChar);
+        std::fill_n(encode_.get(), 0x10000, kNoCode);
+        iconv_t cd = iconv_open("UTF-16LE", "CP936");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("GBK: iconv has no CP936 converter");
+        // Converts count codes of `width` bytes each, all in one buffer; a code
+        // that iconv rejects is given no character and skipped.
+        const auto convertRun = [&](const unsigned char* codes, std::size_t count, std::size_t width,
+                                    char16_t* decoded) {
+            std::vector<char16_t> out(count + 1);
+            std::size_t done = 0;
+            while (done < count) {
+                char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(codes + done * width));
+                std::size_t inLeft = (count - done) * width;
+                char* outPtr = reinterpret_cast<char*>(out.data() + done);
+                std::size_t outLeft = (count + 1 - done) * sizeof(char16_t);
+                const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                const std::size_t converted = (count - done) - inLeft / width;
+                for (std::size_t i = done; i < done + converted; ++i)
+                    decoded[i] = out[i];
+                done += converted;
+                if (result == static_cast<std::size_t>(-1) && done < count)
+                    decoded[done++] = kNoChar;  // rejected code
+            }
+        };
+        unsigned char singles[0x100];
+        for (unsigned b = 0; b < 0x100; ++b)
+            singles[b] = static_cast<unsigned char>(b);
+        // Lead bytes alone are rejected, and so are the incomplete tails of
+        // their runs; those codes stay without a character.
+        convertRun(singles, 0x80, 1, decode_.get());
+        for (unsigned b = 0x80; b < 0x100; ++b)
+            convertRun(singles + b, 1, 1, decode_.get() + b);
+        unsigned char pairs[2 * 0xBF];
+        char16_t row[0xBF];
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                pairs[2 * (trail - 0x40)] = static_cast<unsigned char>(lead);
+                pairs[2 * (trail - 0x40) + 1] = static_cast<unsigned char>(trail);
+            }
+            convertRun(pairs, 0xBF, 2, row);
+            std::copy(row, row + 0xBF, decode_.get() + (lead << 8 | 0x40));
+        }
+        iconv_close(cd);
+        // Encoding keeps the first code of a character that two codes decode to.
+        for (unsigned code = 0xFFFF; code > 0; --code) {
+            const char16_t c = decode_[code];
+            if (c != kNoChar)
+                encode_[c] = static_cast<std::uint16_t>(code);
+        }
+    }
+
+    std::unique_ptr<char16_t[]> decode_;
+    std::unique_ptr<std::uint16_t[]> encode_;
+};
+
+template <bool Strict>
+std::optional<WideString> decodeGbkImpl(std::string_view bytes)
+{
+    const GbkTables& gbk = GbkTables::instance();
+    WideString text(bytes.size(), u'\0');  // never more characters than bytes
+    char16_t* out = text.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            *out++ = *p++;
+            continue;
+        }
+        char16_t c = end - p >= 2 ? gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1])) : kNoChar;
+        std::size_t length = 2;
+        if (c == kNoChar) {
+            c = gbk.decode(*p);
+            length = 1;
+        }
+        if (c == kNoChar) {
+            if constexpr (Strict)
+                return std::nullopt;
+            c = u'\uFFFD';
+        }
+        *out++ = c;
+        p += length;
+    }
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
+}
+
+}  // namespace
+
+std::optional<WideString> decodeGbkStrict(std::string_view bytes)
+{
+    return decodeGbkImpl<true>(bytes);
+}
+
+WideString decodeGbk(std::string_view bytes)
+{
+    return *decodeGbkImpl<false>(bytes);
+}
+
+std::optional<std::uint16_t> gbkCodeOf(char16_t c)
+{
+    if (c == 0)
+        return 0;
+    const std::uint16_t code = GbkTables::instance().encode(c);
+    if (code == GbkTables::kNoCode)
+        return std::nullopt;
+    return code;
+}
+
+std::optional<char16_t> gbkCharOf(std::uint16_t code)
+{
+    const char16_t c = GbkTables::instance().decode(code);
+    if (c == kNoChar)
+        return std::nullopt;
+    return c;
+}
+
+std::string encodeGbk(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (const char16_t c : text) {
+        if (c < 0x80) {
+            bytes.push_back(static_cast<char>(c));
+            continue;
+        }
+        const auto code = gbkCodeOf(c);
+        if (!code) {
+            bytes.push_back('?');
+        } else if (*code < 0x100) {
+            bytes.push_back(static_cast<char>(*code));
+        } else {
+            bytes.push_back(static_cast<char>(*code >> 8));
+            bytes.push_back(static_cast<char>(*code & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+std::optional<WideString> decodeUtf8Strict(std::string_view bytes)
+{
+    // One pass that checks and converts, written through a pointer into a buffer
+    // of the largest size needed: this runs over whole books.
+    WideString text(bytes.size(), u'\0');
+    char16_t* out = text.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        const std::size_t left = static_cast<std::size_t>(end - p);
+        if (b >= 0xE0 && b <= 0xEF) {
+            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return std::nullopt;
+            const char32_t cp = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return std::nullopt;  // overlong, or a surrogate
+            *out++ = static_cast<char16_t>(cp);
+            p += 3;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (left < 2 || (p[1] & 0xC0) != 0x80)
+                return std::nullopt;
+            *out++ = static_cast<char16_t>((b & 0x1Fu) << 6 | (p[1] & 0x3Fu));
+            p += 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return std::nullopt;
+            const char32_t cp =
+                (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                return std::nullopt;
+            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            return std::nullopt;
+        }
+    }
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    return decodeUtf8Strict(bytes).has_value();
+}
+
+WideString utf8ToUtf16(std::string_view bytes)
+{
+    auto text = decodeUtf8Strict(bytes);
+    return text ? std::move(*text) : WideString();
+}
+
+std::size_t encodeUtf8(std::u16string_view text, char* bytes)
+{
+    const std::size_t n = text.size();
+    char* out = bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            *out++ = static_cast<char>(cp);
+            continue;
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;  // the pair's four bytes fit in the six reserved for its two units
+            } else {
+                cp = 0xFFFD;
+            }
+        }
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | cp >> 6);
+        } else if (cp < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | cp >> 12);
+            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | cp >> 18);
+            *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return static_cast<std::size_t>(out - bytes);
+}
+
+std::string utf16ToUtf8(std::u16string_view text)
+{
+    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(encodeUtf8(text, bytes.data()));
+    return bytes;
+}
+
+}  // namespace convert

@@ -1,0 +1,52 @@
+#pragma once
+// Conversions between the byte encodings the program meets (GBK, UTF-8) and the
+// UTF-16 wide strings that all text is held in.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace convert {
+
+using WideString = std::u16string;
+
+/// Decodes GBK (code page 936 as glibc's iconv defines it: bytes 0x00-0x7F are
+/// ASCII, 0x80 is the euro sign, two-byte codes from 0x8140 to 0xFEFE).
+/// Returns nullopt at the first byte sequence that is not GBK, e.g. a lone lead
+/// byte at the end: decodeGbkStrict("\xB0\xA1") == u"啊", decodeGbkStrict("\xB0") == nullopt.
+std::optional<WideString> decodeGbkStrict(std::string_view bytes);
+
+/// Decodes GBK like decodeGbkStrict, but puts U+FFFD in place of each byte that
+/// starts no valid sequence, so that a damaged file still opens.
+WideString decodeGbk(std::string_view bytes);
+
+/// Encodes into GBK; a character that GBK cannot express becomes "?", as the
+/// system's code-page conversion does: encodeGbk(u"ài✓") == "\xA8\xA4i?".
+std::string encodeGbk(std::u16string_view text);
+
+/// The GBK code of one character: a byte value below 0x100, a two-byte code
+/// (lead byte high) at or above it, or nullopt when GBK has no code for it.
+std::optional<std::uint16_t> gbkCodeOf(char16_t c);
+
+/// The character that GBK assigns to a code (one byte below 0x100, two bytes
+/// above), or nullopt when it assigns none (lead bytes alone, unassigned codes).
+std::optional<char16_t> gbkCharOf(std::uint16_t code);
+
+/// True when bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view bytes);
+
+/// UTF-8 to UTF-16, or nullopt when bytes are not valid UTF-8.
+std::optional<WideString> decodeUtf8Strict(std::string_view bytes);
+
+/// UTF-8 to UTF-16; an empty text when bytes are not valid UTF-8.
+WideString utf8ToUtf16(std::string_view bytes);
+
+/// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+/// Writes the UTF-8 form of text to bytes, which must have room for
+/// 3 * text.size() bytes, and returns the number of bytes written.
+std::size_t encodeUtf8(std::u16string_view text, char* bytes);
+
+}  // namespace convert

@@ -1,0 +1,239 @@
+#include "ReplacementPass.hpp"
+
+#include <algorithm>
+#include <bit>
+
+namespace convert {
+namespace {
+
+std::size_t slotOf(std::uint64_t edgeKey, std::size_t mask)
+{
+    return static_cast<std::size_t>((edgeKey * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+std::uint64_t edgeKeyOf(std::uint32_t node, char16_t c)
+{
+    return ((static_cast<std::uint64_t>(node) << 16) | c) + 1;
+}
+
+struct Match {
+    std::uint32_t key;
+    std::uint32_t pos;
+    std::uint32_t length;
+};
+
+}  // namespace
+
+KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex) : rootChild_(0x10000, kNone)
+{
+    const std::size_t count =
+        std::min<std::size_t>(lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex) + 1, keys.size());
+    std::size_t edgesNeeded = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        edgesNeeded += keys[i].empty() ? 0 : keys[i].size() - 1;
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 2));
+    edgeKeys_.assign(capacity, 0);
+    edgeTargets_.assign(capacity, kNone);
+    nodeKey_.reserve(count + edgesNeeded);
+    keyLengths_.assign(count, 0);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::u16string_view key = keys[i];
+        if (key.empty())
+            continue;
+        std::uint32_t node = rootChild_[key[0]];
+        if (node == kNone) {
+            node = static_cast<std::uint32_t>(nodeKey_.size());
+            nodeKey_.push_back(kNone);
+            rootChild_[key[0]] = node;
+        }
+        for (std::size_t j = 1; j < key.size(); ++j) {
+            const std::uint32_t next = child(node, key[j]);
+            node = next != kNone ? next : addChild(node, key[j]);
+        }
+        if (nodeKey_[node] == kNone)
+            nodeKey_[node] = static_cast<std::uint32_t>(i);
+        keyLengths_[i] = static_cast<std::uint32_t>(key.size());
+    }
+}
+
+std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
+{
+    const std::uint64_t edgeKey = edgeKeyOf(node, c);
+    const std::size_t mask = edgeKeys_.size() - 1;
+    for (std::size_t slot = slotOf(edgeKey, mask);; slot = (slot + 1) & mask) {
+        if (edgeKeys_[slot] == edgeKey)
+            return edgeTargets_[slot];
+        if (edgeKeys_[slot] == 0)
+            return kNone;
+    }
+}
+
+std::uint32_t KeyIndex::addChild(std::uint32_t node, char16_t c)
+{
+    const std::uint64_t edgeKey = edgeKeyOf(node, c);
+    const std::size_t mask = edgeKeys_.size() - 1;
+    std::size_t slot = slotOf(edgeKey, mask);
+    while (edgeKeys_[slot] != 0)
+        slot = (slot + 1) & mask;
+    const auto target = static_cast<std::uint32_t>(nodeKey_.size());
+    nodeKey_.push_back(kNone);
+    edgeKeys_[slot] = edgeKey;
+    edgeTargets_[slot] = target;
+    ++edgeCount_;
+    return target;
+}
+
+ReplacementPass::ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Table& replacements,
+                                 std::u16string_view suffix)
+    : keys_(std::move(keys))
+{
+    const std::vector<std::uint32_t>& lengths = keys_->keyLengths();
+    replacementCount_ = static_cast<std::uint32_t>(std::min(lengths.size(), replacements.size()));
+    std::size_t total = 0;
+    for (std::uint32_t i = 0; i < replacementCount_; ++i)
+        total += replacements[i].size() + suffix.size();
+    replacementText_.reserve(total);
+    replacementStart_.reserve(replacementCount_ + 1);
+    for (std::uint32_t i = 0; i < replacementCount_; ++i) {
+        replacementStart_.push_back(static_cast<std::uint32_t>(replacementText_.size()));
+        replacementText_.append(replacements[i]);
+        replacementText_.append(suffix);
+        if (lengths[i] > 0) {
+            const std::size_t size = replacements[i].size() + suffix.size();
+            maxGrowth_ = std::max<std::size_t>(maxGrowth_, (size + lengths[i] - 1) / lengths[i]);
+        }
+    }
+    replacementStart_.push_back(static_cast<std::uint32_t>(replacementText_.size()));
+    replacementText_.append(8, u'\0');  // lets appendShort copy 8 characters from any start
+
+    if (!keys_->singleCharacterKeys() || replacementText_.size() >= (1u << 24))
+        return;
+    charEntry_.assign(0x10000, kNoEntry);
+    for (std::uint32_t c = 0; c < 0x10000; ++c) {
+        const std::uint32_t node = keys_->root(static_cast<char16_t>(c));
+        if (node == KeyIndex::kNone || !replaces(keys_->keyAt(node)))
+            continue;
+        const std::uint32_t key = keys_->keyAt(node);
+        const std::uint32_t length = replacementStart_[key + 1] - replacementStart_[key];
+        if (length <= 8)
+            charEntry_[c] = replacementStart_[key] << 8 | length;
+        else
+            charEntry_.clear();  // long replacements take the general path
+        if (charEntry_.empty())
+            return;
+    }
+}
+
+ReplacementPass::ReplacementPass(const Table& keys, const Table& replacements, std::int32_t lastIndex,
+                                 std::u16string_view suffix)
+    : ReplacementPass(std::make_shared<const KeyIndex>(keys, lastIndex), replacements, suffix)
+{
+}
+
+WideString ReplacementPass::apply(std::u16string_view text) const
+{
+    TextBuilder out(maxLength(text.size()));
+    applyTo(text, out);
+    return WideString(out.view());
+}
+
+void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const ReplacementPass* then) const
+{
+    const KeyIndex& index = *keys_;
+    const std::size_t n = text.size();
+    const auto copyUnmatched = [&](std::size_t from, std::size_t to) {
+        if (then)
+            then->applyTo(text.substr(from, to - from), out);
+        else
+            out.append(text.substr(from, to - from));
+    };
+
+    if (!charEntry_.empty() && !then) {
+        for (const char16_t c : text) {
+            const std::uint32_t entry = charEntry_[c];
+            if (entry == kNoEntry)
+                out.push(c);
+            else
+                out.appendShort(replacementText_.data() + (entry >> 8), entry & 0xFF);
+        }
+        return;
+    }
+
+    if (index.singleCharacterKeys()) {
+        // Single-character keys never overlap: each character is looked up alone.
+        std::size_t copied = 0;
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::uint32_t node = index.root(text[p]);
+            if (node == KeyIndex::kNone || !replaces(index.keyAt(node)))
+                continue;
+            copyUnmatched(copied, p);
+            appendReplacement(index.keyAt(node), out);
+            copied = p + 1;
+        }
+        copyUnmatched(copied, n);
+        return;
+    }
+
+    std::vector<Match> cluster;
+    std::vector<Match> accepted;
+    std::vector<bool> taken;
+    std::size_t clusterEnd = 0;
+    std::size_t copied = 0;
+
+    const auto flush = [&] {
+        if (cluster.size() == 1) {
+            accepted.assign(cluster.begin(), cluster.end());
+        } else {
+            // Settle the cluster as the literal passes would: lower key index
+            // first, and within one key from left to right.
+            const std::size_t start = cluster.front().pos;
+            std::sort(cluster.begin(), cluster.end(), [](const Match& a, const Match& b) {
+                return a.key != b.key ? a.key < b.key : a.pos < b.pos;
+            });
+            taken.assign(clusterEnd - start, false);
+            accepted.clear();
+            for (const Match& m : cluster) {
+                const auto first = taken.begin() + (m.pos - start);
+                if (std::find(first, first + m.length, true) != first + m.length)
+                    continue;
+                std::fill(first, first + m.length, true);
+                accepted.push_back(m);
+            }
+            std::sort(accepted.begin(), accepted.end(),
+                      [](const Match& a, const Match& b) { return a.pos < b.pos; });
+        }
+        for (const Match& m : accepted) {
+            copyUnmatched(copied, m.pos);
+            appendReplacement(m.key, out);
+            copied = m.pos + m.length;
+        }
+        cluster.clear();
+    };
+
+    for (std::size_t p = 0; p < n; ++p) {
+        std::uint32_t node = index.root(text[p]);
+        if (node == KeyIndex::kNone)
+            continue;
+        if (!cluster.empty() && p >= clusterEnd)
+            flush();
+        for (std::size_t q = p;;) {
+            const std::uint32_t key = index.keyAt(node);
+            if (replaces(key)) {
+                const auto length = static_cast<std::uint32_t>(q - p + 1);
+                cluster.push_back({key, static_cast<std::uint32_t>(p), length});
+                clusterEnd = std::max(clusterEnd, p + length);
+            }
+            if (++q == n)
+                break;
+            node = index.child(node, text[q]);
+            if (node == KeyIndex::kNone)
+                break;
+        }
+    }
+    if (!cluster.empty())
+        flush();
+    copyUnmatched(copied, n);
+}
+
+}  // namespace convert

@@ -1,0 +1,946 @@
+#include "client/meta/EnhMeta.hpp"
+
+#include "client/meta/Logging.hpp"
+#include "platform/Printer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+namespace meta {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr std::int32_t kDefaultCharset = 1;
+constexpr std::int32_t kOutTrueTypeOnlyPrecision = 7;
+// DT_WORDBREAK | DT_EXTERNALLEADING, always added to a text box's flags.
+constexpr std::uint32_t kTextBoxFormat = DT_WORDBREAK | DT_EXTERNALLEADING;
+// GDI keeps coordinates within 27 bits; clamping there also keeps every sum
+// of a few device values inside 32 bits.
+constexpr double kDeviceLimit = 1 << 27;
+
+const QString kCreationFailed = QStringLiteral("Metafile creation failed");
+const QString kReleaseFailed = QStringLiteral("Delete metafile error in function clMeta !");
+
+// Nearest whole number, halves to the even neighbour, saturated to 32 bits
+// (NaN gives 0).
+std::int32_t roundEven(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::nearbyint(value);
+    return static_cast<std::int32_t>(std::clamp(rounded, double(std::numeric_limits<std::int32_t>::min()),
+        double(std::numeric_limits<std::int32_t>::max())));
+}
+
+std::int32_t saturate(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+double radians(double degrees)
+{
+    return degrees * kPi / 180;
+}
+
+// (x + r cos a, y + r sin a), each coordinate rounded; a in degrees.
+Point onCircle(std::int32_t x, std::int32_t y, std::int32_t r, double degrees)
+{
+    const double a = radians(degrees);
+    return { roundEven(x + r * std::cos(a)), roundEven(y + r * std::sin(a)) };
+}
+
+// The box (x - |r|, y - |r|, x2 + |r|, y2 + |r|) in page units.
+Rect widened(std::int32_t x, std::int32_t y, std::int32_t x2, std::int32_t y2, std::int32_t r)
+{
+    const std::int64_t margin = std::abs(std::int64_t(r));
+    return { saturate(x - margin), saturate(y - margin), saturate(x2 + margin), saturate(y2 + margin) };
+}
+
+std::u16string_view utf16(const QString& text)
+{
+    return { reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()) };
+}
+
+} // namespace
+
+EnhMeta::EnhMeta(platform::Printer& printer, MessageSink* messages, std::unique_ptr<PageFactory> pages)
+    : printer_(printer)
+    , messages_(messages ? messages : &logMessages_)
+    , pages_(std::move(pages))
+    , dpiX_(printer.dpiX())
+    , dpiY_(printer.dpiY())
+{
+    setLineWidth(1);
+    setLineStyle(0);
+    setLineColor(0);
+    setFillColor(0xFFFFFF);
+    setFillStyle(8);
+    setBeginColor(0);
+    setEndColor(0xFFFFFF);
+    setGradientFill(false);
+    setGradientAngle(0);
+    setGradientType(0);
+}
+
+EnhMeta::~EnhMeta()
+{
+    if (!pageClosed_) {
+        finishPage();
+        pageClosed_ = true;
+    }
+}
+
+// ---------------------------------------------------------------- properties
+
+void EnhMeta::setGradientType(std::int32_t gt)
+{
+    gradientType_ = gt;
+    record(u"GradientType", gt);
+}
+
+void EnhMeta::setGradientAngle(std::int32_t ga)
+{
+    gradientAngle_ = ga;
+    record(u"GradientAngle", ga);
+}
+
+void EnhMeta::setGradientFill(bool g)
+{
+    gradientFill_ = g;
+    record(u"GradientFill", g);
+}
+
+void EnhMeta::setBeginColor(std::int32_t bc)
+{
+    beginColor_ = bc;
+    record(u"BeginColor", bc);
+}
+
+void EnhMeta::setEndColor(std::int32_t ec)
+{
+    endColor_ = ec;
+    record(u"EndColor", ec);
+}
+
+void EnhMeta::setLineWidth(std::int32_t lw)
+{
+    lineWidth_ = lw;
+    record(u"LineWidth", lw);
+}
+
+void EnhMeta::setLineStyle(std::int32_t ls)
+{
+    lineStyle_ = ls;
+    record(u"LineStyle", ls);
+}
+
+void EnhMeta::setFillColor(std::int32_t fc)
+{
+    fillColor_ = fc;
+    record(u"FillColor", fc);
+}
+
+void EnhMeta::setFillStyle(std::int32_t fs)
+{
+    fillStyle_ = fs;
+    record(u"FillStyle", fs);
+}
+
+void EnhMeta::setLineColor(std::int32_t lc)
+{
+    lineColor_ = lc;
+    record(u"LineColor", lc);
+}
+
+// ------------------------------------------------------------ page life cycle
+
+void EnhMeta::WithReport(const QString& RF)
+{
+    if (RF.isEmpty())
+        return;
+    report_ = ReportWriter::create(RF);
+    if (!report_) {
+        // Nothing to record into: stay as if no report had been asked for.
+        recording_ = false;
+        return;
+    }
+    recording_ = true;
+    ReportFile = RF;
+}
+
+void EnhMeta::OpenMeta(const QString& MF, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
+{
+    record(u"OpenMeta", MF, l, t, r, b);
+
+    if (r != 0 && b != 0) {
+        const std::int64_t width = std::int64_t(r) - l;
+        const std::int64_t height = std::int64_t(b) - t;
+        if (width > height)
+            printer_.setOrientation(platform::Printer::Landscape);
+        else if (height > width)
+            printer_.setOrientation(platform::Printer::Portrait);
+    } else {
+        // The printable area, twips turned into hundredths of a millimetre.
+        printer_.setScaleMode(platform::Printer::Twips);
+        l = 0;
+        t = 0;
+        r = roundEven(printer_.scaleWidth() * 254 / 144);
+        b = roundEven(printer_.scaleHeight() * 254 / 144);
+    }
+    frameRect_ = { l, t, r, b };
+    metawidth = saturate(std::int64_t(r) - l);
+    metaheight = saturate(std::int64_t(b) - t);
+
+    if (!pageClosed_) {
+        // A page left open would never be finished: complete it first.
+        qCDebug(lcMeta) << "OpenMeta while" << MetaFile << "is open; finishing it";
+        finishPage();
+        pageClosed_ = true;
+    }
+
+    const platform::ReferenceDevice printer = printer_.referenceDevice();
+    ReferenceDevice reference;
+    reference.dpiX = printer.dpiX;
+    reference.dpiY = printer.dpiY;
+    reference.widthPx = printer.widthPixels;
+    reference.heightPx = printer.heightPixels;
+    reference.widthMm = printer.widthMillimetres;
+    reference.heightMm = printer.heightMillimetres;
+
+    pageDC_ = pages_->createPage(MF, reference, frameRect_);
+    if (!pageDC_) {
+        messages_->showMessage(kCreationFailed, QString());
+        return;
+    }
+    pageDC_->setMapMode(MM_TEXT);
+    pageDC_->setBkMode(TRANSPARENT);
+    MetaFile = MF;
+    pageClosed_ = false;
+}
+
+void EnhMeta::CloseMeta()
+{
+    record(u"CloseMeta");
+
+    if (!finishPage()) {
+        messages_->showMessage(kReleaseFailed, QString());
+        return;
+    }
+    pageClosed_ = true;
+    if (recording_) {
+        report_->close();
+        report_.reset();
+        recording_ = false;
+    }
+}
+
+bool EnhMeta::finishPage()
+{
+    if (!pageDC_) {
+        hemf = 0;
+        return false;
+    }
+    const bool completed = pages_->closePage(*pageDC_);
+    pageDC_.reset();
+    hemf = completed ? ++closedPages_ : 0;
+    return completed;
+}
+
+bool EnhMeta::hasPage() const
+{
+    if (!pageDC_)
+        qCDebug(lcMeta) << "no page open; drawing call ignored";
+    return pageDC_ != nullptr;
+}
+
+// ------------------------------------------------------------------- helpers
+
+std::int16_t EnhMeta::RedOf(std::int32_t colour)
+{
+    return std::int16_t(colour & 0xFF);
+}
+
+std::int16_t EnhMeta::GreenOf(std::int32_t colour)
+{
+    return std::int16_t((colour & 0xFF00) / 256);
+}
+
+std::int16_t EnhMeta::BlueOf(std::int32_t colour)
+{
+    return std::int16_t((colour & 0xFF0000) / 65536);
+}
+
+std::int32_t EnhMeta::toX(double v) const
+{
+    return roundEven(std::clamp(dpiX_ / 254.0 * v, -kDeviceLimit, kDeviceLimit));
+}
+
+std::int32_t EnhMeta::toY(double v) const
+{
+    return roundEven(std::clamp(dpiY_ / 254.0 * v, -kDeviceLimit, kDeviceLimit));
+}
+
+Rect EnhMeta::toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const
+{
+    return { toX(l), toY(t), toX(r), toY(b) };
+}
+
+Handle EnhMeta::MakePen(std::int32_t pwidth, std::int32_t psty, std::int32_t pcol)
+{
+    if (pwidth <= 0 && psty <= 0 && pcol <= 0)
+        curPen_ = pageDC_->createPen(lineStyle_, lineWidth_, Color(lineColor_));
+    else
+        curPen_ = pageDC_->createPen(psty, pwidth, Color(pcol));
+    oldPen_ = pageDC_->selectObject(curPen_);
+    return curPen_;
+}
+
+Handle EnhMeta::MakeNullPen()
+{
+    return MakePen(0, PS_NULL, 0);
+}
+
+Handle EnhMeta::MakeBrush(std::int32_t colour)
+{
+    const Color fill = Color(colour == 0 ? fillColor_ : colour);
+    if (fillStyle_ < 6)
+        curBrush_ = pageDC_->createHatchBrush(fillStyle_, fill);
+    else
+        curBrush_ = pageDC_->createSolidBrush(fill);
+    oldBrush_ = pageDC_->selectObject(curBrush_);
+    return curBrush_;
+}
+
+void EnhMeta::RestorePen()
+{
+    pageDC_->selectObject(oldPen_);
+    pageDC_->deleteObject(curPen_);
+}
+
+void EnhMeta::RestoreBrush()
+{
+    pageDC_->selectObject(oldBrush_);
+    pageDC_->deleteObject(curBrush_);
+}
+
+void EnhMeta::makeTools(
+    Draw mode, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    switch (mode) {
+    case Draw::Line:
+        MakePen(pwidth, psty, pcol);
+        break;
+    case Draw::Fill:
+        MakeBrush(fcol);
+        MakeNullPen();
+        break;
+    case Draw::LineFill:
+        MakePen(pwidth, psty, pcol);
+        MakeBrush(fcol);
+        break;
+    }
+}
+
+void EnhMeta::restoreTools(Draw mode)
+{
+    RestorePen();
+    if (mode != Draw::Line)
+        RestoreBrush();
+}
+
+void EnhMeta::beginMaskMix()
+{
+    oldRop_ = pageDC_->setROP2(R2_MASKPEN);
+}
+
+void EnhMeta::endMaskMix()
+{
+    pageDC_->setROP2(oldRop_);
+}
+
+// ------------------------------------------------------------------ gradient
+
+void EnhMeta::PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t bc,
+    std::int32_t ec, std::int32_t gt)
+{
+    const std::int32_t L = toX(l);
+    const std::int32_t T = toY(t);
+    const std::int32_t R = toX(r);
+    const std::int32_t B = toY(b);
+    // Odd negative layouts get no steps at all, like layouts past 5 get no lines.
+    const std::int32_t N = gt % 2 == 0 ? R - L : gt % 2 == 1 ? B - T : 0;
+
+    const std::int16_t rb = RedOf(bc), gb = GreenOf(bc), bb = BlueOf(bc);
+    const std::int16_t re = RedOf(ec), ge = GreenOf(ec), be = BlueOf(ec);
+    // A box without extent along the gradient has one step: its start colour.
+    const float dR = N == 0 ? 0.0f : float(re - rb) / float(N);
+    const float dG = N == 0 ? 0.0f : float(ge - gb) / float(N);
+    const float dB = N == 0 ? 0.0f : float(be - bb) / float(N);
+
+    const auto component = [](double value) { return std::uint8_t(std::clamp(roundEven(value), 0, 255)); };
+    const auto colourAt = [&](std::int32_t i) {
+        if (gt == 4 || gt == 5)
+            return rgb(component(re - double(dR) * i), component(ge - double(dG) * i),
+                component(be - double(dB) * i));
+        return rgb(
+            component(rb + double(dR) * i), component(gb + double(dG) * i), component(bb + double(dB) * i));
+    };
+    const auto drawStep = [&](Color colour, std::initializer_list<std::pair<Point, Point>> lines) {
+        const Handle pen = pageDC_->createPen(PS_SOLID, 1, colour);
+        const Handle previous = pageDC_->selectObject(pen);
+        for (const auto& [from, to] : lines) {
+            pts_[0] = from;
+            pts_[1] = to;
+            pageDC_->polyline(std::span(pts_.data(), 2));
+        }
+        pageDC_->selectObject(previous);
+        pageDC_->deleteObject(pen);
+    };
+
+    switch (gt) {
+    case 0:
+        for (std::int32_t i = 0; i <= N; ++i)
+            drawStep(colourAt(i), { { { L + i, T }, { L + i, B } } });
+        break;
+    case 1:
+        for (std::int32_t i = 0; i <= N; ++i)
+            drawStep(colourAt(i), { { { L, T + i }, { R, T + i } } });
+        break;
+    case 2:
+    case 4:
+        for (std::int32_t i = 0; i <= N; i += 2)
+            drawStep(colourAt(i),
+                { { { L + i / 2, T }, { L + i / 2, B } }, { { R - i / 2, T }, { R - i / 2, B } } });
+        break;
+    case 3:
+    case 5:
+        for (std::int32_t i = 0; i <= N; i += 2)
+            drawStep(colourAt(i),
+                { { { L, T + i / 2 }, { R, T + i / 2 } }, { { L, B - i / 2 }, { R, B - i / 2 } } });
+        break;
+    default:
+        break;
+    }
+}
+
+void EnhMeta::paintGradientClipped(Handle region)
+{
+    clipRgn_ = region;
+    pageDC_->selectClipRgn(clipRgn_);
+    PaintGradient(
+        gradBox_.left, gradBox_.top, gradBox_.right, gradBox_.bottom, beginColor_, endColor_, gradientType_);
+    pageDC_->selectClipRgn(0);
+    pageDC_->deleteObject(clipRgn_);
+}
+
+// -------------------------------------------------------------------- shapes
+
+void EnhMeta::drawOutlineOrShape(Draw mode, std::size_t count)
+{
+    const std::span<const Point> points(pts_.data(), count);
+    if (mode == Draw::Line)
+        pageDC_->polyline(points);
+    else
+        pageDC_->polygon(points);
+}
+
+void EnhMeta::DrawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    if (mode == Draw::Line)
+        gradBox_ = widened(x, y, x, y, r);
+    recordShape(mode, u"Circle", pwidth, pcol, psty, fcol, x, y, r);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const std::int32_t X = toX(x);
+    const std::int32_t Y = toY(y);
+    const std::int32_t radius = toY(r);
+    const Rect box{ X - radius, Y - radius, X + radius, Y + radius };
+    if (mode == Draw::Line) {
+        if (gradientFill_)
+            paintGradientClipped(pageDC_->createEllipticRgn(box));
+        beginMaskMix();
+        pageDC_->ellipse(box);
+        endMaskMix();
+    } else {
+        pageDC_->ellipse(box);
+    }
+    restoreTools(mode);
+}
+
+void EnhMeta::L_Circle(
+    std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    DrawCircle(Draw::Line, x, y, r, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::F_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t fcol)
+{
+    DrawCircle(Draw::Fill, x, y, r, 0, 0, 0, fcol);
+}
+
+void EnhMeta::LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    DrawCircle(Draw::LineFill, x, y, r, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+    std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    if (mode == Draw::Line)
+        gradBox_ = widened(X1, Y1, X2, Y2, r);
+    recordShape(mode, u"Ellipse", pwidth, pcol, psty, fcol, X1, Y1, X2, Y2, r);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const std::int32_t margin = toY(r);
+    const Rect box{ toX(X1) - margin, toY(Y1) - margin, toX(X2) + margin, toY(Y2) + margin };
+    if (mode == Draw::Line) {
+        if (gradientFill_)
+            paintGradientClipped(pageDC_->createEllipticRgn(box));
+        beginMaskMix();
+        pageDC_->ellipse(box);
+        endMaskMix();
+    } else {
+        pageDC_->ellipse(box);
+    }
+    restoreTools(mode);
+}
+
+void EnhMeta::L_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    drawEllipse(Draw::Line, X1, Y1, X2, Y2, r, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::F_Ellipse(
+    std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r, std::int32_t fcol)
+{
+    drawEllipse(Draw::Fill, X1, Y1, X2, Y2, r, 0, 0, 0, fcol);
+}
+
+void EnhMeta::LF_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawEllipse(Draw::LineFill, X1, Y1, X2, Y2, r, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa,
+    float ea, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    const QStringView name = curve == Curve::Arc ? u"Arc" : curve == Curve::Chord ? u"Chord" : u"Pie";
+    recordShape(mode, name, pwidth, pcol, psty, fcol, x, y, r, sa, ea);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const std::int32_t X = toX(x);
+    const std::int32_t Y = toY(y);
+    const std::int32_t radius = toY(r);
+    const Point start = onCircle(X, Y, radius, sa);
+    const Point end = onCircle(X, Y, radius, ea);
+    const Rect box{ X - radius, Y - radius, X + radius, Y + radius };
+    // GDI runs counter-clockwise from its first radial point to its second;
+    // handing it E then S covers sa clockwise to ea on the page.
+    if (mode == Draw::Line)
+        beginMaskMix();
+    switch (curve) {
+    case Curve::Arc:
+        pageDC_->arc(box, end, start);
+        break;
+    case Curve::Chord:
+        pageDC_->chord(box, end, start);
+        break;
+    case Curve::Pie:
+        pageDC_->pie(box, end, start);
+        break;
+    }
+    if (mode == Draw::Line)
+        endMaskMix();
+    restoreTools(mode);
+}
+
+void EnhMeta::L_Arc(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty)
+{
+    drawCurve(Curve::Arc, Draw::Line, x, y, r, sa, ea, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::L_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty)
+{
+    drawCurve(Curve::Chord, Draw::Line, x, y, r, sa, ea, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::LF_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawCurve(Curve::Chord, Draw::LineFill, x, y, r, sa, ea, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::F_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol)
+{
+    drawCurve(Curve::Chord, Draw::Fill, x, y, r, sa, ea, 0, 0, 0, fcol);
+}
+
+void EnhMeta::L_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty)
+{
+    drawCurve(Curve::Pie, Draw::Line, x, y, r, sa, ea, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::LF_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawCurve(Curve::Pie, Draw::LineFill, x, y, r, sa, ea, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::F_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol)
+{
+    drawCurve(Curve::Pie, Draw::Fill, x, y, r, sa, ea, 0, 0, 0, fcol);
+}
+
+void EnhMeta::drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    if (mode == Draw::Line)
+        gradBox_ = { l, t, r, b };
+    recordShape(mode, u"Box", pwidth, pcol, psty, fcol, l, t, r, b);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const Rect box = toDevice(l, t, r, b);
+    if (mode == Draw::Line) {
+        pts_[0] = { box.left, box.top };
+        pts_[1] = { box.right, box.top };
+        pts_[2] = { box.right, box.bottom };
+        pts_[3] = { box.left, box.bottom };
+        pts_[4] = { box.left, box.top };
+        if (gradientFill_) {
+            paintGradientClipped(pageDC_->createRectRgn(box));
+            pts_[0] = { box.left, box.top };
+            pts_[1] = { box.right, box.top };
+        }
+        drawOutlineOrShape(mode, 5);
+    } else {
+        pageDC_->rectangle(box);
+    }
+    restoreTools(mode);
+}
+
+void EnhMeta::LF_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawBox(Draw::LineFill, l, t, r, b, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::F_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t fcol)
+{
+    drawBox(Draw::Fill, l, t, r, b, 0, 0, 0, fcol);
+}
+
+void EnhMeta::L_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty)
+{
+    drawBox(Draw::Line, l, t, r, b, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+    std::int32_t cw, std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
+    std::int32_t fcol)
+{
+    if (mode == Draw::Line)
+        gradBox_ = { l, t, r, b };
+    recordShape(mode, u"RoundBox", pwidth, pcol, psty, fcol, l, t, r, b, cw, ch);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const Rect box = toDevice(l, t, r, b);
+    const std::int32_t cornerWidth = toX(cw);
+    const std::int32_t cornerHeight = toY(ch);
+    if (mode == Draw::Line) {
+        if (gradientFill_)
+            paintGradientClipped(pageDC_->createRoundRectRgn(box, cornerWidth, cornerHeight));
+        beginMaskMix();
+        pageDC_->roundRect(box, cornerWidth, cornerHeight);
+        endMaskMix();
+    } else {
+        pageDC_->roundRect(box, cornerWidth, cornerHeight);
+    }
+    restoreTools(mode);
+}
+
+void EnhMeta::L_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+    std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    drawRoundBox(Draw::Line, l, t, r, b, cw, ch, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::F_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+    std::int32_t ch, std::int32_t fcol)
+{
+    drawRoundBox(Draw::Fill, l, t, r, b, cw, ch, 0, 0, 0, fcol);
+}
+
+void EnhMeta::LF_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+    std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawRoundBox(Draw::LineFill, l, t, r, b, cw, ch, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    recordShape(mode, u"Rectangle", pwidth, pcol, psty, fcol, l, t, r, b, rot);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const Rect box = toDevice(l, t, r, b);
+    const std::int32_t halfWidth = roundEven((box.right - box.left) / 2.0);
+    const std::int32_t halfHeight = roundEven((box.bottom - box.top) / 2.0);
+    const double cx = box.left + halfWidth;
+    const double cy = box.top + halfHeight;
+    const double angle = radians(rot);
+    const double cosine = std::cos(angle);
+    const double sine = std::sin(angle);
+    const Point corners[4] = { { box.left, box.top }, { box.right, box.top }, { box.right, box.bottom },
+        { box.left, box.bottom } };
+    for (int i = 0; i < 4; ++i) {
+        const double dx = corners[i].x - cx;
+        const double dy = corners[i].y - cy;
+        pts_[i] = { roundEven(cx + dx * cosine - dy * sine), roundEven(cy + dy * cosine + dx * sine) };
+    }
+    pts_[4] = pts_[0];
+    drawOutlineOrShape(mode, 5);
+    restoreTools(mode);
+}
+
+void EnhMeta::F_Rectangle(
+    std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot, std::int32_t fcol)
+{
+    drawRectangle(Draw::Fill, l, t, r, b, rot, 0, 0, 0, fcol);
+}
+
+void EnhMeta::LF_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawRectangle(Draw::LineFill, l, t, r, b, rot, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::L_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    drawRectangle(Draw::Line, l, t, r, b, rot, pwidth, pcol, psty, 0);
+}
+
+namespace {
+
+// Angular step of a regular figure with n corners and the angle of its first
+// corner, both rounded to whole degrees, so that the figure stands on a
+// horizontal side: a triangle's corners lie at 30, 150 and 270 degrees.
+struct Spokes {
+    std::int32_t step;
+    std::int32_t start;
+};
+
+Spokes spokesOf(std::int32_t n)
+{
+    const std::int32_t step = roundEven(360.0 / n);
+    return { step, roundEven(90 - step / 2.0) };
+}
+
+} // namespace
+
+void EnhMeta::drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra,
+    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    if (mode == Draw::Line)
+        gradBox_ = widened(X1, Y1, X1, Y1, ra);
+    if (n < 3 || n > 30)
+        return;
+    recordShape(mode, u"Polygon", pwidth, pcol, psty, fcol, X1, Y1, n, ra, rot);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const std::int32_t X = toX(X1);
+    const std::int32_t Y = toY(Y1);
+    const std::int32_t radius = toY(ra);
+    const Spokes spokes = spokesOf(n);
+    for (std::int32_t i = 0; i < n; ++i)
+        pts_[i] = onCircle(X, Y, radius, spokes.start + spokes.step * i + double(rot));
+    pts_[n] = pts_[0];
+    if (mode == Draw::Line && gradientFill_) {
+        const Point second = pts_[1];
+        paintGradientClipped(pageDC_->createPolygonRgn(std::span(pts_.data(), n + 1), ALTERNATE));
+        pts_[0] = pts_[n];
+        pts_[1] = second;
+    }
+    drawOutlineOrShape(mode, n + 1);
+    restoreTools(mode);
+}
+
+void EnhMeta::L_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    drawPolygon(Draw::Line, X1, Y1, n, ra, rot, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::F_Polygon(
+    std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot, std::int32_t fcol)
+{
+    drawPolygon(Draw::Fill, X1, Y1, n, ra, rot, 0, 0, 0, fcol);
+}
+
+void EnhMeta::LF_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
+    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawPolygon(Draw::LineFill, X1, Y1, n, ra, rot, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1,
+    std::int32_t ra2, float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    if (mode == Draw::Line)
+        gradBox_ = widened(X1, Y1, X1, Y1, ra1);
+    if (n < 3 || n > 20)
+        return;
+    recordShape(mode, u"Star", pwidth, pcol, psty, fcol, X1, Y1, n, ra1, ra2, rot);
+    if (!hasPage())
+        return;
+    makeTools(mode, pwidth, pcol, psty, fcol);
+    const std::int32_t X = toX(X1);
+    const std::int32_t Y = toY(Y1);
+    const std::int32_t outer = toY(ra1);
+    const std::int32_t inner = toY(ra2);
+    const Spokes spokes = spokesOf(n);
+    for (std::int32_t k = 0; k < n; ++k) {
+        pts_[2 * k] = onCircle(X, Y, outer, spokes.start + spokes.step * k + double(rot));
+        pts_[2 * k + 1] = onCircle(X, Y, inner, 90 + spokes.step * k + double(rot));
+    }
+    pts_[2 * n] = pts_[0];
+    if (mode == Draw::Line && gradientFill_) {
+        const Point second = pts_[1];
+        paintGradientClipped(pageDC_->createPolygonRgn(std::span(pts_.data(), 2 * n + 1), ALTERNATE));
+        pts_[0] = pts_[2 * n];
+        pts_[1] = second;
+    }
+    drawOutlineOrShape(mode, 2 * n + 1);
+    restoreTools(mode);
+}
+
+void EnhMeta::L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    drawStar(Draw::Line, X1, Y1, n, ra1, ra2, rot, pwidth, pcol, psty, 0);
+}
+
+void EnhMeta::LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+{
+    drawStar(Draw::LineFill, X1, Y1, n, ra1, ra2, rot, pwidth, pcol, psty, fcol);
+}
+
+void EnhMeta::F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+    float rot, std::int32_t fcol)
+{
+    drawStar(Draw::Fill, X1, Y1, n, ra1, ra2, rot, 0, 0, 0, fcol);
+}
+
+void EnhMeta::drawLine(Point from, Point to, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+{
+    MakePen(pwidth, psty, pcol);
+    pts_[0] = from;
+    pts_[1] = to;
+    pageDC_->polyline(std::span(pts_.data(), 2));
+    RestorePen();
+}
+
+void EnhMeta::L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty)
+{
+    record(u"LLine", X1, Y1, X2, Y2, pwidth, pcol, psty);
+    if (!hasPage())
+        return;
+    drawLine({ toX(X1), toY(Y1) }, { toX(X2), toY(Y2) }, pwidth, pcol, psty);
+}
+
+void EnhMeta::Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth,
+    std::int32_t pcol, std::int32_t psty)
+{
+    record(u"Vector", x, y, ln, hk, pwidth, pcol, psty);
+    if (!hasPage())
+        return;
+    const std::int32_t X = toX(x);
+    const std::int32_t Y = toY(y);
+    drawLine({ X, Y }, onCircle(X, Y, toY(ln), hk), pwidth, pcol, psty);
+}
+
+// ---------------------------------------------------------------------- text
+
+Handle EnhMeta::makeFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul)
+{
+    const double points = fs == 0 ? roundEven(printer_.fontSize()) : fs;
+    LogFont font;
+    // Negative: the character height, not the cell height.
+    font.height = roundEven(-(points * printer_.dpiY() / 72));
+    font.width = 0;
+    font.escapement = rot;
+    font.orientation = rot;
+    font.weight = 400;
+    font.underline = ul != 0 ? 1 : 0;
+    font.charSet = kDefaultCharset;
+    font.outPrecision = kOutTrueTypeOnlyPrecision;
+    font.faceName = (fnt.isEmpty() ? printer_.fontName() : fnt).toStdU16String();
+    curFont_ = pageDC_->createFont(font);
+    oldFont_ = pageDC_->selectObject(curFont_);
+    return curFont_;
+}
+
+void EnhMeta::restoreFont()
+{
+    pageDC_->selectObject(oldFont_);
+    pageDC_->deleteObject(curFont_);
+}
+
+void EnhMeta::SetText(const QString& t, std::int32_t x, std::int32_t y, std::int32_t rot, std::int32_t fs,
+    const QString& fnt, std::int32_t ul)
+{
+    record(u"SetText", t, x, y, rot, fs, fnt, ul);
+    if (t.isEmpty() || !hasPage())
+        return;
+    const Point origin{ toX(x), toY(y) };
+    makeFont(rot, fs, fnt, ul);
+    pageDC_->textOut(origin, utf16(t));
+    restoreFont();
+}
+
+void EnhMeta::TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+    std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul, std::int16_t j, std::int16_t k)
+{
+    record(u"TextBox", ts, l, t, r, b, rot, fs, fnt, ul, std::int32_t(j), std::int32_t(k));
+    if (!hasPage())
+        return;
+    if (gradientFill_ && k != 2)
+        PaintGradient(l, t, r, b, beginColor_, endColor_, gradientType_);
+    const Rect box = toDevice(l, t, r, b);
+    makeFont(rot, fs, fnt, ul);
+    if (k == 1) {
+        pts_[0] = { box.left, box.top };
+        pts_[1] = { box.right, box.top };
+        pts_[2] = { box.right, box.bottom };
+        pts_[3] = { box.left, box.bottom };
+        pts_[4] = { box.left, box.top };
+        pageDC_->polyline(std::span(pts_.data(), 5));
+    } else if (k == 2) {
+        pageDC_->rectangle(box);
+    }
+    pageDC_->drawText(utf16(ts), box, std::uint32_t(std::int32_t(j)) + kTextBoxFormat);
+    restoreFont();
+}
+
+} // namespace meta

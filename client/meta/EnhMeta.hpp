@@ -1,0 +1,321 @@
+#pragma once
+
+// The page object: draws pages one at a time into EMF page files referenced
+// to the printer, and can record every call into a report file.
+//
+// Units: every position and size given to a drawing member is in tenths of a
+// millimetre from the page's top-left corner, x to the right, y down. Inside,
+// a horizontal value v becomes dpiX / 254 * v printer pixels and a vertical
+// one dpiY / 254 * v, rounded half to even: at 600 dpi, 25 becomes 59.
+// Radii, lengths and margins use dpiY. Pen widths are printer pixels.
+// Angles are degrees, growing clockwise on the page. Colours are COLORREF
+// values (red in the low byte).
+//
+// Pen arguments are the optional triple pwidth, pcol, psty: all three 0 or
+// less take the pen from LineWidth, LineStyle and LineColor, anything else
+// makes the pen from the three as given (so pwidth 3 alone is a solid black
+// pen 3 pixels wide). A fill colour fcol of 0 stands for FillColor, drawn in
+// FillStyle (0 to 5 hatches, 6 and above solid).
+//
+// Prefixes: L_ outline only (with GradientFill on, the gradient-capable ones
+// paint a gradient inside first), F_ fill only, LF_ fill and outline.
+//
+// With no page open every drawing call is ignored; while recording, its
+// report line is written all the same, before anything is drawn.
+
+#include "client/meta/MessageSink.hpp"
+#include "client/meta/PageFactory.hpp"
+#include "client/meta/ReportLine.hpp"
+#include "client/meta/device/DeviceContext.hpp"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+class Printer;
+}
+
+namespace meta {
+
+class EnhMeta {
+public:
+    // Reads the printer's resolution once; messages go to `messages` (the log
+    // when null). The printer and the sink must outlive the object.
+    explicit EnhMeta(platform::Printer& printer, MessageSink* messages = nullptr,
+        std::unique_ptr<PageFactory> pages = makeEmfPageFactory());
+    // Finishes a page that is still open, silently; the report file is left
+    // as it is.
+    ~EnhMeta();
+    EnhMeta(const EnhMeta&) = delete;
+    EnhMeta& operator=(const EnhMeta&) = delete;
+
+    // Frame size of the page last opened, hundredths of a millimetre.
+    std::int32_t metawidth = 0;
+    std::int32_t metaheight = 0;
+    // Path of the page file last opened; empty until a page opens.
+    QString MetaFile;
+    // Path given to the last WithReport that switched recording on.
+    QString ReportFile;
+    // Handle value that closing the last page returned; 0 when it failed.
+    std::uint32_t hemf = 0;
+
+    // Properties. Each setter stores its value, then writes its report line
+    // when recording.
+    std::int32_t GradientType() const { return gradientType_; }
+    void setGradientType(std::int32_t gt);
+    std::int32_t GradientAngle() const { return gradientAngle_; }
+    void setGradientAngle(std::int32_t ga);
+    bool GradientFill() const { return gradientFill_; }
+    void setGradientFill(bool g);
+    std::int32_t BeginColor() const { return beginColor_; }
+    void setBeginColor(std::int32_t bc);
+    std::int32_t EndColor() const { return endColor_; }
+    void setEndColor(std::int32_t ec);
+    std::int32_t LineWidth() const { return lineWidth_; }
+    void setLineWidth(std::int32_t lw);
+    std::int32_t LineStyle() const { return lineStyle_; }
+    void setLineStyle(std::int32_t ls);
+    std::int32_t FillColor() const { return fillColor_; }
+    void setFillColor(std::int32_t fc);
+    std::int32_t FillStyle() const { return fillStyle_; }
+    void setFillStyle(std::int32_t fs);
+    std::int32_t LineColor() const { return lineColor_; }
+    void setLineColor(std::int32_t lc);
+
+    // Text with its top-left corner at (x, y); rot in tenths of a degree,
+    // counter-clockwise; fs in points (0: the printer's font size); fnt the
+    // face (empty: the printer's font); ul non-zero underlines.
+    void SetText(const QString& t, std::int32_t x, std::int32_t y, std::int32_t rot = 0, std::int32_t fs = 0,
+        const QString& fnt = QString(), std::int32_t ul = 0);
+    // Text laid into the box l, t, r, b with word breaks and clipping; j adds
+    // DrawText flags (1 centre, 2 right), k the frame: 1 outline, 2 a
+    // rectangle filled with the selected brush.
+    void TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+        std::int32_t rot = 0, std::int32_t fs = 0, const QString& fnt = QString(), std::int32_t ul = 0,
+        std::int16_t j = 0, std::int16_t k = 0);
+
+    // Circles about (x, y) of radius r.
+    void L_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+    void F_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t fcol = 0);
+    void LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+
+    // Ellipses inscribed in (X1 - r, Y1 - r)-(X2 + r, Y2 + r).
+    void L_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void F_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+        std::int32_t fcol = 0);
+    void LF_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+
+    // Arc, chord and pie of the circle about (x, y), from angle sa clockwise
+    // to angle ea.
+    void L_Arc(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+    void L_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+    void LF_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+    void F_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol = 0);
+    void L_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+    void LF_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+    void F_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol = 0);
+
+    // Axis-aligned boxes.
+    void LF_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+    void F_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t fcol = 0);
+    void L_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+
+    // Boxes with corners rounded by quarters of a cw x ch ellipse.
+    void L_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+        std::int32_t ch, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void F_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+        std::int32_t ch, std::int32_t fcol = 0);
+    void LF_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+        std::int32_t ch, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0,
+        std::int32_t fcol = 0);
+
+    // Boxes turned clockwise by rot degrees about their centre.
+    void F_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
+        std::int32_t fcol = 0);
+    void LF_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
+        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+    void L_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
+        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+
+    // Regular n-gons (3 to 30) of radius ra about (X1, Y1), standing on a
+    // horizontal side when rot is 0. Other n: the call does nothing at all.
+    void L_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
+        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void F_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
+        std::int32_t fcol = 0);
+    void LF_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
+        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+
+    // Stars of n points (3 to 20), outer radius ra1, inner radius ra2.
+    void L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+        float rot = 0.0f, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+        float rot = 0.0f, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0,
+        std::int32_t fcol = 0);
+    void F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+        float rot = 0.0f, std::int32_t fcol = 0);
+
+    // A line from (X1, Y1) to (X2, Y2).
+    void L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+    // A line from (x, y) of length ln in the direction hk (degrees).
+    void Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth = 0,
+        std::int32_t pcol = 0, std::int32_t psty = 0);
+
+    // Finishes the open page file. Ends recording when it was on. Without an
+    // open page it shows "Delete metafile error in function clMeta !".
+    void CloseMeta();
+    // Starts recording every call into RF, emptying it; an empty RF does
+    // nothing. Recording ends with the next successful CloseMeta.
+    void WithReport(const QString& RF);
+    // Opens the page file MF with the frame l, t, r, b (hundredths of a
+    // millimetre). A frame wider than high turns the printer to landscape,
+    // higher than wide to portrait. With r or b 0 the frame becomes the
+    // printer's printable area from (0, 0) and the orientation is left alone.
+    // Shows "Metafile creation failed" when the file cannot be made.
+    void OpenMeta(
+        const QString& MF, std::int32_t l = 0, std::int32_t t = 0, std::int32_t r = 0, std::int32_t b = 0);
+
+    bool pageOpen() const { return !pageClosed_; }
+    bool recording() const { return recording_; }
+
+    // Colour components of a COLORREF value.
+    static std::int16_t RedOf(std::int32_t colour);
+    static std::int16_t GreenOf(std::int32_t colour);
+    static std::int16_t BlueOf(std::int32_t colour);
+
+private:
+    enum class Draw { Line, Fill, LineFill };
+
+    template <typename... Args> void record(QStringView keyword, const Args&... args)
+    {
+        if (recording_ && report_)
+            report_->write(reportLine(keyword, args...));
+    }
+
+    // Records a shape call under "L", "F" or "LF" + name: its own arguments,
+    // then the pen triple for outlines and the fill colour for fills.
+    template <typename... Args>
+    void recordShape(Draw mode, QStringView name, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
+        std::int32_t fcol, const Args&... args)
+    {
+        if (!recording_ || !report_)
+            return;
+        const QString prefix = mode == Draw::Line ? QStringLiteral("L")
+            : mode == Draw::Fill                  ? QStringLiteral("F")
+                                                  : QStringLiteral("LF");
+        QString keyword = prefix;
+        keyword += name;
+        ReportLine line = reportLine(keyword, args...);
+        if (mode != Draw::Fill)
+            line.add(pwidth).add(pcol).add(psty);
+        if (mode != Draw::Line)
+            line.add(fcol);
+        report_->write(line);
+    }
+
+    // True when a page is open to draw on; drawing calls stop here otherwise.
+    bool hasPage() const;
+
+    std::int32_t toX(double v) const;
+    std::int32_t toY(double v) const;
+    Rect toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const;
+
+    Handle MakePen(std::int32_t pwidth, std::int32_t psty, std::int32_t pcol);
+    Handle MakeNullPen();
+    Handle MakeBrush(std::int32_t colour);
+    void RestorePen();
+    void RestoreBrush();
+    void makeTools(Draw mode, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    void restoreTools(Draw mode);
+
+    void PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t bc,
+        std::int32_t ec, std::int32_t gt);
+    void paintGradientClipped(Handle region);
+    // Outlines drawn between these two show as page AND pen colour and leave
+    // the inside as it was.
+    void beginMaskMix();
+    void endMaskMix();
+
+    void DrawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
+        std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    void drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+        std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    enum class Curve { Arc, Chord, Pie };
+    void drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
+        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    void drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    void drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+        std::int32_t cw, std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
+        std::int32_t fcol);
+    void drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
+        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    void drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
+        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    void drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1,
+        std::int32_t ra2, float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
+        std::int32_t fcol);
+    void drawOutlineOrShape(Draw mode, std::size_t count);
+    void drawLine(Point from, Point to, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty);
+
+    Handle makeFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul);
+    void restoreFont();
+    // Completes the open page's file and lets its device go; false when no
+    // page was open or the file could not be completed.
+    bool finishPage();
+
+    platform::Printer& printer_;
+    LogMessageSink logMessages_;
+    MessageSink* messages_;
+    std::unique_ptr<PageFactory> pages_;
+
+    std::unique_ptr<DeviceContext> pageDC_;
+    std::int32_t dpiX_ = 0;
+    std::int32_t dpiY_ = 0;
+    Handle oldPen_ = 0;
+    Handle curPen_ = 0;
+    Handle oldBrush_ = 0;
+    Handle curBrush_ = 0;
+    Handle curFont_ = 0;
+    Handle oldFont_ = 0;
+    std::int32_t oldRop_ = 0;
+    Handle clipRgn_ = 0;
+    Rect frameRect_;
+    bool pageClosed_ = true;
+    bool recording_ = false;
+    // Shared working buffer of shapes and the gradient's line segments; the
+    // largest user, a 20-point star with its closing point, needs 41.
+    std::array<Point, 43> pts_{};
+    // Box, in page units, that the next gradient covers.
+    Rect gradBox_;
+    std::unique_ptr<ReportWriter> report_;
+    std::uint32_t closedPages_ = 0;
+
+    std::int32_t lineWidth_ = 1;
+    std::int32_t lineStyle_ = 0;
+    std::int32_t lineColor_ = 0;
+    std::int32_t fillColor_ = 0;
+    std::int32_t fillStyle_ = 0;
+    std::int32_t beginColor_ = 0;
+    std::int32_t endColor_ = 0;
+    bool gradientFill_ = false;
+    std::int32_t gradientAngle_ = 0;
+    std::int32_t gradientType_ = 0;
+};
+
+} // namespace meta

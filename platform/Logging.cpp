@@ -1,0 +1,3 @@
+#include "platform/Logging.hpp"
+
+Q_LOGGING_CATEGORY(lcPlatform, "marvisten.platform", QtInfoMsg)

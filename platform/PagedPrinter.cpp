@@ -1,0 +1,126 @@
+#include "platform/PagedPrinter.hpp"
+
+#include "platform/Folders.hpp"
+#include "platform/Logging.hpp"
+
+#include <QDateTime>
+#include <QPrinterInfo>
+
+namespace platform {
+
+namespace {
+
+constexpr int kPdfResolution = 600;
+
+} // namespace
+
+PagedPrinter::PagedPrinter(std::unique_ptr<QPrinter> device, bool toPdf, const QString& pdfFolder)
+    : Printer(device->resolution(), device->resolution(), device->pageLayout())
+    , device_(std::move(device))
+    , toPdf_(toPdf)
+    , pdfFolder_(pdfFolder)
+{
+}
+
+std::unique_ptr<PagedPrinter> PagedPrinter::defaultCupsPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        return nullptr;
+    }
+    auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!device->isValid()) {
+        qCWarning(lcPlatform) << "default printer" << info.printerName() << "is not usable";
+        return nullptr;
+    }
+    device->setFullPage(false);
+    return std::unique_ptr<PagedPrinter>(new PagedPrinter(std::move(device), false, QString()));
+}
+
+std::unique_ptr<PagedPrinter> PagedPrinter::pdfPrinter(const QString& folder)
+{
+    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    device->setOutputFormat(QPrinter::PdfFormat);
+    device->setResolution(kPdfResolution);
+    device->setFullPage(false);
+    // Paper printers cannot print to the edge; keep a margin like theirs so
+    // that pages laid out for the printable area look the same in the PDF.
+    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(4.23, 4.23, 4.23, 4.23), QPageLayout::Millimeter));
+    return std::unique_ptr<PagedPrinter>(new PagedPrinter(std::move(device), true, folder));
+}
+
+QString PagedPrinter::description() const
+{
+    if (!toPdf_) {
+        return device_->printerName();
+    }
+    return QStringLiteral("PDF file in %1").arg(pdfFolder_);
+}
+
+bool PagedPrinter::applyLayout(QPageLayout& layout)
+{
+    // During a document the new layout takes effect from the next page.
+    if (!device_->setPageLayout(layout)) {
+        return false;
+    }
+    layout = device_->pageLayout();
+    return true;
+}
+
+bool PagedPrinter::beginDocument()
+{
+    if (toPdf_) {
+        if (pdfFolder_.isEmpty()) {
+            return false; // no private folder to write into
+        }
+        ++documentCount_;
+        lastOutputFile_
+            = QStringLiteral("%1/print-%2-%3.pdf")
+                  .arg(pdfFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                  .arg(documentCount_);
+        device_->setOutputFileName(lastOutputFile_);
+    }
+    device_->setDocName(QStringLiteral("Marvisten"));
+    return painter_.begin(device_.get());
+}
+
+void PagedPrinter::drawPicture(const Picture& picture, const QRectF& target)
+{
+    painter_.save();
+    picture.render(painter_, target);
+    painter_.restore();
+}
+
+void PagedPrinter::drawText(const QString& text, const QPointF& topLeft, const QFont& font)
+{
+    painter_.save();
+    painter_.setFont(font);
+    painter_.setPen(Qt::black);
+    painter_.drawText(QRectF(topLeft, QSizeF(device_->width(), device_->height())),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    painter_.restore();
+}
+
+void PagedPrinter::startNextPage()
+{
+    if (!device_->newPage()) {
+        qCDebug(lcPlatform) << "printer refused a new page";
+    }
+}
+
+void PagedPrinter::finishDocument()
+{
+    painter_.end();
+}
+
+std::unique_ptr<Printer> openDefaultPrinter()
+{
+    if (auto cups = PagedPrinter::defaultCupsPrinter()) {
+        return cups;
+    }
+    qCInfo(lcPlatform) << "no printer configured; printing to PDF files in the work folder";
+    return PagedPrinter::pdfPrinter(workFolder());
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// A DialogHost that answers from a script instead of showing dialogs, and
+// keeps every request so that tests can check what the wrappers asked for.
+// A dialog without a scripted answer is cancelled.
+
+#include <Dialogs.hpp>
+
+#include <deque>
+#include <vector>
+
+class ScriptedDialogs final : public client::DialogHost {
+public:
+    struct Message {
+        client::MessageIcon icon;
+        QString title;
+        QString text;
+    };
+
+    std::deque<QString> fileAnswers;
+    std::deque<std::optional<client::ColorRef>> colorAnswers;
+    std::deque<std::optional<client::FontDialogResult>> fontAnswers;
+
+    std::vector<client::FileDialogRequest> fileRequests;
+    std::vector<client::ColorDialogRequest> colorRequests;
+    std::vector<client::FontDialogRequest> fontRequests;
+    std::vector<Message> messages;
+
+    QString fileDialog(QWidget*, const client::FileDialogRequest& request) override
+    {
+        fileRequests.push_back(request);
+        return next(fileAnswers).value_or(QString());
+    }
+
+    std::optional<client::ColorRef> colorDialog(QWidget*, const client::ColorDialogRequest& request) override
+    {
+        colorRequests.push_back(request);
+        return next(colorAnswers).value_or(std::nullopt);
+    }
+
+    std::optional<client::FontDialogResult> fontDialog(QWidget*, const client::FontDialogRequest& request) override
+    {
+        fontRequests.push_back(request);
+        return next(fontAnswers).value_or(std::nullopt);
+    }
+
+    void messageBox(QWidget*, client::MessageIcon icon, const QString& title, const QString& text) override
+    {
+        messages.push_back({icon, title, text});
+    }
+
+private:
+    template <typename T>
+    static std::optional<T> next(std::deque<T>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};

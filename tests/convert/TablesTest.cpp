@@ -1,0 +1,28 @@
+#include "Tables.hpp"
+
+#include <gtest/gtest.h>
+
+namespace convert {
+namespace {
+
+TEST(TableText, IsCutAtEveryCrLf)
+{
+    EXPECT_EQ(splitTableText(u"吖\r\n爱\r\n咗"), (Table{u"吖", u"爱", u"咗"}));
+    EXPECT_EQ(splitTableText(u"a\r\n"), (Table{u"a", u""}));  // a trailing break makes an empty entry
+    EXPECT_EQ(splitTableText(u""), (Table{u""}));
+    EXPECT_EQ(splitTableText(u"a\rb\nc"), (Table{u"a\rb\nc"}));
+}
+
+TEST(TableText, PaddingZerosAreNotPartOfTheLastEntry)
+{
+    EXPECT_EQ(withoutPadding(std::string_view("ab\0\0", 4)), "ab");
+    EXPECT_EQ(withoutPadding("ab"), "ab");
+}
+
+TEST(TableText, MissingResourceIsAnError)
+{
+    EXPECT_THROW(LoadTableText("NoSuchTable"), TableError);
+}
+
+}  // namespace
+}  // namespace convert

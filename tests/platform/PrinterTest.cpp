@@ -1,0 +1,173 @@
+#include "platform/FixedPrinter.hpp"
+#include "platform/PagedPrinter.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+// A plain picture of a given physical size that paints a filled rectangle.
+class BoxPicture final : public Picture {
+public:
+    explicit BoxPicture(QSize himetric)
+        : size_(himetric)
+    {
+    }
+    QSize sizeHimetric() const override { return size_; }
+    void render(QPainter& painter, const QRectF& target) const override
+    {
+        painter.fillRect(target, Qt::black);
+    }
+
+private:
+    QSize size_;
+};
+
+TEST(FixedPrinter, DescribesA600DpiA4Device)
+{
+    FixedPrinter printer;
+    const ReferenceDevice device = printer.referenceDevice();
+    EXPECT_EQ(device.dpiX, 600);
+    EXPECT_EQ(device.dpiY, 600);
+    // A4 is 4961 x 7016 pixels at 600 dpi; less a 100-pixel border all round.
+    EXPECT_EQ(device.widthPixels, 4761);
+    EXPECT_EQ(device.heightPixels, 6816);
+    EXPECT_EQ(device.widthMillimetres, 202);
+    EXPECT_EQ(device.heightMillimetres, 289);
+    EXPECT_EQ(printer.paperSize(), Printer::A4);
+    EXPECT_EQ(printer.orientation(), Printer::Portrait);
+    EXPECT_EQ(printer.pageWidthTwips(), 11906); // 210 mm
+    EXPECT_EQ(printer.fontName(), QStringLiteral(u"宋体"));
+}
+
+TEST(FixedPrinter, TwipsScaleMeasuresThePrintableArea)
+{
+    FixedPrinter printer;
+    printer.setScaleMode(Printer::Millimetres);
+    printer.setScaleMode(Printer::Twips);
+    EXPECT_EQ(printer.scaleLeft(), 0);
+    EXPECT_NEAR(printer.scaleWidth(), 4761.0 / 600 * 1440, 1.0);
+    EXPECT_NEAR(printer.scaleHeight(), 6816.0 / 600 * 1440, 1.0);
+}
+
+TEST(FixedPrinter, OrientationSwapsTheAreaAndKeepsTheScaleMode)
+{
+    FixedPrinter printer;
+    const double portraitWidth = printer.scaleWidth();
+    printer.setOrientation(Printer::Landscape);
+    EXPECT_EQ(printer.orientation(), Printer::Landscape);
+    EXPECT_EQ(printer.pageWidthTwips(), 16838); // 297 mm
+    EXPECT_NEAR(printer.scaleHeight(), portraitWidth, 1e-6);
+    printer.setOrientation(3);
+    EXPECT_EQ(printer.orientation(), Printer::Landscape);
+}
+
+TEST(FixedPrinter, PaperSizeCodes)
+{
+    FixedPrinter printer;
+    printer.setPaperSize(Printer::A3);
+    EXPECT_EQ(printer.paperSize(), Printer::A3);
+    EXPECT_EQ(printer.pageWidthTwips(), 16838);
+    printer.setPaperSize(12345);
+    EXPECT_EQ(printer.paperSize(), Printer::A3);
+}
+
+TEST(FixedPrinter, UserScaleMovesTheOriginOfPictures)
+{
+    FixedPrinter printer;
+    printer.setPaperSize(Printer::A4);
+    printer.setScaleMode(Printer::Millimetres);
+    printer.setScaleLeft(-5);
+    printer.setScaleTop(-20);
+    printer.setScaleWidth(210);
+    printer.setScaleHeight(297);
+    EXPECT_EQ(printer.scaleMode(), Printer::UserScale);
+    printer.setCurrentX(0);
+    printer.setCurrentY(0);
+
+    // A 200 mm x 250 mm page at the origin, in its own size.
+    printer.paintPicture(BoxPicture(QSize(20000, 25000)), 0, 0);
+    printer.endDoc();
+    ASSERT_EQ(printer.documents().size(), 1);
+    ASSERT_EQ(printer.documents()[0].size(), 1);
+    const FixedPrinter::Item& item = printer.documents()[0][0][0];
+    EXPECT_NEAR(item.target.left(), 5.0 / 210 * (210 / 25.4 * 600 - 200), 1e-6);
+    EXPECT_NEAR(item.target.top(), 20.0 / 297 * (297 / 25.4 * 600 - 200), 1e-6);
+    EXPECT_NEAR(item.target.width(), 20000 * 600 / 2540.0, 1e-6);
+    EXPECT_NEAR(item.target.height(), 25000 * 600 / 2540.0, 1e-6);
+}
+
+TEST(FixedPrinter, DocumentsHoldTheirPagesInOrder)
+{
+    FixedPrinter printer;
+    printer.endDoc(); // nothing printed: no document
+    EXPECT_TRUE(printer.documents().isEmpty());
+
+    printer.paintPicture(BoxPicture(QSize(100, 100)), 0, 0);
+    printer.newPage();
+    printer.paintPicture(BoxPicture(QSize(200, 200)), 0, 0);
+    printer.endDoc();
+    printer.printText(QString()); // starts a page of its own
+    printer.paintPicture(BoxPicture(QSize(300, 300)), 0, 0);
+    printer.endDoc();
+
+    ASSERT_EQ(printer.documents().size(), 2);
+    ASSERT_EQ(printer.documents()[0].size(), 2);
+    EXPECT_EQ(printer.documents()[0][0][0].pictureHimetric, QSize(100, 100));
+    EXPECT_EQ(printer.documents()[0][1][0].pictureHimetric, QSize(200, 200));
+    ASSERT_EQ(printer.documents()[1].size(), 1);
+    EXPECT_EQ(printer.documents()[1][0].size(), 1);
+    EXPECT_FALSE(printer.documentOpen());
+}
+
+TEST(FixedPrinter, PrintedTextMovesToTheNextLine)
+{
+    FixedPrinter printer;
+    printer.setCurrentX(100);
+    printer.printText(QStringLiteral("abc"));
+    EXPECT_EQ(printer.currentX(), 0);
+    EXPECT_GT(printer.currentY(), 0);
+    printer.endDoc();
+    ASSERT_EQ(printer.documents().size(), 1);
+    EXPECT_EQ(printer.documents()[0][0][0].text, QStringLiteral("abc"));
+    EXPECT_NEAR(printer.documents()[0][0][0].target.left(), 100.0 * 600 / 1440, 1e-6);
+}
+
+TEST(PagedPrinter, PdfPrinterWritesOneFilePerDocument)
+{
+    QTemporaryDir dir;
+    auto printer = PagedPrinter::pdfPrinter(dir.path());
+    EXPECT_EQ(printer->dpiX(), 600);
+    printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    printer->newPage();
+    printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    printer->endDoc();
+    const QString first = printer->lastOutputFile();
+    printer->printText(QStringLiteral("second"));
+    printer->endDoc();
+    EXPECT_NE(printer->lastOutputFile(), first);
+
+    const QStringList files = QDir(dir.path()).entryList({ QStringLiteral("*.pdf") });
+    ASSERT_EQ(files.size(), 2);
+    QFile pdf(first);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Count 2"));
+}
+
+TEST(PagedPrinter, PdfPrinterWithoutFolderPrintsNothing)
+{
+    auto printer = PagedPrinter::pdfPrinter(QString());
+    printer->paintPicture(BoxPicture(QSize(100, 100)), 0, 0);
+    EXPECT_FALSE(printer->documentOpen());
+    printer->endDoc();
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,167 @@
+'use strict';
+// Texts the phrase selection is tuned on and judged by, labelled with the
+// reference converter (pinyin-pro) one line at a time.
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { pinyin } = require('pinyin-pro');
+const { filteredCharacters } = require('./filter');
+
+const FORTUNES = ['chinese', 'tang300', 'song100'].map((f) => `/usr/share/games/fortunes/${f}`);
+const MANPAGES = '/usr/share/man/zh_CN';
+const FAQ = '/usr/share/doc/debian/FAQ/debian-faq.zh-cn.txt.gz';
+
+function readText(file) {
+  try {
+    const raw = fs.readFileSync(file);
+    return (file.endsWith('.gz') ? zlib.gunzipSync(raw) : raw).toString('utf8');
+  } catch (err) {
+    throw new Error(`cannot read ${file}: ${err.message}`);
+  }
+}
+
+function filesUnder(dir) {
+  const out = [];
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const full = path.join(dir, entry.name);
+    if (entry.isDirectory()) out.push(...filesUnder(full));
+    else if (entry.isFile()) out.push(full);
+  }
+  return out.sort();
+}
+
+// Deterministic 32-bit generator (mulberry32), so the sampled text is the
+// same on every run.
+function random32(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// Draws words of the word list by their probability.
+function wordSampler(words, seed) {
+  const list = Object.entries(words).filter(([w]) => /^[\u4e00-\u9fa5]+$/.test(w));
+  const cumulative = new Float64Array(list.length);
+  let total = 0;
+  list.forEach(([, [, prob]], i) => { total += prob; cumulative[i] = total; });
+  const next = random32(seed);
+  const pick = () => {
+    const x = next() * total;
+    let lo = 0;
+    let hi = list.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (cumulative[mid] < x) lo = mid + 1; else hi = mid;
+    }
+    return list[lo][0];
+  };
+  const draw = (n) => {
+    let out = '';
+    for (let i = 0; i < n; i++) out += pick();
+    return out;
+  };
+  return { next, words: draw };
+}
+
+// Sentences of words drawn by their probability, so that word boundaries the
+// Debian texts lack are tried too.
+function sampledText(sampler, targetChars) {
+  const lines = [];
+  let size = 0;
+  while (size < targetChars) {
+    const line = `${sampler.words(4 + Math.floor(sampler.next() * 13))}。`;
+    lines.push(line);
+    size += line.length;
+  }
+  return lines;
+}
+
+// Each given phrase twice, between words drawn by probability, so that every
+// phrase that could fix a reading is judged by the reference at least twice,
+// however rare it is.
+function coverageText(sampler, phrases) {
+  const lines = [];
+  for (const phrase of phrases) {
+    for (let i = 0; i < 2; i++) {
+      const left = sampler.words(1 + Math.floor(sampler.next() * 3));
+      const right = sampler.words(1 + Math.floor(sampler.next() * 3));
+      lines.push(`${left}${phrase}${right}。`);
+    }
+  }
+  return lines;
+}
+
+class Syllables {
+  constructor() {
+    this.ids = new Map();
+    this.names = [];
+  }
+
+  id(toned) {
+    const key = toned.normalize('NFC').toLowerCase();
+    let id = this.ids.get(key);
+    if (id === undefined) {
+      id = this.names.length;
+      this.ids.set(key, id);
+      this.names.push(key);
+    }
+    return id;
+  }
+}
+
+// Labels each character of the table range in each line with the reference
+// reading's syllable id (-1 where the reference has none). Returns one
+// Int32Array per line, indexed like the line.
+function labelLines(lines, syllables) {
+  return lines.map((line) => {
+    const labels = new Int32Array(line.length).fill(-1);
+    let pos = 0;
+    for (const item of pinyin(line, { type: 'all' })) {
+      const c = item.origin.charCodeAt(0);
+      if (item.isZh && item.pinyin && item.origin.length === 1 && c >= 0x4e00 && c <= 0x9fa5) {
+        labels[pos] = syllables.id(item.pinyin);
+      }
+      pos += item.origin.length;
+    }
+    if (pos !== line.length) throw new Error(`labelling lost track in line: ${line.slice(0, 40)}`);
+    return labels;
+  });
+}
+
+// The lines as the converter sees them with its Hanzi-only filter on: one
+// text, line breaks, punctuation and Latin letters gone. Labels follow the
+// characters that remain.
+function filteredCorpus(lines, lineLabels) {
+  const removed = filteredCharacters();
+  const kept = [];
+  const labels = [];
+  lines.forEach((line, l) => {
+    for (let i = 0; i < line.length; i++) {
+      if (removed.has(line[i])) continue;
+      kept.push(line[i]);
+      labels.push(lineLabels[l][i]);
+    }
+  });
+  return { text: kept.join(''), labels: Int32Array.from(labels) };
+}
+
+function tuningLines(words, sampledChars, coverage) {
+  const lines = [];
+  for (const file of FORTUNES) lines.push(...readText(file).split('\n'));
+  for (const file of filesUnder(MANPAGES)) lines.push(...readText(file).split('\n'));
+  const sampler = wordSampler(words, 0x4d617276);
+  lines.push(...sampledText(sampler, sampledChars));
+  lines.push(...coverageText(sampler, coverage));
+  return lines.filter((l) => /[\u4e00-\u9fa5]/.test(l));
+}
+
+function heldOutLines() {
+  return readText(FAQ).split('\n').map((l) => l.replace(/\s+$/, '')).filter((l) => /[\u4e00-\u9fa5]/.test(l));
+}
+
+module.exports = { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines };

@@ -1,0 +1,217 @@
+'use strict';
+// Generates the six dictionary tables of the converter and the labelled
+// held-out text of the accuracy check. Usage: node src/main.js REPO_ROOT
+const fs = require('fs');
+const path = require('path');
+const words = require('@pinyin-pro/data/complete.json');
+const { characterReadings } = require('./characters');
+const { loadPhrases } = require('./phrases');
+const { compareCharacters, sortPhrases } = require('./order');
+const { findOccurrences, applyPhrases } = require('./engine');
+const { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines } = require('./corpus');
+const { Selection, harmlessPhrases } = require('./select');
+const { writeTables, PHRASE_COUNT } = require('./tables');
+
+const SAMPLED_CHARS = 2000000;
+const FIRST_PHRASE = '阿爸';
+const TWELFTH_PHRASE = '爱国';
+const LAST_PHRASE = '祖祖辈辈';
+const REQUIRED_PHRASES = [FIRST_PHRASE, TWELFTH_PHRASE, '行人', '银行', LAST_PHRASE];
+
+const started = Date.now();
+function log(message) {
+  console.log(`[${((Date.now() - started) / 1000).toFixed(1).padStart(6)} s] ${message}`);
+}
+
+function buildModel(chars, phrases, syllables) {
+  const defaultSyl = new Int32Array(0x10000).fill(-1);
+  for (const c of chars) defaultSyl[c.code] = syllables.id(c.syl.toned);
+  const sylOffset = new Int32Array(phrases.length + 1);
+  phrases.forEach((p, r) => { sylOffset[r + 1] = sylOffset[r] + p.syls.length; });
+  const sylIds = new Int32Array(sylOffset[phrases.length]);
+  const differing = new Uint8Array(phrases.length);
+  phrases.forEach((p, r) => {
+    p.syls.forEach((s, i) => {
+      const id = syllables.id(s.toned);
+      sylIds[sylOffset[r] + i] = id;
+      if (id !== defaultSyl[p.word.charCodeAt(i)]) differing[r] = 1;
+    });
+  });
+  return { words: phrases, sylOffset, sylIds, defaultSyl, differing };
+}
+
+// Pairs (P, Q) where phrase P begins phrase Q but would sort after it: the
+// table may hold one of them, never both.
+function prefixConflicts(phrases, rankOf) {
+  const conflicts = new Map();
+  const add = (a, b) => {
+    if (!conflicts.has(a)) conflicts.set(a, []);
+    conflicts.get(a).push(b);
+  };
+  phrases.forEach((p, q) => {
+    for (let len = 2; len < p.word.length; len++) {
+      const r = rankOf.get(p.word.slice(0, len));
+      if (r !== undefined && r > q) {
+        add(r, q);
+        add(q, r);
+      }
+    }
+  });
+  return conflicts;
+}
+
+// Share of labelled characters whose toned syllable matches the label.
+function accuracy(model, corpus, chosen) {
+  const { words, sylOffset, sylIds, defaultSyl } = model;
+  const list = words.map((p, r) => (chosen[r] ? p.word : null));
+  const occ = findOccurrences(corpus.text, list);
+  const { owner, ownerStart } = applyPhrases(corpus.text.length, occ, words.map((p) => p.word), chosen);
+  let right = 0;
+  let total = 0;
+  for (let p = 0; p < corpus.text.length; p++) {
+    const label = corpus.labels[p];
+    if (label < 0) continue;
+    total++;
+    const syl = owner[p] === -1 ? defaultSyl[corpus.text.charCodeAt(p)]
+      : sylIds[sylOffset[owner[p]] + p - ownerStart[p]];
+    if (syl === label) right++;
+  }
+  return { right, total, share: right / total };
+}
+
+function percent(a) {
+  return `${(100 * a.share).toFixed(2)}% (${a.right} of ${a.total})`;
+}
+
+// The held-out text as it is, and beside it one line per text line holding a
+// syllable for each character of the table range ("-" where the reference
+// has no reading), so the accuracy check can line them up by position.
+function writeHeldOut(root, lines, lineLabels, syllables) {
+  const dir = path.join(root, 'bench', 'data');
+  fs.mkdirSync(dir, { recursive: true });
+  const rows = lines.map((line, l) => {
+    const syls = [];
+    for (let i = 0; i < line.length; i++) {
+      const c = line.charCodeAt(i);
+      if (c < 0x4e00 || c > 0x9fa5) continue;
+      const label = lineLabels[l][i];
+      syls.push(label >= 0 ? syllables.names[label] : '-');
+    }
+    return syls.join(' ');
+  });
+  fs.writeFileSync(path.join(dir, 'debian-faq-zh-cn.txt'), `${lines.join('\n')}\n`);
+  fs.writeFileSync(path.join(dir, 'debian-faq-zh-cn.pinyin'), `${rows.join('\n')}\n`);
+}
+
+function main() {
+  const root = process.argv[2];
+  if (!root || !fs.existsSync(path.join(root, 'CMakeLists.txt'))) {
+    throw new Error('usage: node src/main.js REPO_ROOT');
+  }
+  const chars = characterReadings().sort(compareCharacters);
+  log(`${chars.length} characters`);
+  const { phrases: usable, rejected } = loadPhrases(words);
+  const phrases = sortPhrases(usable);
+  const rankOf = new Map(phrases.map((p, r) => [p.word, r]));
+  log(`${phrases.length} usable phrases; left out: ${JSON.stringify(rejected)}`);
+
+  const syllables = new Syllables();
+  const model = buildModel(chars, phrases, syllables);
+  const differingCount = model.differing.reduce((a, b) => a + b, 0);
+  log(`${differingCount} phrases read differently from the character defaults`);
+
+  const required = REQUIRED_PHRASES.map((w) => {
+    if (!rankOf.has(w)) throw new Error(`required phrase ${w} is not usable`);
+    return rankOf.get(w);
+  });
+  const window = [rankOf.get(FIRST_PHRASE), rankOf.get(LAST_PHRASE)];
+  const twelfth = rankOf.get(TWELFTH_PHRASE);
+  log(`phrases sorting before ${FIRST_PHRASE}: ${window[0]}, after ${LAST_PHRASE}: ${phrases.length - 1 - window[1]}`);
+  const conflicts = prefixConflicts(phrases, rankOf);
+
+  const coverage = [];
+  for (let r = window[0]; r <= window[1]; r++) if (model.differing[r]) coverage.push(phrases[r].word);
+  const tuningText = tuningLines(words, SAMPLED_CHARS, coverage);
+  const tuning = filteredCorpus(tuningText, labelLines(tuningText, syllables));
+  const heldLines = heldOutLines();
+  const heldLabels = labelLines(heldLines, syllables);
+  const heldOut = filteredCorpus(heldLines, heldLabels);
+  log(`tuning text ${tuning.text.length} characters, held-out text ${heldOut.text.length}`);
+
+  const selection = new Selection(model, tuning, { window, forced: required, conflicts });
+  selection.buildClusters();
+  log(`${selection.clusterStart.length} clusters; errors with the required phrases only: ${selection.errors()}`);
+  const added = selection.greedy(PHRASE_COUNT);
+  log(`greedy chose ${added} phrases; errors ${selection.errors()}`);
+  const dropped = selection.prune();
+  log(`pruning dropped ${dropped}; errors ${selection.errors()}`);
+
+  // Exactly eleven phrases stand before 爱国 and the table has PHRASE_COUNT
+  // rows: where the chosen phrases are too many, the least useful go first.
+  const countIn = (from, to) => {
+    let n = 0;
+    for (let r = from + 1; r < to; r++) n += selection.chosen[r];
+    return n;
+  };
+  const dropLeastUseful = (from, to, keep) => {
+    const list = [];
+    for (let r = from + 1; r < to; r++) {
+      if (selection.chosen[r] && !required.includes(r)) list.push({ r, use: selection.contributionOf(r) });
+    }
+    list.sort((a, b) => a.use - b.use || b.r - a.r);
+    for (const { r } of list.slice(0, Math.max(0, list.length - keep))) selection.setChosen(r, false);
+  };
+  dropLeastUseful(window[0], twelfth, 10);
+  const requiredAfter = required.filter((r) => r > twelfth).length;
+  dropLeastUseful(twelfth, window[1] + 1, PHRASE_COUNT - 12 - requiredAfter);
+  const chosenByAccuracy = countIn(-1, phrases.length);
+
+  // The rows left take the most probable phrases that change nothing.
+  const free = new Uint8Array(phrases.length);
+  for (let r = window[0]; r <= window[1]; r++) {
+    if (!selection.chosen[r] && !selection.banned[r]) free[r] = 1;
+  }
+  const harmless = harmlessPhrases(model, tuning, selection.chosen, free);
+  const fillers = [];
+  for (let r = 0; r < phrases.length; r++) if (harmless[r]) fillers.push(r);
+  fillers.sort((a, b) => phrases[b].prob - phrases[a].prob || a - b);
+  const fill = (from, to, want) => {
+    let n = 0;
+    for (const r of fillers) {
+      if (n >= want) break;
+      if (r <= from || r >= to || selection.chosen[r] || selection.conflictsWithChosen(r)) continue;
+      selection.chosen[r] = 1;
+      n++;
+    }
+    return n;
+  };
+  fill(window[0], twelfth, 10 - countIn(window[0], twelfth));
+  if (countIn(window[0], twelfth) !== 10) throw new Error(`cannot place ten phrases between ${FIRST_PHRASE} and ${TWELFTH_PHRASE}`);
+  fill(twelfth, window[1], PHRASE_COUNT - countIn(-1, phrases.length));
+  const total = countIn(-1, phrases.length);
+  log(`${chosenByAccuracy} phrases chosen for accuracy, ${total - chosenByAccuracy} harmless ones fill the table: ${total}`);
+  if (total !== PHRASE_COUNT) throw new Error(`the table would hold ${total} phrases, not ${PHRASE_COUNT}`);
+
+  const table = phrases.filter((_, r) => selection.chosen[r]);
+  const sizes = writeTables(path.join(root, 'client', 'resources', 'tables'), chars, table);
+  log(`tables written: ${JSON.stringify(sizes)}`);
+  writeHeldOut(root, heldLines, heldLabels, syllables);
+
+  const none = new Uint8Array(phrases.length);
+  const frequent = new Uint8Array(phrases.length);
+  const byProb = [];
+  for (let r = window[0]; r <= window[1]; r++) byProb.push(r);
+  byProb.sort((a, b) => phrases[b].prob - phrases[a].prob || a - b);
+  for (const r of byProb.slice(0, PHRASE_COUNT)) frequent[r] = 1;
+  for (const [name, corpus] of [['tuning', tuning], ['held-out', heldOut]]) {
+    log(`${name}: chosen ${percent(accuracy(model, corpus, selection.chosen))}, `
+      + `most frequent ${percent(accuracy(model, corpus, frequent))}, no phrases ${percent(accuracy(model, corpus, none))}`);
+  }
+}
+
+try {
+  main();
+} catch (err) {
+  console.error(`dictgen: ${err.message}`);
+  process.exit(1);
+}
