@@ -465,6 +465,25 @@ TEST(EmfRecorder, FinishingTwiceGivesNothing)
     EXPECT_EQ(rec.createPen(PS_SOLID, 1, 0), 0u);
 }
 
+std::size_t openFiles()
+{
+    return std::size_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST(EmfRecorder, AbandonedOrFailedRecordingsKeepNoFileOpen)
+{
+    const std::size_t before = openFiles();
+    for (int i = 0; i < 20; ++i) {
+        EmfRecorder abandoned(kPrinter, kPageFrame);
+        abandoned.rectangle({0, 0, 10, 10});
+    }
+    for (int i = 0; i < 20; ++i) {
+        EmfRecorder finished(kPrinter, kPageFrame);
+        finished.finish();
+    }
+    EXPECT_EQ(openFiles(), before);
+}
+
 TEST(EmfRecorderFile, WritesTheFileWhenClosed)
 {
     QTemporaryDir dir;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
@@ -157,8 +158,15 @@ struct EmfRecorder::State {
 
     ~State()
     {
-        if (et)
+        if (et) {
+            // emf_finish closes the file libUEMF opened; emf_free does not,
+            // and a recording can end without being finished.
+            if (et->fp) {
+                std::fclose(et->fp);
+                et->fp = nullptr;
+            }
             emf_free(&et);
+        }
         if (eht)
             emf_htable_free(&eht);
     }
