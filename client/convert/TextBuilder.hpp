@@ -40,6 +40,9 @@ public:
         end_ += length;
     }
 
+    /// Drops what was written after the first `size` characters.
+    void truncate(std::size_t size) { end_ = data_ + size; }
+
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
     std::u16string_view view() const { return {data_, size()}; }
 
