@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <uemf.h>
 
@@ -671,7 +672,11 @@ bool EmfRecorder::extSelectClipRgn(Handle region, std::int32_t mode)
     const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
     if (!spec)
         return false;
-    if (!d->prepareClip() || !d->writeClipRegion(spec->pixels, mode))
+    // Regions are device units in the file; map the caller's logical ones.
+    const XForm& x = d->logical.modes.xform;
+    const QRegion pixels = x == XForm{} ? spec->pixels
+                                        : QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy).map(spec->pixels);
+    if (!d->prepareClip() || !d->writeClipRegion(pixels, mode))
         return false;
     d->logical.clipped = true;
     return true;

@@ -1,5 +1,6 @@
 #include "GdiObjects.hpp"
 
+#include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
@@ -35,19 +36,13 @@ QRegion regionOf(const QPainterPath& path)
 RegionSpec rectRegion(const Rect& box)
 {
     const QRect r = normalised(box);
-    RegionSpec spec;
-    spec.area.addRect(r);
-    spec.pixels = QRegion(r);
-    return spec;
+    return RegionSpec{QRegion(r)};
 }
 
 RegionSpec ellipticRegion(const Rect& box)
 {
     const QRect r = normalised(box);
-    RegionSpec spec;
-    spec.area.addEllipse(r);
-    spec.pixels = QRegion(r, QRegion::Ellipse);
-    return spec;
+    return RegionSpec{QRegion(r, QRegion::Ellipse)};
 }
 
 RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
@@ -55,10 +50,9 @@ RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32
     const QRect r = normalised(box);
     const qreal rx = std::min<qreal>(std::abs(qreal(cornerWidth)) / 2, r.width() / 2.0);
     const qreal ry = std::min<qreal>(std::abs(qreal(cornerHeight)) / 2, r.height() / 2.0);
-    RegionSpec spec;
-    spec.area.addRoundedRect(r, rx, ry);
-    spec.pixels = regionOf(spec.area);
-    return spec;
+    QPainterPath outline;
+    outline.addRoundedRect(r, rx, ry);
+    return RegionSpec{regionOf(outline)};
 }
 
 RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
@@ -67,13 +61,7 @@ RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
     polygon.reserve(qsizetype(points.size()));
     for (const Point& p : points)
         polygon << QPoint(std::clamp(p.x, -kCoordLimit, kCoordLimit), std::clamp(p.y, -kCoordLimit, kCoordLimit));
-    const Qt::FillRule rule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-    RegionSpec spec;
-    spec.area.setFillRule(rule);
-    spec.area.addPolygon(polygon);
-    spec.area.closeSubpath();
-    spec.pixels = QRegion(polygon, rule);
-    return spec;
+    return RegionSpec{QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
 }
 
 namespace {
@@ -98,11 +86,7 @@ RegionSpec rectsRegion(std::span<const Rect> rects)
     boxes.reserve(rects.size());
     for (const Rect& box : rects)
         boxes.push_back(normalised(box));
-    RegionSpec spec;
-    spec.pixels = uniteAll(boxes);
-    spec.area.setFillRule(Qt::WindingFill);
-    spec.area.addRegion(spec.pixels);
-    return spec;
+    return RegionSpec{uniteAll(boxes)};
 }
 
 ObjectKind kindOf(const GdiObject& object)

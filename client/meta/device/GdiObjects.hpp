@@ -7,7 +7,6 @@
 
 #include "DeviceContext.hpp"
 
-#include <QPainterPath>
 #include <QRegion>
 
 #include <optional>
@@ -36,10 +35,9 @@ struct BrushSpec {
     bool operator==(const BrushSpec&) const = default;
 };
 
-// A region in logical units: its outline, and the pixels it covers when
-// logical units are device pixels (what an EMF region record lists).
+// A region: the pixels it covers when logical units are device pixels, as
+// GDI keeps regions and EMF region records list them.
 struct RegionSpec {
-    QPainterPath area;
     QRegion pixels;
 };
 

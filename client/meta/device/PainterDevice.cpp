@@ -273,13 +273,15 @@ struct PainterDevice::State {
     // inside the box.
     QRectF closedShapeRect(const Rect& box) const
     {
-        QRectF r = shapeRect(box);
         const PenSpec& pen = dc.selection.penValue;
-        if (pen.style == PS_INSIDEFRAME && pen.width > 1) {
-            const double inset = std::min({pen.width / 2.0, r.width() / 2, r.height() / 2});
-            r.adjust(inset, inset, -inset, -inset);
-        }
-        return r;
+        if (pen.style != PS_INSIDEFRAME || pen.width <= 1)
+            return shapeRect(box);
+        // The pen's outer edge runs along the box's edges.
+        const double l = std::min(box.left, box.right), r = std::max(box.left, box.right);
+        const double t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
+        const double half = pen.width / 2.0;
+        const double w = std::max(0.0, r - l - pen.width), h = std::max(0.0, b - t - pen.width);
+        return QRectF(l + std::min(half, (r - l) / 2), t + std::min(half, (b - t) / 2), w, h);
     }
 
     bool closedPath(const QPainterPath& shape)
@@ -425,7 +427,11 @@ bool PainterDevice::extSelectClipRgn(Handle region, std::int32_t mode)
     }
     const GdiObject* object = d->objects.find(region);
     const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
-    return spec && d->combineClip(spec->area, mode);
+    if (!spec)
+        return false;
+    QPainterPath area;
+    area.addRegion(spec->pixels);
+    return d->combineClip(area, mode);
 }
 
 bool PainterDevice::selectClipPath(std::int32_t mode)
