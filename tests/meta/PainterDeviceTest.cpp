@@ -401,6 +401,33 @@ TEST(PainterDevice, EscapementTurnsTextCounterClockwiseAboutItsOrigin)
     EXPECT_LE(ink.bottom(), 80);
 }
 
+// Glyph images fail or grow enormous for huge or far-stretched text, which a
+// file can ask for; such text is filled as outlines in the same place.
+TEST(PainterDevice, HugeOrStretchedTextIsDrawnAsOutlines)
+{
+    const auto font = GdiFont::get(song(-700));
+    std::vector<std::int32_t> advance;
+    font->advances(u"中", advance);
+    const QImage huge = paint(800, 900, [](PainterDevice& dc) {
+        dc.selectObject(dc.createFont(song(-700)));
+        dc.textOut({0, 0}, u"中");
+    });
+    const QRect ink = inkBox(huge);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.right(), advance[0]);
+    EXPECT_LE(ink.bottom(), font->height());
+    EXPECT_GT(ink.height(), 300);
+
+    const QImage stretched = paint(
+        200, 20,
+        [](PainterDevice& dc) {
+            dc.selectObject(dc.createFont(song(-20000)));
+            dc.textOut({0, 0}, u"中");
+        },
+        QTransform::fromScale(0.01, 0.0005));
+    EXPECT_FALSE(inkBox(stretched).isEmpty());
+}
+
 TEST(PainterDevice, ClippedTextStaysInsideItsRectangle)
 {
     const QImage image = paint(120, 60, [](PainterDevice& dc) {

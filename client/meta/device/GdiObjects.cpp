@@ -31,6 +31,18 @@ QRegion regionOf(const QPainterPath& path)
     return region;
 }
 
+// Pairwise, so that many rectangles (region records list thousands) are
+// merged in n log n steps rather than n squared.
+QRegion uniteAll(std::span<const QRect> rects)
+{
+    if (rects.empty())
+        return {};
+    if (rects.size() == 1)
+        return QRegion(rects[0]);
+    const std::size_t half = rects.size() / 2;
+    return uniteAll(rects.first(half)).united(uniteAll(rects.subspan(half)));
+}
+
 } // namespace
 
 RegionSpec rectRegion(const Rect& box)
@@ -64,21 +76,6 @@ RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
     return RegionSpec{QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
 }
 
-namespace {
-
-// Pairwise, so that many rectangles (region records list thousands) are
-// merged in n log n steps rather than n squared.
-QRegion uniteAll(std::span<const QRect> rects)
-{
-    if (rects.empty())
-        return {};
-    if (rects.size() == 1)
-        return QRegion(rects[0]);
-    const std::size_t half = rects.size() / 2;
-    return uniteAll(rects.first(half)).united(uniteAll(rects.subspan(half)));
-}
-
-} // namespace
 
 RegionSpec rectsRegion(std::span<const Rect> rects)
 {
@@ -87,6 +84,27 @@ RegionSpec rectsRegion(std::span<const Rect> rects)
     for (const Rect& box : rects)
         boxes.push_back(normalised(box));
     return RegionSpec{uniteAll(boxes)};
+}
+
+QRegion mapRegion(const QRegion& region, const QTransform& transform, const QRect& limit)
+{
+    const QRectF bounds(limit);
+    std::vector<QRect> pieces;
+    QRegion turned;
+    const bool axisAligned = transform.type() <= QTransform::TxScale;
+    for (const QRect& r : region) {
+        const QRectF box(QPointF(r.left(), r.top()), QPointF(double(r.right()) + 1, double(r.bottom()) + 1));
+        if (axisAligned) {
+            const QRectF mapped = transform.mapRect(box).intersected(bounds);
+            if (!mapped.isEmpty())
+                pieces.push_back(mapped.toAlignedRect());
+        } else {
+            QPainterPath clipped;
+            clipped.addPolygon(transform.map(QPolygonF(box)).intersected(QPolygonF(bounds)));
+            turned = turned.united(regionOf(clipped));
+        }
+    }
+    return uniteAll(pieces).united(turned);
 }
 
 ObjectKind kindOf(const GdiObject& object)

@@ -8,6 +8,7 @@
 #include "DeviceContext.hpp"
 
 #include <QRegion>
+#include <QTransform>
 
 #include <optional>
 #include <span>
@@ -48,6 +49,11 @@ RegionSpec ellipticRegion(const Rect& box);
 RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight);
 RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode);
 RegionSpec rectsRegion(std::span<const Rect> rects);
+
+// region mapped by transform, keeping only what falls inside limit (so that
+// no transform a file holds can make coordinates overflow or a region grow
+// without bound).
+QRegion mapRegion(const QRegion& region, const QTransform& transform, const QRect& limit);
 
 using GdiObject = std::variant<PenSpec, BrushSpec, LogFont, RegionSpec>;
 
