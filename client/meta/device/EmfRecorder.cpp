@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <uemf.h>
 
@@ -367,11 +368,14 @@ struct EmfRecorder::State {
     {
         std::vector<U_RECTL> rects;
         rects.reserve(std::size_t(pixels.rectCount()));
+        // QRect's right and bottom are inclusive, RECTL's exclusive.
+        auto exclusive = [](const QRect& r) {
+            return U_RECTL{r.left(), r.top(), clamp32(std::int64_t(r.right()) + 1),
+                           clamp32(std::int64_t(r.bottom()) + 1)};
+        };
         for (const QRect& r : pixels)
-            rects.push_back(U_RECTL{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-        const QRect b = pixels.boundingRect();
-        const U_RECTL bound = pixels.isEmpty() ? U_RECTL{0, 0, 0, 0}
-                                               : U_RECTL{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
+            rects.push_back(exclusive(r));
+        const U_RECTL bound = pixels.isEmpty() ? U_RECTL{0, 0, 0, 0} : exclusive(pixels.boundingRect());
         PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound),
                                       rects.empty() ? nullptr : rects.data());
         if (!data) {
@@ -671,7 +675,14 @@ bool EmfRecorder::extSelectClipRgn(Handle region, std::int32_t mode)
     const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
     if (!spec)
         return false;
-    if (!d->prepareClip() || !d->writeClipRegion(spec->pixels, mode))
+    // Regions are device units in the file; map the caller's logical ones.
+    const XForm& x = d->logical.modes.xform;
+    const ReferenceDevice& ref = d->reference;
+    const QRect page(-ref.widthPx, -ref.heightPx, 3 * ref.widthPx, 3 * ref.heightPx);
+    const QRegion pixels = x == XForm{}
+        ? spec->pixels
+        : mapRegion(spec->pixels, QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy), page);
+    if (!d->prepareClip() || !d->writeClipRegion(pixels, mode))
         return false;
     d->logical.clipped = true;
     return true;
@@ -924,6 +935,8 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
 
     const LogFont& logFont = d->logical.selection.fontValue;
     const auto font = GdiFont::get(logFont);
+    if (!font->valid())
+        return false;
     std::vector<std::int32_t> dx;
     font->advances(text, dx);
     std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());

@@ -3,6 +3,7 @@
 #include "platform/Fonts.hpp"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
@@ -64,12 +65,17 @@ std::shared_ptr<const GdiFont> GdiFont::get(const LogFont& lf)
     if (it != cache.end())
         return it->second;
     auto font = std::make_shared<const GdiFont>(lf);
-    cache.emplace(std::move(key), font);
+    if (font->valid()) // a font that failed may load once the application exists
+        cache.emplace(std::move(key), font);
     return font;
 }
 
 GdiFont::GdiFont(const LogFont& lf)
 {
+    // Qt's font database needs the application object; without one the font
+    // stays invalid and text calls fail instead of crashing.
+    if (!QGuiApplication::instance())
+        return;
     platform::installFontAliases();
     const std::u16string_view face = faceOf(lf);
     QFont qfont;

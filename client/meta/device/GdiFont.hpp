@@ -5,7 +5,9 @@
 //
 // The recorder measures glyph advances with it and the renderer draws with
 // it, so a recorded page and a rendered page place every character alike.
-// Instances are cached per thread and shared; they need a QGuiApplication.
+// Instances are cached per thread and shared. Realising a font needs a
+// QGuiApplication (the offscreen platform will do); without one every font
+// is invalid and the devices draw no text.
 
 #include "DeviceContext.hpp"
 

@@ -1,5 +1,6 @@
 #include "GdiObjects.hpp"
 
+#include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
@@ -30,54 +31,6 @@ QRegion regionOf(const QPainterPath& path)
     return region;
 }
 
-} // namespace
-
-RegionSpec rectRegion(const Rect& box)
-{
-    const QRect r = normalised(box);
-    RegionSpec spec;
-    spec.area.addRect(r);
-    spec.pixels = QRegion(r);
-    return spec;
-}
-
-RegionSpec ellipticRegion(const Rect& box)
-{
-    const QRect r = normalised(box);
-    RegionSpec spec;
-    spec.area.addEllipse(r);
-    spec.pixels = QRegion(r, QRegion::Ellipse);
-    return spec;
-}
-
-RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
-{
-    const QRect r = normalised(box);
-    const qreal rx = std::min<qreal>(std::abs(qreal(cornerWidth)) / 2, r.width() / 2.0);
-    const qreal ry = std::min<qreal>(std::abs(qreal(cornerHeight)) / 2, r.height() / 2.0);
-    RegionSpec spec;
-    spec.area.addRoundedRect(r, rx, ry);
-    spec.pixels = regionOf(spec.area);
-    return spec;
-}
-
-RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
-{
-    QPolygon polygon;
-    polygon.reserve(qsizetype(points.size()));
-    for (const Point& p : points)
-        polygon << QPoint(std::clamp(p.x, -kCoordLimit, kCoordLimit), std::clamp(p.y, -kCoordLimit, kCoordLimit));
-    const Qt::FillRule rule = fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-    RegionSpec spec;
-    spec.area.setFillRule(rule);
-    spec.area.addPolygon(polygon);
-    spec.area.closeSubpath();
-    spec.pixels = QRegion(polygon, rule);
-    return spec;
-}
-
-namespace {
-
 // Pairwise, so that many rectangles (region records list thousands) are
 // merged in n log n steps rather than n squared.
 QRegion uniteAll(std::span<const QRect> rects)
@@ -92,17 +45,66 @@ QRegion uniteAll(std::span<const QRect> rects)
 
 } // namespace
 
+RegionSpec rectRegion(const Rect& box)
+{
+    const QRect r = normalised(box);
+    return RegionSpec{QRegion(r)};
+}
+
+RegionSpec ellipticRegion(const Rect& box)
+{
+    const QRect r = normalised(box);
+    return RegionSpec{QRegion(r, QRegion::Ellipse)};
+}
+
+RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
+{
+    const QRect r = normalised(box);
+    const qreal rx = std::min<qreal>(std::abs(qreal(cornerWidth)) / 2, r.width() / 2.0);
+    const qreal ry = std::min<qreal>(std::abs(qreal(cornerHeight)) / 2, r.height() / 2.0);
+    QPainterPath outline;
+    outline.addRoundedRect(r, rx, ry);
+    return RegionSpec{regionOf(outline)};
+}
+
+RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
+{
+    QPolygon polygon;
+    polygon.reserve(qsizetype(points.size()));
+    for (const Point& p : points)
+        polygon << QPoint(std::clamp(p.x, -kCoordLimit, kCoordLimit), std::clamp(p.y, -kCoordLimit, kCoordLimit));
+    return RegionSpec{QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
+}
+
+
 RegionSpec rectsRegion(std::span<const Rect> rects)
 {
     std::vector<QRect> boxes;
     boxes.reserve(rects.size());
     for (const Rect& box : rects)
         boxes.push_back(normalised(box));
-    RegionSpec spec;
-    spec.pixels = uniteAll(boxes);
-    spec.area.setFillRule(Qt::WindingFill);
-    spec.area.addRegion(spec.pixels);
-    return spec;
+    return RegionSpec{uniteAll(boxes)};
+}
+
+QRegion mapRegion(const QRegion& region, const QTransform& transform, const QRect& limit)
+{
+    const QRectF bounds(limit);
+    std::vector<QRect> pieces;
+    QRegion turned;
+    const bool axisAligned = transform.type() <= QTransform::TxScale;
+    for (const QRect& r : region) {
+        const QRectF box(QPointF(r.left(), r.top()), QPointF(double(r.right()) + 1, double(r.bottom()) + 1));
+        if (axisAligned) {
+            const QRectF mapped = transform.mapRect(box).intersected(bounds);
+            if (!mapped.isEmpty())
+                pieces.push_back(mapped.toAlignedRect());
+        } else {
+            QPainterPath clipped;
+            clipped.addPolygon(transform.map(QPolygonF(box)).intersected(QPolygonF(bounds)));
+            turned = turned.united(regionOf(clipped));
+        }
+    }
+    return uniteAll(pieces).united(turned);
 }
 
 ObjectKind kindOf(const GdiObject& object)

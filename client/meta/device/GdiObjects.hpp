@@ -7,8 +7,8 @@
 
 #include "DeviceContext.hpp"
 
-#include <QPainterPath>
 #include <QRegion>
+#include <QTransform>
 
 #include <optional>
 #include <span>
@@ -36,10 +36,9 @@ struct BrushSpec {
     bool operator==(const BrushSpec&) const = default;
 };
 
-// A region in logical units: its outline, and the pixels it covers when
-// logical units are device pixels (what an EMF region record lists).
+// A region: the pixels it covers when logical units are device pixels, as
+// GDI keeps regions and EMF region records list them.
 struct RegionSpec {
-    QPainterPath area;
     QRegion pixels;
 };
 
@@ -50,6 +49,11 @@ RegionSpec ellipticRegion(const Rect& box);
 RegionSpec roundRectRegion(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight);
 RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode);
 RegionSpec rectsRegion(std::span<const Rect> rects);
+
+// region mapped by transform, keeping only what falls inside limit (so that
+// no transform a file holds can make coordinates overflow or a region grow
+// without bound).
+QRegion mapRegion(const QRegion& region, const QTransform& transform, const QRect& limit);
 
 using GdiObject = std::variant<PenSpec, BrushSpec, LogFont, RegionSpec>;
 

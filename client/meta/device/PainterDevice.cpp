@@ -117,6 +117,39 @@ std::optional<QPainter::CompositionMode> rasterOpFor(std::int32_t rop)
     }
 }
 
+enum class TextScale { Invisible, Glyphs, Outlines };
+
+// How text of em size em shows under transform: too small to see, as
+// cached glyph images, or, when huge or stretched far out of shape (where
+// glyph images fail or would be enormous), as filled outlines.
+TextScale textScale(const QTransform& transform, double em)
+{
+    const double sx = std::hypot(transform.m11(), transform.m12());
+    const double sy = std::hypot(transform.m21(), transform.m22());
+    const double small = em * std::min(sx, sy), large = em * std::max(sx, sy);
+    if (!std::isfinite(large) || small < 0.5)
+        return TextScale::Invisible;
+    if (large > 512 || large > 8 * small)
+        return TextScale::Outlines;
+    return TextScale::Glyphs;
+}
+
+void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont, const std::vector<quint32>& glyphs,
+                  const std::vector<QPointF>& positions, double width, const QColor& color)
+{
+    const QRawFont& raw = font.rawFont();
+    QPainterPath outlines;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        outlines.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(0, font.ascent())));
+    const double thickness = std::max(1.0, raw.lineThickness());
+    if (logFont.underline)
+        outlines.addRect(QRectF(0, font.ascent() + raw.underlinePosition(), width, thickness));
+    if (logFont.strikeOut)
+        outlines.addRect(QRectF(0, font.ascent() - raw.xHeight() / 2, width, thickness));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(outlines, color);
+}
+
 } // namespace
 
 struct PainterDevice::State {
@@ -273,13 +306,15 @@ struct PainterDevice::State {
     // inside the box.
     QRectF closedShapeRect(const Rect& box) const
     {
-        QRectF r = shapeRect(box);
         const PenSpec& pen = dc.selection.penValue;
-        if (pen.style == PS_INSIDEFRAME && pen.width > 1) {
-            const double inset = std::min({pen.width / 2.0, r.width() / 2, r.height() / 2});
-            r.adjust(inset, inset, -inset, -inset);
-        }
-        return r;
+        if (pen.style != PS_INSIDEFRAME || pen.width <= 1)
+            return shapeRect(box);
+        // The pen's outer edge runs along the box's edges.
+        const double l = std::min(box.left, box.right), r = std::max(box.left, box.right);
+        const double t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
+        const double half = pen.width / 2.0;
+        const double w = std::max(0.0, r - l - pen.width), h = std::max(0.0, b - t - pen.width);
+        return QRectF(l + std::min(half, (r - l) / 2), t + std::min(half, (b - t) / 2), w, h);
     }
 
     bool closedPath(const QPainterPath& shape)
@@ -425,7 +460,11 @@ bool PainterDevice::extSelectClipRgn(Handle region, std::int32_t mode)
     }
     const GdiObject* object = d->objects.find(region);
     const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
-    return spec && d->combineClip(spec->area, mode);
+    if (!spec)
+        return false;
+    QPainterPath area;
+    area.addRegion(spec->pixels);
+    return d->combineClip(area, mode);
 }
 
 bool PainterDevice::selectClipPath(std::int32_t mode)
@@ -692,15 +731,25 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
     std::vector<quint32> glyphs;
     std::vector<QPointF> positions;
     font->placeGlyphs(text, dx, glyphs, positions);
-    if (!glyphs.empty()) {
-        QGlyphRun run;
-        run.setRawFont(font->rawFont());
-        run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
-        run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
-        run.setUnderline(logFont.underline != 0);
-        run.setStrikeOut(logFont.strikeOut != 0);
-        painter.setPen(toQColor(d->dc.textColor));
-        painter.drawGlyphRun(QPointF(0, font->ascent()), run);
+    const QColor color = toQColor(d->dc.textColor);
+    switch (textScale(painter.combinedTransform(), font->rawFont().pixelSize())) {
+    case TextScale::Invisible:
+        break;
+    case TextScale::Glyphs:
+        if (!glyphs.empty()) {
+            QGlyphRun run;
+            run.setRawFont(font->rawFont());
+            run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+            run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
+            run.setUnderline(logFont.underline != 0);
+            run.setStrikeOut(logFont.strikeOut != 0);
+            painter.setPen(color);
+            painter.drawGlyphRun(QPointF(0, font->ascent()), run);
+        }
+        break;
+    case TextScale::Outlines:
+        drawOutlines(painter, *font, logFont, glyphs, positions, double(totalAdvance(dx)), color);
+        break;
     }
     painter.restore();
     return true;

@@ -1,0 +1,383 @@
+#include "meta/device/EmfDump.hpp"
+#include "meta/device/EmfPlayer.hpp"
+#include "meta/device/EmfReader.hpp"
+#include "meta/device/EmfRecorder.hpp"
+#include "meta/device/PainterDevice.hpp"
+
+#include <QImage>
+#include <QPainter>
+
+#include <uemf.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace meta;
+
+namespace {
+
+// Ten device pixels a millimetre, so that a frame of 0.01 mm maps 1:1 onto
+// an image: a 200 x 150 pixel picture is a 2000 x 1500 frame.
+const ReferenceDevice kTenPerMm{254, 254, 2100, 2970, 210, 297};
+const Rect kFrame{0, 0, 2000, 1500};
+constexpr int kWidth = 200, kHeight = 150;
+
+using Drawing = std::function<void(DeviceContext&)>;
+
+LogFont song(std::int32_t height, std::int32_t escapement = 0)
+{
+    LogFont f;
+    f.height = height;
+    f.escapement = escapement;
+    f.orientation = escapement;
+    f.faceName = u"宋体";
+    return f;
+}
+
+std::vector<std::uint8_t> record(const Drawing& draw)
+{
+    EmfRecorder rec(kTenPerMm, kFrame);
+    draw(rec);
+    return rec.finish();
+}
+
+QImage blank()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage direct(const Drawing& draw)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    {
+        PainterDevice dc(painter);
+        draw(dc);
+    }
+    return image;
+}
+
+QImage played(const std::vector<std::uint8_t>& bytes, PlayResult& result)
+{
+    QImage image = blank();
+    QPainter painter(&image);
+    result = renderEmf(bytes, painter, QRectF(0, 0, kWidth, kHeight));
+    return image;
+}
+
+struct PageCase {
+    const char* name;
+    Drawing draw;
+};
+
+const std::vector<PageCase> kPages = {
+    {"grid_lines",
+     [](DeviceContext& dc) {
+         dc.setBkMode(TRANSPARENT);
+         for (int i = 0; i < 12; ++i) {
+             const Handle pen = dc.createPen(i % 2 ? PS_DOT : PS_SOLID, 1, rgb(200, 0, 200));
+             const Handle old = dc.selectObject(pen);
+             const Point line[2] = {{5, 5 + 12 * i}, {195, 5 + 12 * i}};
+             dc.polyline(line);
+             dc.selectObject(old);
+             dc.deleteObject(pen);
+         }
+     }},
+    {"shapes",
+     [](DeviceContext& dc) {
+         const Handle pen = dc.createPen(PS_SOLID, 3, rgb(0, 0, 160));
+         const Handle brush = dc.createHatchBrush(HS_DIAGCROSS, rgb(0, 120, 0));
+         dc.setBkMode(TRANSPARENT);
+         dc.selectObject(pen);
+         dc.selectObject(brush);
+         dc.rectangle({5, 5, 60, 50});
+         dc.roundRect({70, 5, 130, 50}, 20, 14);
+         dc.ellipse({140, 5, 195, 50});
+         dc.chord({5, 60, 60, 115}, {32, 115}, {60, 87});
+         dc.pie({70, 60, 125, 115}, {97, 60}, {70, 87});
+         dc.arc({140, 60, 195, 115}, {167, 115}, {195, 87});
+         const Point star[11] = {{30, 120}, {35, 135}, {50, 135}, {38, 142}, {43, 149},
+                                 {30, 143}, {17, 149}, {22, 142}, {10, 135}, {25, 135}, {30, 120}};
+         dc.polygon(star);
+         const Point curve[4] = {{60, 145}, {90, 110}, {120, 149}, {150, 120}};
+         dc.polyBezier(curve);
+         dc.selectObject(BLACK_PEN);
+         dc.selectObject(WHITE_BRUSH);
+         dc.deleteObject(pen);
+         dc.deleteObject(brush);
+     }},
+    {"mask_mix_over_gradient",
+     [](DeviceContext& dc) {
+         for (int x = 20; x <= 120; ++x) {
+             const Handle pen = dc.createPen(PS_SOLID, 1, rgb(std::uint8_t(2 * x), 200, 255 - std::uint8_t(2 * x)));
+             const Handle old = dc.selectObject(pen);
+             const Point line[2] = {{x, 20}, {x, 120}};
+             dc.polyline(line);
+             dc.selectObject(old);
+             dc.deleteObject(pen);
+         }
+         const Handle pen = dc.createPen(PS_SOLID, 2, rgb(255, 0, 0));
+         dc.selectObject(pen);
+         const std::int32_t old = dc.setROP2(R2_MASKPEN);
+         dc.ellipse({10, 10, 130, 130});
+         dc.setROP2(old);
+         dc.selectObject(BLACK_PEN);
+         dc.deleteObject(pen);
+     }},
+    {"gradient_clipped_to_a_circle",
+     [](DeviceContext& dc) {
+         const Handle region = dc.createEllipticRgn({20, 20, 120, 120});
+         dc.selectClipRgn(region);
+         for (int y = 20; y <= 120; ++y) {
+             const Handle pen = dc.createPen(PS_SOLID, 1, rgb(0, std::uint8_t(2 * y), 100));
+             const Handle old = dc.selectObject(pen);
+             const Point line[2] = {{20, y}, {120, y}};
+             dc.polyline(line);
+             dc.selectObject(old);
+             dc.deleteObject(pen);
+         }
+         dc.selectClipRgn(0);
+         dc.deleteObject(region);
+         const Point after[2] = {{0, 140}, {200, 140}};
+         dc.polyline(after);
+     }},
+    {"bezier_clip_path",
+     [](DeviceContext& dc) {
+         const Point outline[7] = {{20, 20}, {20, 20}, {150, 20}, {150, 20}, {190, 20}, {190, 130}, {20, 20}};
+         dc.beginPath();
+         dc.polyBezier(outline);
+         dc.endPath();
+         dc.selectClipPath(RGN_COPY);
+         const Handle brush = dc.createSolidBrush(rgb(250, 180, 0));
+         dc.selectObject(brush);
+         dc.rectangle({0, 0, 200, 150});
+         dc.selectClipRgn(0);
+         dc.abortPath();
+         dc.beginPath();
+         dc.polyBezier(outline);
+         dc.endPath();
+         dc.strokePath();
+         dc.selectObject(WHITE_BRUSH);
+         dc.deleteObject(brush);
+     }},
+    {"texts",
+     [](DeviceContext& dc) {
+         dc.setBkMode(TRANSPARENT);
+         const Handle small = dc.createFont(song(-14, 1));
+         const Handle big = dc.createFont(song(-30));
+         const Handle turned = dc.createFont(song(-20, 450));
+         const Handle old = dc.selectObject(small);
+         dc.textOut({10, 5}, u"zhōng wén");
+         dc.selectObject(big);
+         dc.textOut({10, 25}, u"中文字");
+         dc.selectObject(turned);
+         dc.textOut({120, 80}, u"斜字");
+         dc.selectObject(small);
+         const Handle frame = dc.createPen(PS_SOLID, 1, rgb(0, 0, 255));
+         dc.selectObject(frame);
+         dc.rectangle({10, 70, 100, 120});
+         dc.drawText(u"一二三四五六七八九十一二三四五六七八九十", {10, 70, 100, 120},
+                     DT_WORDBREAK | DT_EXTERNALLEADING | DT_CENTER);
+         dc.selectObject(old);
+         dc.selectObject(BLACK_PEN);
+         dc.deleteObject(small);
+         dc.deleteObject(big);
+         dc.deleteObject(turned);
+         dc.deleteObject(frame);
+     }},
+};
+
+class RoundTrip : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(RoundTrip, RecordedPagePlaysLikeDirectRendering)
+{
+    const auto bytes = record(GetParam().draw);
+    PlayResult result;
+    const QImage fromFile = played(bytes, result);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.skipped, 0u) << dumpEmf(bytes);
+    const QImage expected = direct(GetParam().draw);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            differing += fromFile.pixel(x, y) != expected.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(expected, blank()); // the page drew something
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RoundTrip, ::testing::ValuesIn(kPages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EmfPlayer, ScalesTheFrameOntoTheTarget)
+{
+    const auto bytes = record([](DeviceContext& dc) {
+        dc.selectObject(BLACK_BRUSH);
+        dc.rectangle({100, 75, 200, 150}); // the bottom-right quarter of the frame
+    });
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ASSERT_TRUE(renderEmf(bytes, painter, QRectF(0, 0, 40, 30)).ok);
+    painter.end();
+    EXPECT_EQ(image.pixel(30, 22), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(10, 7), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(18, 22), qRgb(255, 255, 255));
+}
+
+TEST(EmfPlayer, LeavesTheDeviceAsItFoundIt)
+{
+    const auto bytes = record([](DeviceContext& dc) {
+        dc.setROP2(R2_XORPEN);
+        const Handle pen = dc.createPen(PS_SOLID, 5, rgb(255, 0, 0));
+        dc.selectObject(pen); // left selected and undeleted by the file
+        const Handle region = dc.createRectRgn({0, 0, 10, 10});
+        dc.selectClipRgn(region);
+    });
+    EmfRecorder page(kTenPerMm, kFrame);
+    ASSERT_TRUE(playEmf(bytes, page, QRectF(0, 0, 100, 75)).ok);
+    EXPECT_EQ(page.setROP2(R2_COPYPEN), R2_COPYPEN);
+    EXPECT_EQ(page.selectObject(BLACK_PEN), BLACK_PEN);
+}
+
+// ---- damaged files ----------------------------------------------------------------
+
+std::vector<std::uint8_t> samplePage()
+{
+    return record([](DeviceContext& dc) {
+        const Handle font = dc.createFont(song(-20));
+        dc.selectObject(font);
+        dc.textOut({10, 10}, u"中文");
+        const Handle region = dc.createRectRgn({0, 0, 50, 50});
+        dc.selectClipRgn(region);
+        const Point line[3] = {{0, 0}, {40, 40}, {80, 0}};
+        dc.polyline(line);
+        dc.selectClipRgn(0);
+        dc.selectObject(SYSTEM_FONT);
+        dc.deleteObject(font);
+        dc.deleteObject(region);
+    });
+}
+
+std::size_t offsetOf(const std::vector<std::uint8_t>& bytes, std::uint32_t type)
+{
+    EmfFile file;
+    std::string error;
+    EXPECT_TRUE(parseEmf(bytes, file, error));
+    for (const RecordView& r : file.records) {
+        if (r.type() == type)
+            return r.offset();
+    }
+    ADD_FAILURE() << "no record of type " << type;
+    return 0;
+}
+
+void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+    bool parses; // false: the whole file is refused; true: the damaged record is skipped
+};
+
+class DamagedFile : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedFile, IsRefusedOrSkippedWithoutReadingOutOfBounds)
+{
+    std::vector<std::uint8_t> bytes = samplePage();
+    GetParam().apply(bytes);
+    // An exact-size copy, so that the sanitizer sees any read past the end.
+    const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    const std::span<const std::uint8_t> data(exact.get(), bytes.size());
+
+    QImage image = blank();
+    QPainter painter(&image);
+    const PlayResult result = renderEmf(data, painter, QRectF(0, 0, kWidth, kHeight));
+    painter.end();
+    EXPECT_EQ(result.ok, GetParam().parses) << result.error;
+    if (GetParam().parses)
+        EXPECT_GE(result.skipped, 1u);
+    else
+        EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(dumpEmf(data).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    ::testing::Values(
+        Damage{"empty", [](auto& b) { b.clear(); }, false},
+        Damage{"cut_inside_the_header", [](auto& b) { b.resize(60); }, false},
+        Damage{"cut_inside_a_record", [](auto& b) { b.resize(b.size() - 6); }, false},
+        Damage{"no_end_of_file_record", [](auto& b) { b.resize(b.size() - 20); }, false},
+        Damage{"record_size_zero", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 0); }, false},
+        Damage{"record_size_unaligned", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 30); }, false},
+        Damage{"record_past_the_end", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 0xFFFFFFF0u); },
+               false},
+        Damage{"not_an_emf", [](auto& b) { put32(b, 40, 0x12345678); }, false},
+        Damage{"huge_point_count", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 24, 0x40000000u); },
+               true},
+        Damage{"text_length_past_the_record",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTTEXTOUTW) + 44, 0x7FFFFFFFu); }, true},
+        Damage{"text_offset_past_the_record",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTTEXTOUTW) + 48, 0xFFFFFFFCu); }, true},
+        Damage{"advances_offset_past_the_record",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTTEXTOUTW) + 72, 0xFFFFFFF0u); }, true},
+        Damage{"region_rect_count_too_big",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTSELECTCLIPRGN) + 24, 0x10000000u); }, true},
+        Damage{"region_size_too_big",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTSELECTCLIPRGN) + 8, 0xFFFFFFF0u); }, true},
+        Damage{"restore_below_the_first_save",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_RESTOREDC) + 8, std::uint32_t(-100)); }, true},
+        Damage{"select_of_an_unknown_object",
+               [](auto& b) { put32(b, offsetOf(b, U_EMR_SELECTOBJECT) + 8, 77); }, true},
+        Damage{"font_record_too_short", [](auto& b) {
+                   // Shrink the font record to its first 16 bytes and pad
+                   // the rest as a comment, so the chain stays intact.
+                   const std::size_t at = offsetOf(b, U_EMR_EXTCREATEFONTINDIRECTW);
+                   std::uint32_t size = 0;
+                   std::memcpy(&size, b.data() + at + 4, 4);
+                   put32(b, at + 4, 16);
+                   put32(b, at + 16, U_EMR_COMMENT);
+                   put32(b, at + 20, size - 16);
+               }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- dump ---------------------------------------------------------------------------
+
+TEST(EmfDump, ShowsOneLinePerRecordWithItsFields)
+{
+    const auto bytes = record([](DeviceContext& dc) {
+        const Handle pen = dc.createPen(PS_DOT, 1, rgb(255, 0, 16));
+        dc.selectObject(pen);
+        const Point line[2] = {{3, 4}, {50, 4}};
+        dc.polyline(line);
+        dc.selectObject(BLACK_PEN);
+        dc.deleteObject(pen);
+    });
+    const std::string dump = dumpEmf(bytes);
+    EXPECT_EQ(dump,
+              "0 EMR_HEADER bounds=(3,4,50,4) frame=(0,0,2000,1500) bytes=228 records=7 handles=2 description=0 "
+              "device_px_w=2100 device_px_h=2970 device_mm_w=210 device_mm_h=297\n"
+              "1 EMR_CREATEPEN ih=1 style=2 width=1 color=#ff0010\n"
+              "2 EMR_SELECTOBJECT ih=0x1\n"
+              "3 EMR_POLYLINE16 bounds=(3,4,50,4) points=[(3,4) (50,4)]\n"
+              "4 EMR_SELECTOBJECT ih=0x80000007\n"
+              "5 EMR_DELETEOBJECT ih=0x1\n"
+              "6 EMR_EOF palette_entries=0\n");
+}
+
+TEST(EmfDump, SaysWhyAFileIsNotAnEmf)
+{
+    const std::vector<std::uint8_t> junk(100, 0xAB);
+    EXPECT_EQ(dumpEmf(junk).rfind("invalid EMF: ", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "meta/device/TextLayout.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace meta;
+
+namespace {
+
+LogFont song(std::int32_t height)
+{
+    LogFont f;
+    f.height = height;
+    f.faceName = u"宋体";
+    return f;
+}
+
+std::int32_t widthOf(const GdiFont& font, std::u16string_view text)
+{
+    std::vector<std::int32_t> advances;
+    font.advances(text, advances);
+    return std::int32_t(totalAdvance(advances));
+}
+
+struct LayoutCase {
+    const char* name;
+    std::u16string text;
+    // Box width in characters of "字" (the font's full width), plus pixels.
+    double boxChars;
+    std::uint32_t format;
+    std::vector<std::u16string> lines;
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, BreaksLinesLikeDrawText)
+{
+    const LayoutCase& c = GetParam();
+    const auto font = GdiFont::get(song(-100));
+    ASSERT_TRUE(font->valid());
+    const std::int32_t full = widthOf(*font, u"字");
+    const Rect box{0, 0, std::int32_t(c.boxChars * full), 5000};
+    const TextLayout layout = layoutText(*font, c.text, box, c.format);
+    std::vector<std::u16string> lines;
+    for (const TextLine& line : layout.lines) {
+        lines.push_back(line.text);
+        EXPECT_EQ(line.advances.size(), line.text.size());
+    }
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Layout,
+    ::testing::Values(
+        LayoutCase{"cjk_breaks_between_characters", u"一二三四五六七", 3.5, DT_WORDBREAK, {u"一二三", u"四五六", u"七"}},
+        LayoutCase{"no_wrap_without_wordbreak", u"一二三四五六七", 3.5, 0, {u"一二三四五六七"}},
+        LayoutCase{"latin_breaks_at_spaces", u"ab cd ef", 2.6, DT_WORDBREAK, {u"ab cd", u"ef"}},
+        LayoutCase{"long_word_stays_whole", u"abcdefghij kl", 2, DT_WORDBREAK, {u"abcdefghij", u"kl"}},
+        LayoutCase{"closing_punctuation_stays_with_its_line", u"一二三，四", 3, DT_WORDBREAK, {u"一二", u"三，四"}},
+        LayoutCase{"line_breaks_in_the_text", u"一\r\n二\n\n三", 10, DT_WORDBREAK, {u"一", u"二", u"", u"三"}},
+        LayoutCase{"single_line_ignores_breaks", u"一\n二", 10, DT_SINGLELINE | DT_NOPREFIX, {u"一\n二"}},
+        LayoutCase{"prefixes_removed", u"a&&b&c", 10, 0, {u"a&bc"}},
+        LayoutCase{"prefixes_kept_with_noprefix", u"a&&b", 10, DT_NOPREFIX, {u"a&&b"}},
+        LayoutCase{"spaces_at_a_break_are_dropped", u"ab   cd", 1.2, DT_WORDBREAK, {u"ab", u"cd"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLayout, AlignsEachLineAndSpacesLinesByHeightAndLeading)
+{
+    const auto font = GdiFont::get(song(-100));
+    const std::int32_t full = widthOf(*font, u"字");
+    const Rect box{1000, 2000, 1000 + 5 * full, 9000};
+    const std::u16string text = u"一二三四五六七";
+
+    const TextLayout left = layoutText(*font, text, box, DT_WORDBREAK);
+    const TextLayout centred = layoutText(*font, text, box, DT_WORDBREAK | DT_CENTER | DT_EXTERNALLEADING);
+    const TextLayout right = layoutText(*font, text, box, DT_WORDBREAK | DT_RIGHT);
+    ASSERT_EQ(left.lines.size(), 2u);
+    ASSERT_EQ(centred.lines.size(), 2u);
+    ASSERT_EQ(right.lines.size(), 2u);
+
+    EXPECT_EQ(left.lines[0].origin, (Point{1000, 2000}));
+    EXPECT_EQ(left.lines[1].origin, (Point{1000, 2000 + font->height()}));
+    EXPECT_EQ(centred.lines[1].origin, (Point{1000 + (5 * full - 2 * full) / 2, 2000 + font->height() + font->externalLeading()}));
+    EXPECT_EQ(right.lines[1].origin.x, 1000 + 5 * full - 2 * full);
+    EXPECT_EQ(left.height, 2 * font->height());
+}
+
+TEST(TextLayout, SingleLineCanBeCentredVertically)
+{
+    const auto font = GdiFont::get(song(-100));
+    const Rect box{0, 0, 1000, 1000};
+    const TextLayout middle = layoutText(*font, u"中", box, DT_SINGLELINE | DT_VCENTER);
+    const TextLayout bottom = layoutText(*font, u"中", box, DT_SINGLELINE | DT_BOTTOM);
+    EXPECT_EQ(middle.lines.at(0).origin.y, (1000 - font->height()) / 2);
+    EXPECT_EQ(bottom.lines.at(0).origin.y, 1000 - font->height());
+}
+
+TEST(TextLayout, ExpandedTabsReachTheNextStop)
+{
+    const auto font = GdiFont::get(song(-100));
+    const std::int32_t x = widthOf(*font, u"x");
+    const TextLayout layout = layoutText(*font, u"ab\tc", Rect{0, 0, 10000, 1000}, DT_EXPANDTABS);
+    const auto& advances = layout.lines.at(0).advances;
+    EXPECT_EQ(advances[0] + advances[1] + advances[2], 8 * x);
+}
+
+TEST(TextLayout, SurrogatePairsGetOneAdvance)
+{
+    const auto font = GdiFont::get(song(-100));
+    std::vector<std::int32_t> advances;
+    font->advances(u"a\U00020000b", advances);
+    ASSERT_EQ(advances.size(), 4u);
+    EXPECT_EQ(advances[2], 0);
+}
+
+} // namespace

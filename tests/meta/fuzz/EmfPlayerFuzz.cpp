@@ -1,0 +1,49 @@
+// Fuzz entry for the EMF reader, dumper and player: any bytes must be
+// refused or played without reading out of bounds, leaking or hanging.
+// Built as a libFuzzer target with clang (MARVISTEN_FUZZ=ON), and linked
+// with CorpusDriver.cpp into a program CTest runs over the stored corpus.
+
+#include "meta/device/EmfDump.hpp"
+#include "meta/device/EmfPlayer.hpp"
+#include "meta/device/EmfRecorder.hpp"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void ensureApplication()
+{
+    if (QGuiApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "emf_player_fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ensureApplication();
+    const std::span<const std::uint8_t> bytes(data, size);
+    meta::dumpEmf(bytes);
+
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        meta::renderEmf(bytes, painter, QRectF(0, 0, 64, 48));
+    }
+    // Placing the file on a page records whatever it plays.
+    meta::EmfRecorder page(meta::ReferenceDevice{}, meta::Rect{0, 0, 20000, 25000});
+    meta::playEmf(bytes, page, QRectF(100, 100, 2000, 1500));
+    page.finish();
+    return 0;
+}
