@@ -24,7 +24,8 @@ struct Match {
 
 }  // namespace
 
-KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex) : rootChild_(0x10000, kNone)
+KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
+    : pairBits_((std::size_t{1} << kPairBitsLog2) / 64, 0), rootChild_(0x10000, kNone)
 {
     const std::size_t count =
         std::min<std::size_t>(lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex) + 1, keys.size());
@@ -46,6 +47,10 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex) : rootChild_(0x100
             node = static_cast<std::uint32_t>(nodeKey_.size());
             nodeKey_.push_back(kNone);
             rootChild_[key[0]] = node;
+        }
+        if (key.size() >= 2) {
+            const std::uint32_t bit = pairBit(key[0], key[1]);
+            pairBits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
         }
         for (std::size_t j = 1; j < key.size(); ++j) {
             const std::uint32_t next = child(node, key[j]);
@@ -224,7 +229,7 @@ void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const 
                 cluster.push_back({key, static_cast<std::uint32_t>(p), length});
                 clusterEnd = std::max(clusterEnd, p + length);
             }
-            if (++q == n)
+            if (++q == n || (q == p + 1 && !index.mayBegin(text[p], text[q])))
                 break;
             node = index.child(node, text[q]);
             if (node == KeyIndex::kNone)
