@@ -32,9 +32,10 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
     std::size_t edgesNeeded = 0;
     for (std::size_t i = 0; i < count; ++i)
         edgesNeeded += keys[i].empty() ? 0 : keys[i].size() - 1;
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 2));
-    edgeKeys_.assign(capacity, 0);
-    edgeTargets_.assign(capacity, kNone);
+    if (count + edgesNeeded >= (std::size_t{1} << kTargetBits))
+        throw TableError("dictionary table too large to index");
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 4 / 3 + 1));
+    edges_.assign(capacity, 0);
     nodeKey_.reserve(count + edgesNeeded);
     keyLengths_.assign(count, 0);
 
@@ -65,11 +66,12 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
 std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
 {
     const std::uint64_t edgeKey = edgeKeyOf(node, c);
-    const std::size_t mask = edgeKeys_.size() - 1;
+    const std::size_t mask = edges_.size() - 1;
     for (std::size_t slot = slotOf(edgeKey, mask);; slot = (slot + 1) & mask) {
-        if (edgeKeys_[slot] == edgeKey)
-            return edgeTargets_[slot];
-        if (edgeKeys_[slot] == 0)
+        const std::uint64_t edge = edges_[slot];
+        if (edge >> kTargetBits == edgeKey)
+            return static_cast<std::uint32_t>(edge & ((std::uint64_t{1} << kTargetBits) - 1));
+        if (edge == 0)
             return kNone;
     }
 }
@@ -77,14 +79,13 @@ std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
 std::uint32_t KeyIndex::addChild(std::uint32_t node, char16_t c)
 {
     const std::uint64_t edgeKey = edgeKeyOf(node, c);
-    const std::size_t mask = edgeKeys_.size() - 1;
+    const std::size_t mask = edges_.size() - 1;
     std::size_t slot = slotOf(edgeKey, mask);
-    while (edgeKeys_[slot] != 0)
+    while (edges_[slot] != 0)
         slot = (slot + 1) & mask;
     const auto target = static_cast<std::uint32_t>(nodeKey_.size());
     nodeKey_.push_back(kNone);
-    edgeKeys_[slot] = edgeKey;
-    edgeTargets_[slot] = target;
+    edges_[slot] = edgeKey << kTargetBits | target;
     ++edgeCount_;
     return target;
 }

@@ -59,11 +59,13 @@ private:
     std::vector<std::uint64_t> pairBits_;
 
     // The first character is looked up in a direct table; deeper transitions in
-    // an open-addressing hash table keyed by (node, character).
+    // an open-addressing hash table keyed by (node, character). A slot holds the
+    // key and the target together, ((node << 16 | char) + 1) << 24 | target, so
+    // a look-up touches one cache line; 0 is an empty slot.
+    static constexpr int kTargetBits = 24;
     std::vector<std::uint32_t> rootChild_;  // 0x10000 entries
     std::vector<std::uint32_t> nodeKey_;
-    std::vector<std::uint64_t> edgeKeys_;   // (node << 16 | char) + 1, 0 = empty slot
-    std::vector<std::uint32_t> edgeTargets_;
+    std::vector<std::uint64_t> edges_;
     std::size_t edgeCount_ = 0;
     std::vector<std::uint32_t> keyLengths_;
 };
