@@ -177,18 +177,19 @@ WideString Converter::CharPassToned(std::u16string_view text) const
 
 WideString Converter::MarkCharsPass(std::u16string_view text) const
 {
-    return WideString(markChars(text).view());
+    TextBuilder out;
+    markChars(text, out);
+    return WideString(out.view());
 }
 
-TextBuilder Converter::markChars(std::u16string_view text) const
+void Converter::markChars(std::u16string_view text, TextBuilder& out) const
 {
-    TextBuilder out(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
+    out.reset(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
     for (const char16_t c : text) {
         out.push(c);
         for (std::uint8_t i = 0; i < markCount_[c]; ++i)
             out.append(kSyllableMark);
     }
-    return out;
 }
 
 void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
@@ -197,12 +198,15 @@ void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, in
     state.SourceText = removeSyllableMarks(state.WorkText);
     const ReplacementPass& phrases = tone == Tone::None ? phraseToneless_ : phraseToned_;
     const ReplacementPass& chars = tone == Tone::None ? charToneless_ : charToned_;
-    TextBuilder marked(phrases.maxLength(state.SourceText.size(), &chars));
-    phrases.applyTo(state.SourceText, marked, &chars);
-    if (layout == Layout::PinyinAbove)
-        state.WorkText = layoutPinyinAbove(marked.view(), markChars(state.SourceText).view(), hanziOnly, perLine);
-    else
-        state.WorkText = layoutPinyinOnly(marked.view(), hanziOnly, perLine);
+    marked_.reset(phrases.maxLength(state.SourceText.size(), &chars));
+    phrases.applyTo(state.SourceText, marked_, &chars);
+    if (layout == Layout::PinyinAbove) {
+        markChars(state.SourceText, markedChars_);
+        layoutPinyinAbove(marked_.view(), markedChars_.view(), hanziOnly, perLine, layout_);
+    } else {
+        layoutPinyinOnly(marked_.view(), hanziOnly, perLine, layout_);
+    }
+    state.WorkText.assign(layout_.view());
     // With the filter on the text holds no CR of its own and the layouts write
     // only CR LF pairs, so there is nothing to normalise.
     if (!hanziOnly)
@@ -223,10 +227,25 @@ WideString removeSyllableMarks(std::u16string_view text)
 
 WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
 {
+    TextBuilder out;
+    layoutPinyinOnly(marked, hanziOnly, perLine, out);
+    return WideString(out.view());
+}
+
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                             int perLine)
+{
+    TextBuilder out;
+    layoutPinyinAbove(marked, markedChars, hanziOnly, perLine, out);
+    return WideString(out.view());
+}
+
+void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine, TextBuilder& out)
+{
     // Each "@$" becomes a tab, or CR LF after every k-th syllable while the
     // filter is on; everything else is copied as it stands.
     const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    TextBuilder out(marked.size());
+    out.reset(marked.size());  // a tab or CR LF takes the place of each "@$"
     std::size_t untilBreak = k;
     const char16_t* p = marked.data();
     const char16_t* const end = p + marked.size();
@@ -244,14 +263,13 @@ WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perL
             out.push(u'\t');
         }
     }
-    return WideString(out.view());
 }
 
-WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
-                             bool hanziOnly, int perLine)
+void layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                       int perLine, TextBuilder& out)
 {
     const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    TextBuilder out(layoutBound(marked, markedChars, hanziOnly, k));
+    out.reset(layoutBound(marked, markedChars, hanziOnly, k));
     if (hanziOnly) {
         // The character cells of a line are consecutive pieces of markedChars,
         // so a line's cells are one run of it.
@@ -295,7 +313,7 @@ WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view mar
             out.append(u"\r\n");
             writeCells();
         }
-        return WideString(out.view());
+        return;
     }
 
     // Without the filter the lines follow the input: a syllable piece that holds
@@ -328,7 +346,6 @@ WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view mar
     appendCells(lineChars, out, tailOf);
     if (!last.empty())
         out.append(headOf(last));
-    return WideString(out.view());
 }
 
 WideString normaliseLineBreaks(WideString text)
