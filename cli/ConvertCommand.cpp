@@ -195,13 +195,8 @@ int runConvert(const std::vector<std::string>& args)
     if (!bytes)
         return kInputError;
     convert::WideString input;
-    std::string_view utf8 = *bytes;
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
-    if (auto text = convert::decodeUtf8Strict(utf8)) {
+    if (auto text = convert::decodeUtf8OrGbk(*bytes)) {
         input = std::move(*text);
-    } else if (auto gbk = convert::decodeGbkStrict(*bytes)) {
-        input = std::move(*gbk);
     } else {
         std::cerr << "marvisten-cli convert: " << (options.file ? "'" + *options.file + "'" : "standard input")
                   << " is neither UTF-8 nor GBK text\n";

@@ -231,6 +231,16 @@ bool isValidUtf8(std::string_view bytes)
     return decodeUtf8Strict(bytes).has_value();
 }
 
+std::optional<WideString> decodeUtf8OrGbk(std::string_view bytes)
+{
+    std::string_view utf8 = bytes;
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
+    if (auto text = decodeUtf8Strict(utf8))
+        return text;
+    return decodeGbkStrict(bytes);
+}
+
 WideString utf8ToUtf16(std::string_view bytes)
 {
     auto text = decodeUtf8Strict(bytes);
