@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -191,6 +192,10 @@ int runConvert(const std::vector<std::string>& args)
         return *exit;
     convert::prepareLargeHeap();
 
+    // The tables load on the second core while this one reads the input.
+    auto converter = std::async(std::launch::async, [] {
+        return std::make_unique<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
+    });
     auto bytes = readInput(options.file);
     if (!bytes)
         return kInputError;
@@ -204,9 +209,8 @@ int runConvert(const std::vector<std::string>& args)
     }
     bytes.reset();
 
-    const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
     convert::ConversionState state;
-    const convert::WideString output = convert::convertInput(converter, state, input, options.convert);
+    const convert::WideString output = convert::convertInput(*converter.get(), state, input, options.convert);
     if (!writeOutput(output, options.gbkOutput)) {
         std::cerr << "marvisten-cli convert: cannot write the output: " << std::strerror(errno) << "\n";
         return kInputError;
