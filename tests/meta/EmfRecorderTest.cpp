@@ -252,6 +252,27 @@ const std::vector<Scenario> kScenarios = {
          rec.rectangle({0, 0, 50, 50});
          expected.push_back({U_EMR_RECTANGLE, stock(BLACK_PEN), brushText(0, 0, rgb(7, 7, 7)), ""});
      }},
+    {"mask_mix_with_the_white_brush",
+     [](EmfRecorder& rec, std::vector<DrawState>& expected) {
+         // Page AND white is the page: the file says "no fill" so that
+         // readers without mix modes keep what lies inside.
+         const Handle pen = rec.createPen(PS_SOLID, 1, rgb(255, 0, 0));
+         rec.selectObject(pen);
+         rec.setROP2(R2_MASKPEN);
+         rec.ellipse({0, 0, 100, 100});
+         expected.push_back({U_EMR_ELLIPSE, penText(PS_SOLID, 1, rgb(255, 0, 0)), stock(NULL_BRUSH), ""});
+         const Handle grey = rec.createSolidBrush(rgb(128, 128, 128));
+         rec.selectObject(grey);
+         rec.ellipse({0, 0, 100, 100});
+         expected.push_back({U_EMR_ELLIPSE, penText(PS_SOLID, 1, rgb(255, 0, 0)), brushText(0, 0, rgb(128, 128, 128)), ""});
+         rec.setROP2(R2_COPYPEN);
+         rec.selectObject(WHITE_BRUSH);
+         rec.ellipse({0, 0, 100, 100});
+         expected.push_back({U_EMR_ELLIPSE, penText(PS_SOLID, 1, rgb(255, 0, 0)), stock(WHITE_BRUSH), ""});
+         rec.selectObject(BLACK_PEN);
+         rec.deleteObject(pen);
+         rec.deleteObject(grey);
+     }},
     {"save_left_open",
      [](EmfRecorder& rec, std::vector<DrawState>& expected) {
          rec.saveDC();
@@ -442,6 +463,25 @@ TEST(EmfRecorder, FinishingTwiceGivesNothing)
     EXPECT_FALSE(rec.finish().empty());
     EXPECT_TRUE(rec.finish().empty());
     EXPECT_EQ(rec.createPen(PS_SOLID, 1, 0), 0u);
+}
+
+std::size_t openFiles()
+{
+    return std::size_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST(EmfRecorder, AbandonedOrFailedRecordingsKeepNoFileOpen)
+{
+    const std::size_t before = openFiles();
+    for (int i = 0; i < 20; ++i) {
+        EmfRecorder abandoned(kPrinter, kPageFrame);
+        abandoned.rectangle({0, 0, 10, 10});
+    }
+    for (int i = 0; i < 20; ++i) {
+        EmfRecorder finished(kPrinter, kPageFrame);
+        finished.finish();
+    }
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST(EmfRecorderFile, WritesTheFileWhenClosed)

@@ -428,6 +428,34 @@ TEST(PainterDevice, HugeOrStretchedTextIsDrawnAsOutlines)
     EXPECT_FALSE(inkBox(stretched).isEmpty());
 }
 
+TEST(PainterDevice, UnderlineRunsUnderTheTextEvenWhenTurned)
+{
+    for (const std::int32_t escapement : {0, 450}) {
+        LogFont plain = song(-40, escapement);
+        LogFont underlined = plain;
+        underlined.underline = 1;
+        const auto font = GdiFont::get(plain);
+        std::vector<std::int32_t> advances;
+        font->advances(u"中文", advances);
+        const auto drawWith = [](const LogFont& f) {
+            return paint(160, 160, [&](PainterDevice& dc) {
+                dc.selectObject(dc.createFont(f));
+                dc.textOut({30, 100}, u"中文");
+            });
+        };
+        const QImage withLine = drawWith(underlined);
+        EXPECT_NE(withLine, drawWith(plain)) << escapement;
+        // All ink, the underline's included, lies in the text's cells.
+        QTransform turn;
+        turn.translate(30, 100);
+        turn.rotate(-escapement / 10.0);
+        const QRect cells = turn.mapRect(QRectF(0, 0, double(totalAdvance(advances)), font->height()))
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        EXPECT_TRUE(cells.contains(inkBox(withLine))) << escapement;
+    }
+}
+
 TEST(PainterDevice, ClippedTextStaysInsideItsRectangle)
 {
     const QImage image = paint(120, 60, [](PainterDevice& dc) {

@@ -112,4 +112,53 @@ TEST(TextLayout, SurrogatePairsGetOneAdvance)
     EXPECT_EQ(advances[2], 0);
 }
 
+struct AlignCase {
+    const char* name;
+    std::uint32_t align;
+    std::int32_t escapement;
+    // Expected offset of the top-left corner from the anchor, in multiples
+    // of the text's width and of the font's ascent and height.
+    double widths, ascents, heights;
+};
+
+class Align : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(Align, PutsTheTopLeftCornerWhereTheAnchorSays)
+{
+    const AlignCase& c = GetParam();
+    LogFont lf = song(-100);
+    lf.escapement = c.escapement;
+    const auto font = GdiFont::get(lf);
+    const std::int32_t width = widthOf(*font, u"中文");
+    const AlignedText placed = alignText(c.align, {1000, 2000}, {0, 0}, lf, u"中文", {});
+    const double along = c.widths * width;
+    const double down = c.ascents * font->ascent() + c.heights * font->height();
+    if (c.escapement == 0) {
+        EXPECT_EQ(placed.origin, (Point{1000 + std::int32_t(std::lround(along)), 2000 + std::int32_t(std::lround(down))}));
+    } else { // a quarter turn: along the text is up the page, down is to the right
+        EXPECT_EQ(placed.origin, (Point{1000 + std::int32_t(std::lround(down)), 2000 - std::int32_t(std::lround(along))}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Align,
+    ::testing::Values(AlignCase{"top_left", 0, 0, 0, 0, 0}, AlignCase{"baseline", TA_BASELINE, 0, 0, -1, 0},
+                      AlignCase{"bottom", TA_BOTTOM, 0, 0, 0, -1}, AlignCase{"right", TA_RIGHT, 0, -1, 0, 0},
+                      AlignCase{"centre_baseline", TA_CENTER | TA_BASELINE, 0, -0.5, -1, 0},
+                      AlignCase{"right_turned", TA_RIGHT, 900, -1, 0, 0},
+                      AlignCase{"baseline_turned", TA_BASELINE, 900, 0, -1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextAlign, UpdateCpDrawsFromThePositionAndMovesIt)
+{
+    const LogFont lf = song(-100);
+    const std::int32_t width = widthOf(*GdiFont::get(lf), u"中文");
+    const AlignedText left = alignText(TA_UPDATECP, {0, 0}, {500, 600}, lf, u"中文", {});
+    EXPECT_EQ(left.origin, (Point{500, 600}));
+    EXPECT_EQ(left.position, (Point{500 + width, 600}));
+    const AlignedText right = alignText(TA_UPDATECP | TA_RIGHT, {0, 0}, {500, 600}, lf, u"中文", {});
+    EXPECT_EQ(right.origin, (Point{500 - width, 600}));
+    EXPECT_EQ(right.position, (Point{500 - width, 600}));
+}
+
 } // namespace

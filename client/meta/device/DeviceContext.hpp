@@ -180,8 +180,9 @@ public:
     // (GDI's deferred deletion), but its handle is dead at once.
     virtual bool deleteObject(Handle h) = 0;
 
-    // Clip regions, in logical units. selectClipRgn(0) removes the clip; the
-    // region is copied, so the caller may delete it right after.
+    // Clip regions are made in logical units and mapped with the world
+    // transform in force when they are selected. selectClipRgn(0) removes the
+    // clip; the region is copied, so the caller may delete it right after.
     virtual bool selectClipRgn(Handle region) = 0;
     // Combines region with the clip (RGN_AND..RGN_COPY; with no clip the
     // whole surface is the clip). Region 0 is allowed with RGN_COPY only and
@@ -191,7 +192,10 @@ public:
     // discards the path.
     virtual bool selectClipPath(std::int32_t mode) = 0;
 
-    // Modes; each returns the previous value, or MODE_ERROR.
+    // Modes; each returns the previous value, or MODE_ERROR. Pages are
+    // drawn in MM_TEXT; other mapping modes are kept and recorded but not
+    // applied by the devices (the player turns a file's mapping into a
+    // world transform).
     virtual std::int32_t setMapMode(std::int32_t mode) = 0;
     virtual std::int32_t setBkMode(std::int32_t mode) = 0;
     virtual std::int32_t setROP2(std::int32_t rop) = 0;
@@ -239,7 +243,9 @@ public:
     // corner at origin, turned by the font's escapement about origin.
     // advances: distance from each character cell to the next, in logical
     // units; empty means the font's own advances. With ETO_CLIPPED the text
-    // is clipped to clip (required then).
+    // is clipped to clip, with ETO_OPAQUE clip is filled with the background
+    // colour first (clip is required with either). Fonts are realised with
+    // Qt, so text needs a QGuiApplication (the offscreen platform will do).
     virtual bool extTextOut(Point origin, std::u16string_view text, std::uint32_t options,
                             const Rect* clip, std::span<const std::int32_t> advances) = 0;
     bool textOut(Point origin, std::u16string_view text)

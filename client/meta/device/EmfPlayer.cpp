@@ -4,6 +4,7 @@
 #include "GdiFont.hpp"
 #include "GdiObjects.hpp"
 #include "PainterDevice.hpp"
+#include "TextLayout.hpp"
 
 #include <QLoggingCategory>
 #include <QTransform>
@@ -88,11 +89,6 @@ bool finite(const XForm& x)
         && std::isfinite(x.dx) && std::isfinite(x.dy);
 }
 
-constexpr std::uint32_t kTaUpdateCp = 0x01;
-constexpr std::uint32_t kTaRight = 0x02;
-constexpr std::uint32_t kTaCenter = 0x06;
-constexpr std::uint32_t kTaBottom = 0x08;
-constexpr std::uint32_t kTaBaseline = 0x18;
 constexpr std::uint32_t kArcClockwise = 2;
 
 struct Mapping {
@@ -378,40 +374,14 @@ private:
         return true;
     }
 
-    // Where the text's top-left corner goes for the current text alignment;
-    // moves the position when the alignment says so.
     Point alignedOrigin(Point reference, std::u16string_view s, std::span<const std::int32_t> given)
     {
-        const std::uint32_t align = m_.textAlign;
-        if (align == 0)
-            return reference;
-        const auto font = GdiFont::get(m_.font);
-        std::vector<std::int32_t> dx;
-        font->advances(s, dx);
-        std::copy_n(given.begin(), std::min(given.size(), dx.size()), dx.begin());
-        const double width = double(totalAdvance(dx));
-        double ox = 0, oy = 0;
-        if ((align & kTaCenter) == kTaCenter)
-            ox = -width / 2;
-        else if (align & kTaRight)
-            ox = -width;
-        if ((align & kTaBaseline) == kTaBaseline)
-            oy = -font->ascent();
-        else if (align & kTaBottom)
-            oy = -font->height();
-        const double angle = m_.font.escapement * std::numbers::pi / 1800.0;
-        const double c = std::cos(angle), sn = std::sin(angle);
-        Point start = (align & kTaUpdateCp) ? m_.position : reference;
-        if (align & kTaUpdateCp) {
-            // The position moves along the baseline by the text's width
-            // (from its right end when right-aligned, as GDI does).
-            const double advance = (align & kTaCenter) == kTaCenter ? 0 : ((align & kTaRight) ? -width : width);
-            m_.position = clamped(Point{std::int32_t(std::lround(start.x + advance * c)),
-                                        std::int32_t(std::lround(start.y - advance * sn))});
+        const AlignedText placed = alignText(m_.textAlign, reference, m_.position, m_.font, s, given);
+        if ((m_.textAlign & TA_UPDATECP) && placed.position != m_.position) {
+            m_.position = clamped(placed.position);
             dc_.moveTo(m_.position);
         }
-        return clamped(Point{std::int32_t(std::lround(start.x + ox * c + oy * sn)),
-                             std::int32_t(std::lround(start.y - ox * sn + oy * c))});
+        return clamped(placed.origin);
     }
 
     // ---- clipping ---------------------------------------------------------------

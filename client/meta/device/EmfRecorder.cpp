@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <numbers>
@@ -157,8 +158,15 @@ struct EmfRecorder::State {
 
     ~State()
     {
-        if (et)
+        if (et) {
+            // emf_finish closes the file libUEMF opened; emf_free does not,
+            // and a recording can end without being finished.
+            if (et->fp) {
+                std::fclose(et->fp);
+                et->fp = nullptr;
+            }
             emf_free(&et);
+        }
         if (eht)
             emf_htable_free(&eht);
     }
@@ -352,15 +360,26 @@ struct EmfRecorder::State {
     bool removeClip()
     {
         if (!saves.empty() && saves.back().internal) {
-            if (!popSaves(1))
+            if (!returnToUnclipped())
                 return false;
-            syncModes();
         } else if (emitted.clipped) {
             const Rect everything{-(1 << 26), -(1 << 26), 1 << 26, 1 << 26};
             if (!writeClipRegion(rectRegion(everything).pixels, RGN_COPY))
                 return false;
         }
         logical.clipped = false;
+        return true;
+    }
+
+    // Undoes a clip set at the current save level, so that the next region
+    // starts from no clip; a clip from an outer level stays.
+    bool returnToUnclipped()
+    {
+        if (saves.empty() || !saves.back().internal)
+            return true;
+        if (!popSaves(1))
+            return false;
+        syncModes();
         return true;
     }
 
@@ -400,6 +419,18 @@ struct EmfRecorder::State {
         if (pen)
             syncPen();
         if (brush)
+            syncFillBrush();
+    }
+
+    // Under the mask mix a white brush changes nothing (page AND white is
+    // the page), which is what a null brush says too; readers that ignore
+    // mix modes would otherwise paint the inside white.
+    void syncFillBrush()
+    {
+        const BrushSpec& brush = logical.selection.brushValue;
+        if (logical.modes.rop2 == R2_MASKPEN && brush.style == BS_SOLID && brush.color == rgb(255, 255, 255))
+            syncObject(NULL_BRUSH, BrushSpec{BS_NULL, 0, 0}, emitted.brush);
+        else
             syncBrush();
     }
 
@@ -461,7 +492,7 @@ struct EmfRecorder::State {
         if (pen)
             syncPen();
         if (brush)
-            syncBrush();
+            syncFillBrush();
         if (!append(build(rectl(pathBounds))))
             return false;
         addBounds(pathBounds, pen ? penMargin() : 0);
@@ -682,6 +713,13 @@ bool EmfRecorder::extSelectClipRgn(Handle region, std::int32_t mode)
     const QRegion pixels = x == XForm{}
         ? spec->pixels
         : mapRegion(spec->pixels, QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy), page);
+    if (mode == RGN_COPY && !d->returnToUnclipped())
+        return false;
+    // Readers disagree on RGN_COPY with region data (some take it for "no
+    // clip", as the format allows); RGN_AND on an unclipped state means the
+    // same thing to all of them.
+    if (mode == RGN_COPY && !d->emitted.clipped)
+        mode = RGN_AND;
     if (!d->prepareClip() || !d->writeClipRegion(pixels, mode))
         return false;
     d->logical.clipped = true;

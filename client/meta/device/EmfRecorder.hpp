@@ -1,8 +1,12 @@
 #pragma once
 
-// Recording device: every DeviceContext call becomes one or more standard
-// EMF records (written with libUEMF). The reference device is the printer the
-// page is meant for; logical units are its pixels (MM_TEXT).
+// Recording device: writes the DeviceContext calls as standard EMF records
+// (with libUEMF). Each drawing call is one record; mode changes are written
+// as they happen; pens, brushes and fonts are created, selected and deleted
+// by records too, but written when a drawing record first needs them and
+// reused while they are alive, which keeps pages small (a practice-sheet
+// page is about 100 KB instead of 250 KB). The reference device is the
+// printer the page is meant for; logical units are its pixels (MM_TEXT).
 
 #include "DeviceContext.hpp"
 

@@ -134,18 +134,33 @@ TextScale textScale(const QTransform& transform, double em)
     return TextScale::Glyphs;
 }
 
+// Underline and strike-out run the whole advance of the text, in the
+// font's own line thickness.
+QPainterPath decorations(const GdiFont& font, const LogFont& logFont, double width)
+{
+    const QRawFont& raw = font.rawFont();
+    const double thickness = std::max(1.0, raw.lineThickness());
+    QPainterPath lines;
+    if (logFont.underline)
+        lines.addRect(QRectF(0, font.ascent() + raw.underlinePosition(), width, thickness));
+    if (logFont.strikeOut)
+        lines.addRect(QRectF(0, font.ascent() - raw.xHeight() / 2, width, thickness));
+    return lines;
+}
+
+void drawDecorations(QPainter& painter, const GdiFont& font, const LogFont& logFont, double width, const QColor& color)
+{
+    if (logFont.underline || logFont.strikeOut)
+        painter.fillPath(decorations(font, logFont, width), color);
+}
+
 void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont, const std::vector<quint32>& glyphs,
                   const std::vector<QPointF>& positions, double width, const QColor& color)
 {
     const QRawFont& raw = font.rawFont();
-    QPainterPath outlines;
+    QPainterPath outlines = decorations(font, logFont, width);
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         outlines.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(0, font.ascent())));
-    const double thickness = std::max(1.0, raw.lineThickness());
-    if (logFont.underline)
-        outlines.addRect(QRectF(0, font.ascent() + raw.underlinePosition(), width, thickness));
-    if (logFont.strikeOut)
-        outlines.addRect(QRectF(0, font.ascent() - raw.xHeight() / 2, width, thickness));
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(outlines, color);
 }
@@ -741,11 +756,10 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
             run.setRawFont(font->rawFont());
             run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
             run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
-            run.setUnderline(logFont.underline != 0);
-            run.setStrikeOut(logFont.strikeOut != 0);
             painter.setPen(color);
             painter.drawGlyphRun(QPointF(0, font->ascent()), run);
         }
+        drawDecorations(painter, *font, logFont, double(totalAdvance(dx)), color);
         break;
     case TextScale::Outlines:
         drawOutlines(painter, *font, logFont, glyphs, positions, double(totalAdvance(dx)), color);

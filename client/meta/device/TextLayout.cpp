@@ -1,6 +1,8 @@
 #include "TextLayout.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace meta {
 
@@ -184,6 +186,42 @@ TextLayout layoutText(const GdiFont& font, std::u16string_view rawText, const Re
     }
     layout.height = std::int32_t(std::clamp<std::int64_t>(std::int64_t(layout.lines.size()) * layout.lineHeight, 0, INT32_MAX));
     return layout;
+}
+
+AlignedText alignText(std::uint32_t align, Point reference, Point position, const LogFont& logFont,
+                      std::u16string_view text, std::span<const std::int32_t> advances)
+{
+    if (align == 0)
+        return {reference, position};
+    const Point start = (align & TA_UPDATECP) ? position : reference;
+    const auto font = GdiFont::get(logFont);
+    std::vector<std::int32_t> dx;
+    font->advances(text, dx);
+    std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());
+    const double width = double(totalAdvance(dx));
+    double ox = 0, oy = 0;
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -width / 2;
+    else if (align & TA_RIGHT)
+        ox = -width;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        oy = -font->ascent();
+    else if (align & TA_BOTTOM)
+        oy = -font->height();
+    const double angle = logFont.escapement * std::numbers::pi / 1800.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    auto at = [&](double along, double down) {
+        return Point{std::int32_t(std::clamp<double>(std::round(start.x + along * c + down * s), INT32_MIN, INT32_MAX)),
+                     std::int32_t(std::clamp<double>(std::round(start.y - along * s + down * c), INT32_MIN, INT32_MAX))};
+    };
+    AlignedText result{at(ox, oy), position};
+    if (align & TA_UPDATECP) {
+        // The position moves along the baseline by the text's width, the
+        // way the text runs from its anchor (not at all when centred).
+        const double advance = (align & TA_CENTER) == TA_CENTER ? 0 : ((align & TA_RIGHT) ? -width : width);
+        result.position = at(advance, 0);
+    }
+    return result;
 }
 
 std::int32_t drawLaidOutText(DeviceContext& dc, const LogFont& logFont, std::u16string_view text, const Rect& box,

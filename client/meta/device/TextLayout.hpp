@@ -36,6 +36,26 @@ struct TextLayout {
 // DT_NOPREFIX: "&&" stands for "&", a lone "&" is dropped).
 TextLayout layoutText(const GdiFont& font, std::u16string_view text, const Rect& box, std::uint32_t format);
 
+// Text alignment of metafiles (SetTextAlign). The devices draw text from
+// its top-left corner; a file may anchor it at its baseline or bottom, right
+// end or centre, or at the current position.
+inline constexpr std::uint32_t TA_UPDATECP = 0x01;
+inline constexpr std::uint32_t TA_RIGHT = 0x02;
+inline constexpr std::uint32_t TA_CENTER = 0x06;
+inline constexpr std::uint32_t TA_BOTTOM = 0x08;
+inline constexpr std::uint32_t TA_BASELINE = 0x18;
+
+struct AlignedText {
+    Point origin;   // top-left corner to draw the text from
+    Point position; // the current position after drawing
+};
+
+// Where text anchored by align at reference (or, with TA_UPDATECP, at
+// position) starts, along the font's escapement; advances as for
+// extTextOut (empty: the font's own).
+AlignedText alignText(std::uint32_t align, Point reference, Point position, const LogFont& font,
+                      std::u16string_view text, std::span<const std::int32_t> advances);
+
 // DrawText on any device: lays text out with font and draws each line with
 // extTextOut, clipped to box unless DT_NOCLIP. Lines wholly outside a
 // clipping box are left out. Returns the height of the laid-out text, 0 when

@@ -1,11 +1,13 @@
-// Fuzz entry for the EMF reader, dumper and player: any bytes must be
-// refused or played without reading out of bounds, leaking or hanging.
+// Fuzz entry for the EMF reader, dumper and player and the WMF player: any
+// bytes must be refused or played without reading out of bounds, leaking or
+// hanging.
 // Built as a libFuzzer target with clang (MARVISTEN_FUZZ=ON), and linked
 // with CorpusDriver.cpp into a program CTest runs over the stored corpus.
 
 #include "meta/device/EmfDump.hpp"
 #include "meta/device/EmfPlayer.hpp"
 #include "meta/device/EmfRecorder.hpp"
+#include "meta/device/WmfPlayer.hpp"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -40,10 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         QPainter painter(&image);
         meta::renderEmf(bytes, painter, QRectF(0, 0, 64, 48));
+        meta::renderWmf(bytes, painter, QRectF(0, 0, 64, 48));
     }
     // Placing the file on a page records whatever it plays.
     meta::EmfRecorder page(meta::ReferenceDevice{}, meta::Rect{0, 0, 20000, 25000});
     meta::playEmf(bytes, page, QRectF(100, 100, 2000, 1500));
+    meta::playWmf(bytes, page, QRectF(100, 100, 2000, 1500));
     page.finish();
     return 0;
 }
