@@ -1,5 +1,5 @@
-// Runs the fuzz entry over stored inputs, for machines without libFuzzer:
-// each argument is a file or a folder of files.
+// Runs a fuzz entry over stored inputs, for machines without libFuzzer: each
+// argument is a file or a folder of files. Shared by every fuzz entry.
 
 #include <cstdint>
 #include <cstdio>
