@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -191,17 +192,16 @@ int runConvert(const std::vector<std::string>& args)
         return *exit;
     convert::prepareLargeHeap();
 
+    // The tables load on the second core while this one reads the input.
+    auto converter = std::async(std::launch::async, [] {
+        return std::make_unique<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
+    });
     auto bytes = readInput(options.file);
     if (!bytes)
         return kInputError;
     convert::WideString input;
-    std::string_view utf8 = *bytes;
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
-    if (auto text = convert::decodeUtf8Strict(utf8)) {
+    if (auto text = convert::decodeUtf8OrGbk(*bytes)) {
         input = std::move(*text);
-    } else if (auto gbk = convert::decodeGbkStrict(*bytes)) {
-        input = std::move(*gbk);
     } else {
         std::cerr << "marvisten-cli convert: " << (options.file ? "'" + *options.file + "'" : "standard input")
                   << " is neither UTF-8 nor GBK text\n";
@@ -209,9 +209,8 @@ int runConvert(const std::vector<std::string>& args)
     }
     bytes.reset();
 
-    const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
     convert::ConversionState state;
-    const convert::WideString output = convert::convertInput(converter, state, input, options.convert);
+    const convert::WideString output = convert::convertInput(*converter.get(), state, input, options.convert);
     if (!writeOutput(output, options.gbkOutput)) {
         std::cerr << "marvisten-cli convert: cannot write the output: " << std::strerror(errno) << "\n";
         return kInputError;

@@ -11,15 +11,10 @@ namespace client {
 
 QString decodeImportedText(QByteArrayView bytes)
 {
-    std::string_view raw(bytes.data(), size_t(bytes.size()));
-    QString text;
-    if (convert::isValidUtf8(raw)) {
-        if (raw.starts_with("\xEF\xBB\xBF"))
-            raw.remove_prefix(3);
-        text = QString::fromStdU16String(convert::utf8ToUtf16(raw));
-    } else {
-        text = QString::fromStdU16String(convert::decodeGbk(raw));
-    }
+    const std::string_view raw(bytes.data(), size_t(bytes.size()));
+    // A damaged file still opens: bytes that are neither UTF-8 nor GBK become U+FFFD.
+    const auto decoded = convert::decodeUtf8OrGbk(raw);
+    QString text = QString::fromStdU16String(decoded ? *decoded : convert::decodeGbk(raw));
     text.replace(QChar(u'\0'), QLatin1Char(' '));
     return text;
 }

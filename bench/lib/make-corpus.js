@@ -11,6 +11,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const { random32 } = require('../../tools/dictgen/src/random');
 
 const OUT = path.join(__dirname, '..', 'corpus');
 const POETRY = path.join(__dirname, '..', 'sources', 'node_modules', 'chinese-poetry', 'dist');
@@ -90,16 +91,6 @@ function classicalParagraphs() {
   return { lines, traditional: [...poems('tang'), ...poems('song')] };
 }
 
-function random32(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function shuffled(list, seed) {
   const next = random32(seed);

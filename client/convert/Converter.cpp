@@ -81,9 +81,36 @@ std::u16string_view tailOf(std::u16string_view piece)
     return cr == std::u16string_view::npos ? piece : piece.substr(cr + 1);
 }
 
-std::u16string_view whole(std::u16string_view piece)
+bool isMarkAt(const char16_t* p, const char16_t* end)
 {
-    return piece;
+    return *p == u'@' && p + 1 < end && p[1] == u'$';
+}
+
+// Copies text up to the next "@$" and steps over it; false when no mark is
+// left, with the rest of the text copied.
+bool copyPiece(const char16_t*& p, const char16_t* end, TextBuilder& out)
+{
+    while (p < end) {
+        if (isMarkAt(p, end)) {
+            p += 2;
+            return true;
+        }
+        out.push(*p++);
+    }
+    return false;
+}
+
+// Copies a run of whole pieces, each "@$" becoming the tab that ends a cell.
+void copyCells(const char16_t* p, const char16_t* end, TextBuilder& out)
+{
+    while (p < end) {
+        if (isMarkAt(p, end)) {
+            out.push(u'\t');
+            p += 2;
+        } else {
+            out.push(*p++);
+        }
+    }
 }
 
 void appendCells(const std::vector<std::u16string_view>& cells, TextBuilder& out,
@@ -150,18 +177,19 @@ WideString Converter::CharPassToned(std::u16string_view text) const
 
 WideString Converter::MarkCharsPass(std::u16string_view text) const
 {
-    return WideString(markChars(text).view());
+    TextBuilder out;
+    markChars(text, out);
+    return WideString(out.view());
 }
 
-TextBuilder Converter::markChars(std::u16string_view text) const
+void Converter::markChars(std::u16string_view text, TextBuilder& out) const
 {
-    TextBuilder out(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
+    out.reset(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
     for (const char16_t c : text) {
         out.push(c);
         for (std::uint8_t i = 0; i < markCount_[c]; ++i)
             out.append(kSyllableMark);
     }
-    return out;
 }
 
 void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
@@ -170,12 +198,15 @@ void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, in
     state.SourceText = removeSyllableMarks(state.WorkText);
     const ReplacementPass& phrases = tone == Tone::None ? phraseToneless_ : phraseToned_;
     const ReplacementPass& chars = tone == Tone::None ? charToneless_ : charToned_;
-    TextBuilder marked(phrases.maxLength(state.SourceText.size(), &chars));
-    phrases.applyTo(state.SourceText, marked, &chars);
-    if (layout == Layout::PinyinAbove)
-        state.WorkText = layoutPinyinAbove(marked.view(), markChars(state.SourceText).view(), hanziOnly, perLine);
-    else
-        state.WorkText = layoutPinyinOnly(marked.view(), hanziOnly, perLine);
+    marked_.reset(phrases.maxLength(state.SourceText.size(), &chars));
+    phrases.applyTo(state.SourceText, marked_, &chars);
+    if (layout == Layout::PinyinAbove) {
+        markChars(state.SourceText, markedChars_);
+        layoutPinyinAbove(marked_.view(), markedChars_.view(), hanziOnly, perLine, layout_);
+    } else {
+        layoutPinyinOnly(marked_.view(), hanziOnly, perLine, layout_);
+    }
+    state.WorkText.assign(layout_.view());
     // With the filter on the text holds no CR of its own and the layouts write
     // only CR LF pairs, so there is nothing to normalise.
     if (!hanziOnly)
@@ -196,10 +227,25 @@ WideString removeSyllableMarks(std::u16string_view text)
 
 WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
 {
+    TextBuilder out;
+    layoutPinyinOnly(marked, hanziOnly, perLine, out);
+    return WideString(out.view());
+}
+
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                             int perLine)
+{
+    TextBuilder out;
+    layoutPinyinAbove(marked, markedChars, hanziOnly, perLine, out);
+    return WideString(out.view());
+}
+
+void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine, TextBuilder& out)
+{
     // Each "@$" becomes a tab, or CR LF after every k-th syllable while the
     // filter is on; everything else is copied as it stands.
     const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    TextBuilder out(marked.size());
+    out.reset(marked.size());  // a tab or CR LF takes the place of each "@$"
     std::size_t untilBreak = k;
     const char16_t* p = marked.data();
     const char16_t* const end = p + marked.size();
@@ -217,41 +263,65 @@ WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perL
             out.push(u'\t');
         }
     }
-    return WideString(out.view());
 }
 
-WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
-                             bool hanziOnly, int perLine)
+void layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                       int perLine, TextBuilder& out)
 {
     const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    TextBuilder out(layoutBound(marked, markedChars, hanziOnly, k));
-    PieceCursor syllables(marked);
-    PieceCursor characters(markedChars);
-    std::vector<std::u16string_view> lineChars;  // the character cells not written yet
-    std::u16string_view piece;
-
+    out.reset(layoutBound(marked, markedChars, hanziOnly, k));
     if (hanziOnly) {
+        // The character cells of a line are consecutive pieces of markedChars,
+        // so a line's cells are one run of it.
+        const char16_t* p = marked.data();
+        const char16_t* const end = p + marked.size();
+        const char16_t* const charsEnd = markedChars.data() + markedChars.size();
+        const char16_t* lineChars = markedChars.data();  // first cell of the line
+        const char16_t* nextChar = lineChars;             // first cell not yet in the line
+        std::size_t missingChars = 0;                     // cells past the end of markedChars
+        const auto writeCells = [&] {
+            copyCells(lineChars, nextChar, out);
+            for (; missingChars > 0; --missingChars)
+                out.push(u'\t');
+            lineChars = nextChar;
+        };
         std::size_t i = 0;
-        for (; syllables.nextMarked(piece); ++i) {
+        for (;; ++i) {
+            const std::size_t before = out.size();
+            const char16_t* const lineBefore = lineChars;
+            const std::size_t missingBefore = missingChars;
             if (i > 0 && i % k == 0) {
                 out.append(u"\r\n");
-                appendCells(lineChars, out, whole);
+                writeCells();
                 out.append(u"\r\n");
-                lineChars.clear();
             }
-            out.append(piece);
+            if (!copyPiece(p, end, out)) {
+                // The text after the last mark is not shown, nor is a line begun for it.
+                out.truncate(before);
+                lineChars = lineBefore;
+                missingChars = missingBefore;
+                break;
+            }
             out.push(u'\t');
-            lineChars.push_back(characters.nextOrEmpty());
+            const std::size_t mark = std::u16string_view(nextChar, charsEnd - nextChar).find(kSyllableMark);
+            if (mark == std::u16string_view::npos)
+                ++missingChars;
+            else
+                nextChar += mark + kSyllableMark.size();
         }
         if (i >= 1) {
             out.append(u"\r\n");
-            appendCells(lineChars, out, whole);
+            writeCells();
         }
-        return WideString(out.view());
+        return;
     }
 
     // Without the filter the lines follow the input: a syllable piece that holds
     // a line break ends the pinyin line before it and its character line.
+    PieceCursor syllables(marked);
+    PieceCursor characters(markedChars);
+    std::vector<std::u16string_view> lineChars;  // the character cells not written yet
+    std::u16string_view piece;
     while (syllables.nextMarked(piece)) {
         const std::u16string_view character = characters.nextOrEmpty();
         if (piece.find(u'\r') != std::u16string_view::npos) {
@@ -276,7 +346,6 @@ WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view mar
     appendCells(lineChars, out, tailOf);
     if (!last.empty())
         out.append(headOf(last));
-    return WideString(out.view());
 }
 
 WideString normaliseLineBreaks(WideString text)

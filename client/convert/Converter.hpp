@@ -45,11 +45,13 @@ public:
     /// for the tone, lays the syllables out (perLine per line, used only when
     /// hanziOnly is set; values below 1 count as 1) and normalises line breaks to
     /// CR LF. The letter case is applied afterwards by applyLetterCase.
+    /// A converter keeps its working buffers from one conversion to the next,
+    /// so it runs one conversion at a time.
     void ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
                      bool hanziOnly) const;
 
 private:
-    TextBuilder markChars(std::u16string_view text) const;
+    void markChars(std::u16string_view text, TextBuilder& out) const;
 
     std::shared_ptr<const KeyIndex> phraseKeys_;
     std::shared_ptr<const KeyIndex> charKeys_;
@@ -59,6 +61,11 @@ private:
     ReplacementPass charToned_;
     std::vector<std::uint8_t> markCount_;  // per character: how often DistinctWord lists it
     std::size_t maxMarkCount_ = 0;
+    // Working buffers of ConvertText: the marked text, the marked characters
+    // and the layout, kept for the next conversion.
+    mutable TextBuilder marked_;
+    mutable TextBuilder markedChars_;
+    mutable TextBuilder layout_;
 };
 
 /// u"ab@$c" -> u"abc".
@@ -69,6 +76,10 @@ WideString removeSyllableMarks(std::u16string_view text);
 WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine);
 WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
                              bool hanziOnly, int perLine);
+/// The same layouts written into out, which they reset first.
+void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine, TextBuilder& out);
+void layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                       int perLine, TextBuilder& out);
 
 /// Every CR LF becomes CR, then every CR becomes CR LF; a lone LF stays.
 WideString normaliseLineBreaks(WideString text);

@@ -1,5 +1,6 @@
 #include "Encoding.hpp"
 
+#include <cstring>
 #include <iconv.h>
 #include <memory>
 #include <vector>
@@ -93,7 +94,19 @@ std::optional<WideString> decodeGbkImpl(std::string_view bytes)
     const auto* end = p + bytes.size();
     while (p < end) {
         if (*p < 0x80) {
-            *out++ = *p++;
+            // Readings and most text files are runs of ASCII: eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, p, sizeof eight);
+                if (eight & 0x8080808080808080ull)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    out[i] = p[i];
+                out += 8;
+                p += 8;
+            }
+            while (p < end && *p < 0x80)
+                *out++ = *p++;
             continue;
         }
         char16_t c = end - p >= 2 ? gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1])) : kNoChar;
@@ -216,6 +229,16 @@ std::optional<WideString> decodeUtf8Strict(std::string_view bytes)
 bool isValidUtf8(std::string_view bytes)
 {
     return decodeUtf8Strict(bytes).has_value();
+}
+
+std::optional<WideString> decodeUtf8OrGbk(std::string_view bytes)
+{
+    std::string_view utf8 = bytes;
+    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
+    if (auto text = decodeUtf8Strict(utf8))
+        return text;
+    return decodeGbkStrict(bytes);
 }
 
 WideString utf8ToUtf16(std::string_view bytes)

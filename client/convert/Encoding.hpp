@@ -40,6 +40,11 @@ bool isValidUtf8(std::string_view bytes);
 /// UTF-8 to UTF-16, or nullopt when bytes are not valid UTF-8.
 std::optional<WideString> decodeUtf8Strict(std::string_view bytes);
 
+/// The text of a file or a pipe: UTF-8 when the bytes are valid UTF-8 (a
+/// leading byte-order mark is dropped), else GBK; nullopt when they are
+/// neither: decodeUtf8OrGbk("\xB0\xAE") == u"爱", decodeUtf8OrGbk("\xB0") == nullopt.
+std::optional<WideString> decodeUtf8OrGbk(std::string_view bytes);
+
 /// UTF-8 to UTF-16; an empty text when bytes are not valid UTF-8.
 WideString utf8ToUtf16(std::string_view bytes);
 

@@ -1,8 +1,7 @@
 #include "HanziFilter.hpp"
 
 #include <array>
-#include <bitset>
-#include <memory>
+#include <vector>
 
 namespace convert {
 namespace {
@@ -36,42 +35,44 @@ constexpr std::array<CodeRange, 19> kSymbolRanges{{
 }};
 
 // Removing single characters commutes, so the filter's sequence of removals is
-// one set of characters, removed in one scan.
-const std::bitset<0x10000>& removedCharacters()
+// one set of characters, removed in one scan. One byte per character: the test
+// runs for every character of a book.
+const std::vector<std::uint8_t>& removedCharacters()
 {
-    static const std::unique_ptr<std::bitset<0x10000>> removed = [] {
-        auto set = std::make_unique<std::bitset<0x10000>>();
+    static const std::vector<std::uint8_t> removed = [] {
+        std::vector<std::uint8_t> set(0x10000, 0);
         for (std::uint16_t code = 0; code < 0x100; ++code) {
             if (const auto c = gbkCharOf(code))
-                set->set(*c);
+                set[*c] = 1;
         }
         for (const CodeRange& range : kSymbolRanges) {
             for (unsigned code = range.first; code <= range.last; ++code) {
                 if (const auto c = gbkCharOf(static_cast<std::uint16_t>(code)))
-                    set->set(*c);
+                    set[*c] = 1;
             }
         }
         return set;
     }();
-    return *removed;
+    return removed;
 }
 
 }  // namespace
 
 bool removedByHanziFilter(char16_t c)
 {
-    return removedCharacters().test(c);
+    return removedCharacters()[c] != 0;
 }
 
 WideString applyHanziFilter(std::u16string_view text)
 {
-    const auto& removed = removedCharacters();
-    WideString kept;
-    kept.reserve(text.size());
+    const std::uint8_t* removed = removedCharacters().data();
+    WideString kept(text.size(), u'\0');
+    char16_t* out = kept.data();
     for (const char16_t c : text) {
-        if (!removed.test(c))
-            kept.push_back(c);
+        *out = c;
+        out += removed[c] ^ 1;
     }
+    kept.resize(static_cast<std::size_t>(out - kept.data()));
     return kept;
 }
 

@@ -15,6 +15,7 @@ void prepareLargeHeap()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest that glibc accepts
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, kHeapStep);
+    mallopt(M_ARENA_MAX, 1);  // other threads allocate from the same heap, not from small-paged arenas
 
     auto* before = static_cast<char*>(sbrk(0));
     // More than the heap can hold yet, less than what malloc would map apart:

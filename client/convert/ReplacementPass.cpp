@@ -24,16 +24,18 @@ struct Match {
 
 }  // namespace
 
-KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex) : rootChild_(0x10000, kNone)
+KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
+    : pairBits_((std::size_t{1} << kPairBitsLog2) / 64, 0), rootChild_(0x10000, kNone)
 {
     const std::size_t count =
         std::min<std::size_t>(lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex) + 1, keys.size());
     std::size_t edgesNeeded = 0;
     for (std::size_t i = 0; i < count; ++i)
         edgesNeeded += keys[i].empty() ? 0 : keys[i].size() - 1;
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 2));
-    edgeKeys_.assign(capacity, 0);
-    edgeTargets_.assign(capacity, kNone);
+    if (count + edgesNeeded >= (std::size_t{1} << kTargetBits))
+        throw TableError("dictionary table too large to index");
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 4 / 3 + 1));
+    edges_.assign(capacity, 0);
     nodeKey_.reserve(count + edgesNeeded);
     keyLengths_.assign(count, 0);
 
@@ -46,6 +48,10 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex) : rootChild_(0x100
             node = static_cast<std::uint32_t>(nodeKey_.size());
             nodeKey_.push_back(kNone);
             rootChild_[key[0]] = node;
+        }
+        if (key.size() >= 2) {
+            const std::uint32_t bit = pairBit(key[0], key[1]);
+            pairBits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
         }
         for (std::size_t j = 1; j < key.size(); ++j) {
             const std::uint32_t next = child(node, key[j]);
@@ -60,11 +66,12 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex) : rootChild_(0x100
 std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
 {
     const std::uint64_t edgeKey = edgeKeyOf(node, c);
-    const std::size_t mask = edgeKeys_.size() - 1;
+    const std::size_t mask = edges_.size() - 1;
     for (std::size_t slot = slotOf(edgeKey, mask);; slot = (slot + 1) & mask) {
-        if (edgeKeys_[slot] == edgeKey)
-            return edgeTargets_[slot];
-        if (edgeKeys_[slot] == 0)
+        const std::uint64_t edge = edges_[slot];
+        if (edge >> kTargetBits == edgeKey)
+            return static_cast<std::uint32_t>(edge & ((std::uint64_t{1} << kTargetBits) - 1));
+        if (edge == 0)
             return kNone;
     }
 }
@@ -72,14 +79,13 @@ std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
 std::uint32_t KeyIndex::addChild(std::uint32_t node, char16_t c)
 {
     const std::uint64_t edgeKey = edgeKeyOf(node, c);
-    const std::size_t mask = edgeKeys_.size() - 1;
+    const std::size_t mask = edges_.size() - 1;
     std::size_t slot = slotOf(edgeKey, mask);
-    while (edgeKeys_[slot] != 0)
+    while (edges_[slot] != 0)
         slot = (slot + 1) & mask;
     const auto target = static_cast<std::uint32_t>(nodeKey_.size());
     nodeKey_.push_back(kNone);
-    edgeKeys_[slot] = edgeKey;
-    edgeTargets_[slot] = target;
+    edges_[slot] = edgeKey << kTargetBits | target;
     ++edgeCount_;
     return target;
 }
@@ -224,7 +230,7 @@ void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const 
                 cluster.push_back({key, static_cast<std::uint32_t>(p), length});
                 clusterEnd = std::max(clusterEnd, p + length);
             }
-            if (++q == n)
+            if (++q == n || (q == p + 1 && !index.mayBegin(text[p], text[q])))
                 break;
             node = index.child(node, text[q]);
             if (node == KeyIndex::kNone)

@@ -32,6 +32,12 @@ public:
     KeyIndex(const Table& keys, std::int32_t lastIndex);
 
     std::uint32_t root(char16_t c) const { return rootChild_[c]; }
+    /// False when no key begins with the two characters a, b; true when one may.
+    bool mayBegin(char16_t a, char16_t b) const
+    {
+        const std::uint32_t bit = pairBit(a, b);
+        return (pairBits_[bit >> 6] >> (bit & 63)) & 1;
+    }
     std::uint32_t child(std::uint32_t node, char16_t c) const;
     /// The lowest key index ending at node, or kNone.
     std::uint32_t keyAt(std::uint32_t node) const { return nodeKey_[node]; }
@@ -41,13 +47,25 @@ public:
 
 private:
     std::uint32_t addChild(std::uint32_t node, char16_t c);
+    static std::uint32_t pairBit(char16_t a, char16_t b)
+    {
+        return static_cast<std::uint32_t>(((std::uint32_t{a} << 16 | b) * 0x9E3779B1u) >> (32 - kPairBitsLog2));
+    }
+
+    // Most characters begin some phrase, but few pairs of them do. A bit per
+    // hashed pair (128 KB, which stays in cache) spares the scan most look-ups
+    // in the much larger edge table.
+    static constexpr int kPairBitsLog2 = 20;
+    std::vector<std::uint64_t> pairBits_;
 
     // The first character is looked up in a direct table; deeper transitions in
-    // an open-addressing hash table keyed by (node, character).
+    // an open-addressing hash table keyed by (node, character). A slot holds the
+    // key and the target together, ((node << 16 | char) + 1) << 24 | target, so
+    // a look-up touches one cache line; 0 is an empty slot.
+    static constexpr int kTargetBits = 24;
     std::vector<std::uint32_t> rootChild_;  // 0x10000 entries
     std::vector<std::uint32_t> nodeKey_;
-    std::vector<std::uint64_t> edgeKeys_;   // (node << 16 | char) + 1, 0 = empty slot
-    std::vector<std::uint32_t> edgeTargets_;
+    std::vector<std::uint64_t> edges_;
     std::size_t edgeCount_ = 0;
     std::vector<std::uint32_t> keyLengths_;
 };

@@ -3,7 +3,6 @@
 #include "Log.hpp"
 #include "Resources.hpp"
 
-#include <algorithm>
 #include <string>
 
 namespace convert {
@@ -29,10 +28,10 @@ WideString LoadTableText(std::string_view name)
 Table::Table(WideString text) : text_(std::make_shared<const WideString>(std::move(text)))
 {
     const std::u16string_view all = *text_;
-    entries_.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), u'\n')) + 1);
+    entries_.reserve(all.size() / 4);
     std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
-        if (all[i] == u'\r' && all[i + 1] == u'\n') {
+    for (std::size_t i = 0; (i = all.find(u'\r', i)) != std::u16string_view::npos; ++i) {
+        if (i + 1 < all.size() && all[i + 1] == u'\n') {
             entries_.push_back(all.substr(start, i - start));
             start = i + 2;
             ++i;

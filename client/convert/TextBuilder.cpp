@@ -15,6 +15,32 @@ constexpr std::size_t kMapFrom = 8u << 20;
 
 TextBuilder::TextBuilder(std::size_t capacity)
 {
+    allocate(capacity);
+}
+
+TextBuilder::TextBuilder(TextBuilder&& other) noexcept
+    : data_(other.data_), end_(other.end_), capacity_(other.capacity_), mappedBytes_(other.mappedBytes_)
+{
+    other.data_ = other.end_ = nullptr;
+    other.capacity_ = other.mappedBytes_ = 0;
+}
+
+TextBuilder::~TextBuilder()
+{
+    release();
+}
+
+void TextBuilder::reset(std::size_t capacity)
+{
+    if (capacity > capacity_) {
+        release();
+        allocate(capacity);
+    }
+    end_ = data_;
+}
+
+void TextBuilder::allocate(std::size_t capacity)
+{
     const std::size_t bytes = (capacity + kSlack) * sizeof(char16_t);
     if (bytes >= kMapFrom) {
         void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -25,23 +51,20 @@ TextBuilder::TextBuilder(std::size_t capacity)
         data_ = static_cast<char16_t*>(mapped);
     } else {
         data_ = new char16_t[capacity + kSlack];
+        mappedBytes_ = 0;
     }
     end_ = data_;
+    capacity_ = capacity;
 }
 
-TextBuilder::TextBuilder(TextBuilder&& other) noexcept
-    : data_(other.data_), end_(other.end_), mappedBytes_(other.mappedBytes_)
-{
-    other.data_ = other.end_ = nullptr;
-    other.mappedBytes_ = 0;
-}
-
-TextBuilder::~TextBuilder()
+void TextBuilder::release()
 {
     if (mappedBytes_ != 0)
         munmap(data_, mappedBytes_);
     else
         delete[] data_;
+    data_ = end_ = nullptr;
+    capacity_ = mappedBytes_ = 0;
 }
 
 void TextBuilder::appendLong(std::u16string_view s)

@@ -13,8 +13,12 @@ namespace convert {
 class TextBuilder {
 public:
     /// A builder for at most capacity characters; writing more is a fault of the caller.
-    explicit TextBuilder(std::size_t capacity);
+    explicit TextBuilder(std::size_t capacity = 0);
     ~TextBuilder();
+
+    /// Empties the builder for at most capacity characters, keeping its buffer
+    /// when that is large enough: a buffer used again costs no page faults.
+    void reset(std::size_t capacity);
     TextBuilder(TextBuilder&& other) noexcept;
     TextBuilder(const TextBuilder&) = delete;
     TextBuilder& operator=(const TextBuilder&) = delete;
@@ -40,6 +44,9 @@ public:
         end_ += length;
     }
 
+    /// Drops what was written after the first `size` characters.
+    void truncate(std::size_t size) { end_ = data_ + size; }
+
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
     std::u16string_view view() const { return {data_, size()}; }
 
@@ -50,8 +57,12 @@ private:
 
     static constexpr std::size_t kSlack = 8;  // room for appendShort's whole copy at the end
 
-    char16_t* data_;
-    char16_t* end_;
+    void allocate(std::size_t capacity);
+    void release();
+
+    char16_t* data_ = nullptr;
+    char16_t* end_ = nullptr;
+    std::size_t capacity_ = 0;
     std::size_t mappedBytes_ = 0;  // non-zero when the buffer was mapped from the kernel
 };
 

@@ -110,12 +110,21 @@ ReportLine& ReportLine::add(QStringView text)
     return *this;
 }
 
-QByteArray ReportLine::encoded() const
+namespace {
+
+QByteArray encodeLine(QStringEncoder& gbk, const QString& text)
 {
-    QStringEncoder gbk("GBK");
-    QByteArray bytes = gbk.encode(text_);
+    QByteArray bytes = gbk.encode(text);
     bytes += "\r\n";
     return bytes;
+}
+
+} // namespace
+
+QByteArray ReportLine::encoded() const
+{
+    QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
+    return encodeLine(gbk, text_);
 }
 
 std::span<const ReportKeyword> reportKeywords()
@@ -134,6 +143,7 @@ int reportFieldCount(QStringView keyword)
 
 ReportWriter::ReportWriter(const QString& path)
     : file_(path)
+    , gbk_("GBK", QStringConverter::Flag::Stateless)
 {
 }
 
@@ -149,7 +159,7 @@ std::unique_ptr<ReportWriter> ReportWriter::create(const QString& path)
 
 void ReportWriter::write(const ReportLine& line)
 {
-    const QByteArray bytes = line.encoded();
+    const QByteArray bytes = encodeLine(gbk_, line.text());
     if (file_.write(bytes) != bytes.size())
         failed_ = true;
 }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 
 #include <cstdint>
@@ -75,6 +76,7 @@ private:
     explicit ReportWriter(const QString& path);
 
     QFile file_;
+    QStringEncoder gbk_;
     bool failed_ = false;
 };
 

@@ -72,5 +72,13 @@ TEST(Utf8, RoundTripsThroughUtf16)
     EXPECT_EQ(utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");  // lone surrogate
 }
 
+TEST(InputText, IsUtf8WhenItCanBeElseGbk)
+{
+    EXPECT_EQ(decodeUtf8OrGbk("\xEF\xBB\xBF\xE7\x88\xB1"), u"爱");  // the byte-order mark goes
+    EXPECT_EQ(decodeUtf8OrGbk("\xB0\xAE\xB9\xFA"), u"爱国");          // GBK
+    EXPECT_EQ(decodeUtf8OrGbk(""), u"");
+    EXPECT_EQ(decodeUtf8OrGbk("ab\xB0"), std::nullopt);  // neither: a lone lead byte
+}
+
 }  // namespace
 }  // namespace convert

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace meta::test {
 namespace {
@@ -39,7 +40,7 @@ std::vector<int> cornerAngles(const Call& call, Point centre)
     std::vector<int> angles;
     for (std::size_t i = 0; i + 1 < call.points.size(); ++i) {
         const double degrees
-            = std::atan2(call.points[i].y - centre.y, call.points[i].x - centre.x) * 180 / M_PI;
+            = std::atan2(call.points[i].y - centre.y, call.points[i].x - centre.x) * 180 / std::numbers::pi;
         angles.push_back(int(std::lround(degrees + 360)) % 360);
     }
     return angles;

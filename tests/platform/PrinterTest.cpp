@@ -169,5 +169,32 @@ TEST(PagedPrinter, PdfPrinterWithoutFolderPrintsNothing)
     printer->endDoc();
 }
 
+// Runs where a CUPS default printer is configured (a cups-pdf queue will do).
+// Nothing is printed: a job would land on the printer.
+TEST(PagedPrinter, DefaultCupsPrinterDescribesItsPage)
+{
+    auto printer = PagedPrinter::defaultCupsPrinter();
+    if (!printer)
+        GTEST_SKIP() << "no default printer configured";
+    const ReferenceDevice device = printer->referenceDevice();
+    EXPECT_GT(device.dpiX, 0);
+    EXPECT_GT(device.widthPixels, 0);
+    EXPECT_GT(device.heightMillimetres, device.widthMillimetres / 2);
+    EXPECT_FALSE(printer->description().isEmpty());
+    printer->setOrientation(Printer::Landscape);
+    EXPECT_EQ(printer->orientation(), Printer::Landscape);
+    EXPECT_GT(printer->pageWidthTwips(), printer->pageHeightTwips());
+}
+
+TEST(PagedPrinter, DefaultPrinterFallsBackToPdf)
+{
+    auto printer = openDefaultPrinter();
+    ASSERT_TRUE(printer);
+    if (PagedPrinter::defaultCupsPrinter())
+        EXPECT_EQ(printer->dpiX(), PagedPrinter::defaultCupsPrinter()->dpiX());
+    else
+        EXPECT_TRUE(printer->description().startsWith(QStringLiteral("PDF file in ")));
+}
+
 } // namespace
 } // namespace platform

@@ -8,19 +8,10 @@ const assert = require('node:assert');
 const src = '../../../tools/dictgen/src';
 const { findOccurrences, applyPhrases } = require(`${src}/engine`);
 const { Selection, harmlessPhrases } = require(`${src}/select`);
+const { random32 } = require(`${src}/random`);
 
 const ALPHABET = '一二三四五';
 
-function random32(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function randomWord(next, min, max) {
   const n = min + Math.floor(next() * (max - min + 1));

@@ -6,6 +6,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { pinyin } = require('pinyin-pro');
 const { filteredCharacters } = require('./filter');
+const { random32 } = require('./random');
 
 const FORTUNES = ['chinese', 'tang300', 'song100'].map((f) => `/usr/share/games/fortunes/${f}`);
 const MANPAGES = '/usr/share/man/zh_CN';
@@ -30,18 +31,6 @@ function filesUnder(dir) {
   return out.sort();
 }
 
-// Deterministic 32-bit generator (mulberry32), so the sampled text is the
-// same on every run.
-function random32(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // Draws words of the word list by their probability.
 function wordSampler(words, seed) {

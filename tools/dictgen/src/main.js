@@ -172,9 +172,20 @@ function main() {
     if (!selection.chosen[r] && !selection.banned[r]) free[r] = 1;
   }
   const harmless = harmlessPhrases(model, tuning, selection.chosen, free);
+  // A filler stands before a chosen phrase that shares a character with it
+  // could take that character first in a text the tuning never saw (道旁 would
+  // block 人行道 in 在人行道旁边). Fillers that share no character with any
+  // later chosen phrase can block none of them, so they come first.
+  const lastChosenWith = new Map();
+  for (let r = 0; r < phrases.length; r++) {
+    if (!selection.chosen[r]) continue;
+    for (const ch of phrases[r].word) lastChosenWith.set(ch, r);
+  }
+  const blocksNothing = (r) => [...phrases[r].word].every((ch) => (lastChosenWith.get(ch) ?? -1) < r);
   const fillers = [];
   for (let r = 0; r < phrases.length; r++) if (harmless[r]) fillers.push(r);
-  fillers.sort((a, b) => phrases[b].prob - phrases[a].prob || a - b);
+  fillers.sort((a, b) => blocksNothing(b) - blocksNothing(a) || phrases[b].prob - phrases[a].prob || a - b);
+  log(`${fillers.filter(blocksNothing).length} of ${fillers.length} harmless phrases can block no chosen phrase`);
   const fill = (from, to, want) => {
     let n = 0;
     for (const r of fillers) {

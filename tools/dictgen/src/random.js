@@ -1,0 +1,16 @@
+'use strict';
+// Deterministic 32-bit generator (mulberry32): the same seed gives the same
+// numbers on every run, so generated text and tables are reproducible.
+
+function random32(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+module.exports = { random32 };
