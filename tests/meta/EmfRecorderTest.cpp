@@ -1,4 +1,4 @@
-#include "EmfInspector.hpp"
+#include "EmfAudit.hpp"
 
 #include "meta/device/EmfDump.hpp"
 #include "meta/device/EmfReader.hpp"

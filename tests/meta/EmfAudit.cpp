@@ -1,4 +1,4 @@
-#include "EmfInspector.hpp"
+#include "EmfAudit.hpp"
 
 #include <QString>
 
