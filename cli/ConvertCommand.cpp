@@ -193,7 +193,7 @@ int runConvert(const std::vector<std::string>& args)
     convert::prepareLargeHeap();
 
     // The tables load on the second core while this one reads the input.
-    auto converter = std::async(std::launch::async, [] {
+    auto loading = std::async(std::launch::async, [] {
         return std::make_unique<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
     });
     auto bytes = readInput(options.file);
@@ -209,8 +209,9 @@ int runConvert(const std::vector<std::string>& args)
     }
     bytes.reset();
 
+    const auto converter = loading.get();
     convert::ConversionState state;
-    const convert::WideString output = convert::convertInput(*converter.get(), state, input, options.convert);
+    const convert::WideString output = convert::convertInput(*converter, state, input, options.convert);
     if (!writeOutput(output, options.gbkOutput)) {
         std::cerr << "marvisten-cli convert: cannot write the output: " << std::strerror(errno) << "\n";
         return kInputError;
