@@ -19,7 +19,7 @@ const convert::WideString& corpus()
         const char* path = std::getenv("MARVISTEN_CORPUS");
         std::ifstream in(path ? path : MARVISTEN_SOURCE_DIR "/bench/corpus/prose-1M.txt", std::ios::binary);
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
-        return convert::isValidUtf8(bytes) ? convert::utf8ToUtf16(bytes) : convert::WideString();
+        return convert::decodeUtf8Strict(bytes).value_or(convert::WideString());
     }();
     return text;
 }
