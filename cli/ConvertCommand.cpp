@@ -157,30 +157,73 @@ std::optional<std::string> readInput(const std::optional<std::string>& file)
     return bytes;
 }
 
+// The bytes of a text in the chosen output encoding. UTF-8 is written into a
+// buffer that is not zero-filled first, so only the bytes written are touched.
+class EncodedText {
+public:
+    EncodedText(std::u16string_view text, bool gbk)
+    {
+        if (gbk) {
+            gbk_ = convert::encodeGbk(text);
+            bytes_ = gbk_;
+        } else {
+            utf8_ = std::make_unique_for_overwrite<char[]>(3 * text.size());
+            bytes_ = std::string_view(utf8_.get(), convert::encodeUtf8(text, utf8_.get()));
+        }
+    }
+
+    bool write() const { return std::fwrite(bytes_.data(), 1, bytes_.size(), stdout) == bytes_.size(); }
+
+private:
+    std::string gbk_;
+    std::unique_ptr<char[]> utf8_;
+    std::string_view bytes_;
+};
+
 // Writes the text in pieces, so that the encoded copy never has to exist whole.
 bool writeOutput(std::u16string_view text, bool gbk)
 {
     constexpr std::size_t kChunk = 1 << 16;
-    const auto buffer = std::make_unique<char[]>(3 * (kChunk + 1));
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = std::min(text.size(), pos + kChunk);
         if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
             ++end;  // keep a surrogate pair together
-        const std::u16string_view chunk = text.substr(pos, end - pos);
-        std::string gbkBytes;
-        std::string_view bytes;
-        if (gbk) {
-            gbkBytes = convert::encodeGbk(chunk);
-            bytes = gbkBytes;
-        } else {
-            bytes = std::string_view(buffer.get(), convert::encodeUtf8(chunk, buffer.get()));
-        }
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        if (!EncodedText(text.substr(pos, end - pos), gbk).write())
             return false;
         pos = end;
     }
-    return std::fflush(stdout) == 0;
+    return true;
+}
+
+// Converts on both cores: a text long enough is cut where its two parts
+// convert independently (see Converter::splitPoint), and the second part is
+// converted and encoded beside the first. nullopt when the options or the
+// text allow no such cut; else whether all was written.
+std::optional<bool> convertInTwo(const convert::Converter& converter, convert::WideString& input,
+                                 const convert::ConvertOptions& options, bool gbk)
+{
+    constexpr std::size_t kWorthSplitting = 200'000;
+    if (!options.hanziOnly || input.size() < kWorthSplitting)
+        return std::nullopt;
+    const convert::WideString filtered = convert::applyHanziFilter(input);
+    const auto cut = converter.splitPoint(filtered, options.perLine);
+    if (!cut)
+        return std::nullopt;
+    convert::WideString().swap(input);  // from here on only the filtered text is needed
+    const std::u16string_view text = filtered;
+    auto second = std::async(std::launch::async, [&] {
+        convert::ConversionState state;
+        const convert::WideString part = convert::convertInput(convert::Converter(converter), state, text.substr(*cut), options);
+        return EncodedText(part, gbk);
+    });
+    // Each part gets a converter of its own, whose working buffers go as soon
+    // as its part is converted: a book's peak memory stays that of one part.
+    convert::ConversionState state;
+    const convert::WideString first = convert::convertInput(convert::Converter(converter), state, text.substr(0, *cut), options);
+    bool written = writeOutput(first, gbk) && EncodedText(convert::joinParts(options.layout), gbk).write();
+    written = second.get().write() && written;
+    return written;
 }
 
 }  // namespace
@@ -210,9 +253,14 @@ int runConvert(const std::vector<std::string>& args)
     bytes.reset();
 
     const auto converter = loading.get();
-    convert::ConversionState state;
-    const convert::WideString output = convert::convertInput(*converter, state, input, options.convert);
-    if (!writeOutput(output, options.gbkOutput)) {
+    bool written;
+    if (const auto inTwo = convertInTwo(*converter, input, options.convert, options.gbkOutput)) {
+        written = *inTwo;
+    } else {
+        convert::ConversionState state;
+        written = writeOutput(convert::convertInput(*converter, state, input, options.convert), options.gbkOutput);
+    }
+    if (!written || std::fflush(stdout) != 0) {
         std::cerr << "marvisten-cli convert: cannot write the output: " << std::strerror(errno) << "\n";
         return kInputError;
     }

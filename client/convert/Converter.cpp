@@ -155,6 +155,18 @@ Converter::Converter(const DictionaryTables& tables)
     }
 }
 
+Converter::Converter(const Converter& other)
+    : phraseKeys_(other.phraseKeys_),
+      charKeys_(other.charKeys_),
+      phraseToneless_(other.phraseToneless_),
+      phraseToned_(other.phraseToned_),
+      charToneless_(other.charToneless_),
+      charToned_(other.charToned_),
+      markCount_(other.markCount_),
+      maxMarkCount_(other.maxMarkCount_)
+{
+}
+
 WideString Converter::PhrasePassToneless(std::u16string_view text) const
 {
     return phraseToneless_.apply(text);
@@ -211,6 +223,52 @@ void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, in
     // only CR LF pairs, so there is nothing to normalise.
     if (!hanziOnly)
         state.WorkText = normaliseLineBreaks(std::move(state.WorkText));
+}
+
+bool Converter::phraseCrosses(std::u16string_view text, std::size_t cut) const
+{
+    const KeyIndex& keys = *phraseKeys_;
+    const std::size_t longest = keys.longestKey();
+    for (std::size_t q = cut > longest ? cut - longest : 0; q < cut; ++q) {
+        std::uint32_t node = keys.root(text[q]);
+        for (std::size_t t = q; node != KeyIndex::kNone;) {
+            if (keys.keyAt(node) != KeyIndex::kNone && t >= cut)
+                return true;
+            if (++t == text.size())
+                break;
+            node = keys.child(node, text[t]);
+        }
+    }
+    return false;
+}
+
+std::optional<std::size_t> Converter::splitPoint(std::u16string_view filtered, int perLine) const
+{
+    // One mark per known character keeps the syllables and the characters of
+    // the two parts in step; the filter leaves no "@$" of the user's.
+    if (maxMarkCount_ != 1 || filtered.find(kSyllableMark) != std::u16string_view::npos)
+        return std::nullopt;
+    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
+    std::size_t known = 0;
+    std::optional<std::size_t> best;
+    std::size_t lastKnown = 0;
+    for (std::size_t i = 0; i < filtered.size(); ++i) {
+        if (markCount_[filtered[i]] == 0)
+            continue;
+        lastKnown = i;
+        if (++known % k != 0 || i + 1 < filtered.size() / 2 || best)
+            continue;
+        if (!phraseCrosses(filtered, i + 1))
+            best = i + 1;
+    }
+    if (best && lastKnown >= *best)
+        return best;
+    return std::nullopt;
+}
+
+std::u16string_view joinParts(Layout layout)
+{
+    return layout == Layout::PinyinAbove ? u"\r\n" : u"";
 }
 
 WideString removeSyllableMarks(std::u16string_view text)

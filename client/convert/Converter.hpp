@@ -7,6 +7,7 @@
 #include "Tables.hpp"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 namespace convert {
@@ -30,6 +31,10 @@ public:
     /// indexes the tables carry. A key whose reading table is too short (a table
     /// that failed to load) converts nothing.
     explicit Converter(const DictionaryTables& tables);
+    /// A second converter over the same tables, sharing their indexes, with
+    /// working buffers of its own: two converters can run side by side.
+    Converter(const Converter& other);
+    Converter& operator=(const Converter&) = delete;
 
     /// Phrases replaced by their readings, e.g. u"爱国人" -> u"Ai@$Guo@$人".
     WideString PhrasePassToneless(std::u16string_view text) const;
@@ -50,8 +55,18 @@ public:
     void ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
                      bool hanziOnly) const;
 
+    /// Where a text that the Hanzi-only filter has passed may be cut so that
+    /// the outputs of its two parts, converted on their own, join into the
+    /// output of the whole: right after a character the tables know that ends
+    /// a line of perLine syllables, with no phrase across the cut and some
+    /// known character after it, as near the middle as such a place is.
+    /// The parts join with CR LF between them in PinyinAbove and directly in
+    /// PinyinOnly (see joinParts). nullopt when there is no such place.
+    std::optional<std::size_t> splitPoint(std::u16string_view filtered, int perLine) const;
+
 private:
     void markChars(std::u16string_view text, TextBuilder& out) const;
+    bool phraseCrosses(std::u16string_view text, std::size_t cut) const;
 
     std::shared_ptr<const KeyIndex> phraseKeys_;
     std::shared_ptr<const KeyIndex> charKeys_;
@@ -67,6 +82,10 @@ private:
     mutable TextBuilder markedChars_;
     mutable TextBuilder layout_;
 };
+
+/// What stands between the outputs of the two parts of a text cut at
+/// Converter::splitPoint.
+std::u16string_view joinParts(Layout layout);
 
 /// u"ab@$c" -> u"abc".
 WideString removeSyllableMarks(std::u16string_view text);

@@ -60,6 +60,7 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
         if (nodeKey_[node] == kNone)
             nodeKey_[node] = static_cast<std::uint32_t>(i);
         keyLengths_[i] = static_cast<std::uint32_t>(key.size());
+        longestKey_ = std::max(longestKey_, key.size());
     }
 }
 

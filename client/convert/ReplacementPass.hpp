@@ -44,6 +44,8 @@ public:
     bool singleCharacterKeys() const { return edgeCount_ == 0; }
     /// For each indexed key, its length (0 for keys left out).
     const std::vector<std::uint32_t>& keyLengths() const { return keyLengths_; }
+    /// The length of the longest key.
+    std::size_t longestKey() const { return longestKey_; }
 
 private:
     std::uint32_t addChild(std::uint32_t node, char16_t c);
@@ -68,6 +70,7 @@ private:
     std::vector<std::uint64_t> edges_;
     std::size_t edgeCount_ = 0;
     std::vector<std::uint32_t> keyLengths_;
+    std::size_t longestKey_ = 0;
 };
 
 class ReplacementPass {
