@@ -251,18 +251,14 @@ std::optional<std::size_t> Converter::splitPoint(std::u16string_view filtered, i
     const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
     std::size_t known = 0;
     std::optional<std::size_t> best;
-    std::size_t lastKnown = 0;
     for (std::size_t i = 0; i < filtered.size(); ++i) {
         if (markCount_[filtered[i]] == 0)
             continue;
-        lastKnown = i;
-        if (++known % k != 0 || i + 1 < filtered.size() / 2 || best)
-            continue;
-        if (!phraseCrosses(filtered, i + 1))
+        if (best)
+            return best;  // a known character follows the cut
+        if (++known % k == 0 && i + 1 >= filtered.size() / 2 && !phraseCrosses(filtered, i + 1))
             best = i + 1;
     }
-    if (best && lastKnown >= *best)
-        return best;
     return std::nullopt;
 }
 
