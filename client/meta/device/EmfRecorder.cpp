@@ -975,9 +975,7 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
     const auto font = GdiFont::get(logFont);
     if (!font->valid())
         return false;
-    std::vector<std::int32_t> dx;
-    font->advances(text, dx);
-    std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());
+    const std::vector<std::int32_t> dx = font->drawnAdvances(text, advances);
     const std::int64_t width = totalAdvance(dx);
 
     // The text's cells, turned by the escapement about the origin.

@@ -171,6 +171,15 @@ void GdiFont::advances(std::u16string_view text, std::vector<std::int32_t>& out)
     });
 }
 
+std::vector<std::int32_t> GdiFont::drawnAdvances(std::u16string_view text,
+                                                  std::span<const std::int32_t> given) const
+{
+    std::vector<std::int32_t> dx;
+    advances(text, dx);
+    std::copy_n(given.begin(), std::min(given.size(), dx.size()), dx.begin());
+    return dx;
+}
+
 void GdiFont::placeGlyphs(std::u16string_view text, std::span<const std::int32_t> advances,
                           std::vector<quint32>& glyphs, std::vector<QPointF>& positions) const
 {

@@ -44,6 +44,9 @@ public:
     // A surrogate pair gets its advance on the first unit and 0 on the
     // second, as GDI's ExtTextOut expects.
     void advances(std::u16string_view text, std::vector<std::int32_t>& out) const;
+    // The advances a text is drawn with: the given ones where there are
+    // any, the font's own for the code units past them.
+    std::vector<std::int32_t> drawnAdvances(std::u16string_view text, std::span<const std::int32_t> given) const;
     // The glyphs of text and their positions on a baseline through (0, 0),
     // when code unit i is followed by advances[i] (missing advances count
     // as 0). Characters the font lacks are left out.

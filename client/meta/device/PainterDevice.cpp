@@ -723,9 +723,7 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
     if (!font->valid())
         return false;
 
-    std::vector<std::int32_t> dx;
-    font->advances(text, dx);
-    std::copy_n(advances.begin(), std::min(advances.size(), dx.size()), dx.begin());
+    const std::vector<std::int32_t> dx = font->drawnAdvances(text, advances);
 
     QPainter& painter = d->painter;
     painter.save();
