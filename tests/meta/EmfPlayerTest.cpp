@@ -4,6 +4,7 @@
 #include "meta/device/EmfRecorder.hpp"
 #include "meta/device/PainterDevice.hpp"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -242,6 +243,41 @@ TEST(EmfPlayer, LeavesTheDeviceAsItFoundIt)
     ASSERT_TRUE(playEmf(bytes, page, QRectF(0, 0, 100, 75)).ok);
     EXPECT_EQ(page.setROP2(R2_COPYPEN), R2_COPYPEN);
     EXPECT_EQ(page.selectObject(BLACK_PEN), BLACK_PEN);
+}
+
+std::vector<std::uint8_t> dataFile(const char* name)
+{
+    QFile f(QStringLiteral(MARVISTEN_TEST_DATA "/") + QString::fromUtf8(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// An empty clip region means "draw nothing here", in a file played on its
+// own and in a picture played into a page's recorder.
+TEST(EmfPlayer, EmptyClipRegionDrawsNothingAndKeepsThePage)
+{
+    const auto picture = dataFile("emf/empty-clip/region-without-rectangles.emf");
+    ASSERT_FALSE(picture.empty());
+    EmfRecorder page(kTenPerMm, kFrame);
+    ASSERT_TRUE(playEmf(picture, page, QRectF(0, 0, 100, 100)).ok);
+    const auto pageBytes = page.finish();
+    ASSERT_FALSE(pageBytes.empty());
+
+    // The picture alone drawn 100 x 100, and the page it was placed on.
+    const std::pair<const std::vector<std::uint8_t>*, QRectF> renders[] = {
+        {&picture, QRectF(0, 0, 100, 100)}, {&pageBytes, QRectF(0, 0, kWidth, kHeight)}};
+    for (const auto& [bytes, target] : renders) {
+        QImage image = blank();
+        QPainter painter(&image);
+        const PlayResult result = renderEmf(*bytes, painter, target);
+        painter.end();
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.skipped, 0u);
+        EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 0)) << dumpEmf(*bytes); // drawn after the clip went
+        EXPECT_EQ(image.pixel(75, 75), qRgb(255, 255, 255)) << dumpEmf(*bytes); // drawn inside it
+    }
 }
 
 // ---- damaged files ----------------------------------------------------------------

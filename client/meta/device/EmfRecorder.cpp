@@ -394,7 +394,12 @@ struct EmfRecorder::State {
         };
         for (const QRect& r : pixels)
             rects.push_back(exclusive(r));
-        const U_RECTL bound = pixels.isEmpty() ? U_RECTL{0, 0, 0, 0} : exclusive(pixels.boundingRect());
+        // An empty region is a valid clip ("draw nothing"), but libUEMF
+        // builds no region data without rectangles: write one empty
+        // rectangle, off the page for readers that take edges as inclusive.
+        if (rects.empty())
+            rects.push_back(U_RECTL{-1, -1, -1, -1});
+        const U_RECTL bound = pixels.isEmpty() ? rects.front() : exclusive(pixels.boundingRect());
         PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound),
                                       rects.empty() ? nullptr : rects.data());
         if (!data) {
