@@ -154,13 +154,15 @@ void drawDecorations(QPainter& painter, const GdiFont& font, const LogFont& logF
         painter.fillPath(decorations(font, logFont, width), color);
 }
 
-void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont, const std::vector<quint32>& glyphs,
-                  const std::vector<QPointF>& positions, double width, const QColor& color)
+void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont,
+                  const std::vector<PlacedGlyphs>& placed, double width, const QColor& color)
 {
-    const QRawFont& raw = font.rawFont();
     QPainterPath outlines = decorations(font, logFont, width);
-    for (std::size_t i = 0; i < glyphs.size(); ++i)
-        outlines.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(0, font.ascent())));
+    for (const PlacedGlyphs& group : placed) {
+        for (std::size_t i = 0; i < group.glyphs.size(); ++i)
+            outlines.addPath(group.font.pathForGlyph(group.glyphs[i])
+                                 .translated(group.positions[i] + QPointF(0, font.ascent())));
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(outlines, color);
 }
@@ -741,26 +743,24 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
     if (d->dc.bkMode == OPAQUE)
         painter.fillRect(QRectF(0, 0, double(totalAdvance(dx)), font->height()), toQColor(d->dc.bkColor));
 
-    std::vector<quint32> glyphs;
-    std::vector<QPointF> positions;
-    font->placeGlyphs(text, dx, glyphs, positions);
+    const std::vector<PlacedGlyphs> placed = font->placeGlyphs(text, dx);
     const QColor color = toQColor(d->dc.textColor);
     switch (textScale(painter.combinedTransform(), font->rawFont().pixelSize())) {
     case TextScale::Invisible:
         break;
     case TextScale::Glyphs:
-        if (!glyphs.empty()) {
+        painter.setPen(color);
+        for (const PlacedGlyphs& group : placed) {
             QGlyphRun run;
-            run.setRawFont(font->rawFont());
-            run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
-            run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
-            painter.setPen(color);
+            run.setRawFont(group.font);
+            run.setGlyphIndexes(QList<quint32>(group.glyphs.begin(), group.glyphs.end()));
+            run.setPositions(QList<QPointF>(group.positions.begin(), group.positions.end()));
             painter.drawGlyphRun(QPointF(0, font->ascent()), run);
         }
         drawDecorations(painter, *font, logFont, double(totalAdvance(dx)), color);
         break;
     case TextScale::Outlines:
-        drawOutlines(painter, *font, logFont, glyphs, positions, double(totalAdvance(dx)), color);
+        drawOutlines(painter, *font, logFont, placed, double(totalAdvance(dx)), color);
         break;
     }
     painter.restore();
