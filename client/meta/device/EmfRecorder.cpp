@@ -454,10 +454,16 @@ struct EmfRecorder::State {
     using Builder = char* (*)(U_RECTL, std::uint32_t, const U_POINTL*);
     using Builder16 = char* (*)(U_RECTL, std::uint32_t, const U_POINT16*);
 
-    bool writePoints(std::span<const Point> points, Builder16 build16, Builder build, bool pen, bool brush)
+    // from: where a -TO record's figure starts (the current position),
+    // which it covers too.
+    bool writePoints(std::span<const Point> points, Builder16 build16, Builder build, bool pen, bool brush,
+                     const Point* from = nullptr)
     {
         prepareDraw(pen, brush);
-        const Rect box = boundsOf(points);
+        Rect box = boundsOf(points);
+        if (from)
+            box = Rect{std::min(box.left, from->x), std::min(box.top, from->y), std::max(box.right, from->x),
+                       std::max(box.bottom, from->y)};
         const U_RECTL bound = rectl(box);
         bool ok;
         if (fits16(points)) {
@@ -904,11 +910,27 @@ bool EmfRecorder::polyline(std::span<const Point> points)
     return d->writePoints(points, U_EMRPOLYLINE16_set, U_EMRPOLYLINE_set, true, false);
 }
 
+bool EmfRecorder::polylineTo(std::span<const Point> points)
+{
+    if (!d->live() || points.empty())
+        return false;
+    const Point from = d->position;
+    return d->writePoints(points, U_EMRPOLYLINETO16_set, U_EMRPOLYLINETO_set, true, false, &from);
+}
+
 bool EmfRecorder::polyBezier(std::span<const Point> points)
 {
     if (!d->live() || points.size() < 4 || (points.size() - 1) % 3 != 0)
         return false;
     return d->writePoints(points, U_EMRPOLYBEZIER16_set, U_EMRPOLYBEZIER_set, true, false);
+}
+
+bool EmfRecorder::polyBezierTo(std::span<const Point> points)
+{
+    if (!d->live() || points.empty() || points.size() % 3 != 0)
+        return false;
+    const Point from = d->position;
+    return d->writePoints(points, U_EMRPOLYBEZIERTO16_set, U_EMRPOLYBEZIERTO_set, true, false, &from);
 }
 
 bool EmfRecorder::polygon(std::span<const Point> points)

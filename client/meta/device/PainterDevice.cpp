@@ -180,6 +180,17 @@ struct PainterDevice::State {
     QPainterPath path;
     bool inPath = false;
     bool pathReady = false;
+    bool figureOpen = false; // lineTo and the -To calls continue it
+
+    // Inside a path: the figure the current position continues, begun there
+    // when none is open (after beginPath, moveTo, closeFigure or a shape).
+    void continueFigure()
+    {
+        if (!figureOpen) {
+            path.moveTo(toQPoint(dc.position));
+            figureOpen = true;
+        }
+    }
 
     explicit State(QPainter& p) : painter(p)
     {
@@ -338,6 +349,7 @@ struct PainterDevice::State {
     {
         if (inPath) {
             path.addPath(shape);
+            figureOpen = false;
             return true;
         }
         return paint(true, true, [&] {
@@ -376,6 +388,7 @@ struct PainterDevice::State {
         if (closing == 0) {
             if (inPath) {
                 path.addPath(shape);
+                figureOpen = false;
                 return true;
             }
             return paint(true, false, [&] { painter.drawPath(shape); });
@@ -570,6 +583,7 @@ bool PainterDevice::beginPath()
     d->path = QPainterPath();
     d->inPath = true;
     d->pathReady = false;
+    d->figureOpen = false;
     return true;
 }
 
@@ -595,6 +609,7 @@ bool PainterDevice::closeFigure()
     if (!d->inPath)
         return false;
     d->path.closeSubpath();
+    d->figureOpen = false;
     return true;
 }
 
@@ -618,21 +633,14 @@ bool PainterDevice::strokeAndFillPath()
 bool PainterDevice::moveTo(Point p)
 {
     d->dc.position = p;
-    if (d->inPath)
-        d->path.moveTo(toQPoint(p));
+    d->figureOpen = false;
     return true;
 }
 
 bool PainterDevice::lineTo(Point p)
 {
-    const Point from = std::exchange(d->dc.position, p);
-    if (d->inPath) {
-        if (d->path.elementCount() == 0)
-            d->path.moveTo(toQPoint(from));
-        d->path.lineTo(toQPoint(p));
-        return true;
-    }
-    return d->paint(true, false, [&] { d->painter.drawLine(toQPoint(from), toQPoint(p)); });
+    const Point to[1] = {p};
+    return polylineTo(to);
 }
 
 bool PainterDevice::polyline(std::span<const Point> points)
@@ -643,23 +651,67 @@ bool PainterDevice::polyline(std::span<const Point> points)
     const QPolygonF line = toQPolygon(points);
     if (d->inPath) {
         d->path.addPolygon(line);
+        d->figureOpen = true;
         return true;
     }
     return d->paint(true, false, [&] { d->painter.drawPolyline(line); });
 }
 
+bool PainterDevice::polylineTo(std::span<const Point> points)
+{
+    if (points.empty())
+        return false;
+    if (d->inPath) {
+        d->continueFigure();
+        for (const Point& p : points)
+            d->path.lineTo(toQPoint(p));
+        d->dc.position = points.back();
+        return true;
+    }
+    QPolygonF line = toQPolygon(points);
+    line.prepend(toQPoint(std::exchange(d->dc.position, points.back())));
+    return d->paint(true, false, [&] { d->painter.drawPolyline(line); });
+}
+
+namespace {
+
+// Appends cubic segments of three points each to path.
+void addCubics(QPainterPath& path, std::span<const Point> points)
+{
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+        path.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
+}
+
+} // namespace
+
 bool PainterDevice::polyBezier(std::span<const Point> points)
 {
     if (points.size() < 4 || (points.size() - 1) % 3 != 0)
         return false;
-    QPainterPath curve(toQPoint(points[0]));
-    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-        curve.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
     d->dc.position = points.back();
     if (d->inPath) {
-        d->path.addPath(curve);
+        d->path.moveTo(toQPoint(points[0]));
+        addCubics(d->path, points.subspan(1));
+        d->figureOpen = true;
         return true;
     }
+    QPainterPath curve(toQPoint(points[0]));
+    addCubics(curve, points.subspan(1));
+    return d->paint(true, false, [&] { d->painter.drawPath(curve); });
+}
+
+bool PainterDevice::polyBezierTo(std::span<const Point> points)
+{
+    if (points.empty() || points.size() % 3 != 0)
+        return false;
+    if (d->inPath) {
+        d->continueFigure();
+        addCubics(d->path, points);
+        d->dc.position = points.back();
+        return true;
+    }
+    QPainterPath curve(toQPoint(std::exchange(d->dc.position, points.back())));
+    addCubics(curve, points);
     return d->paint(true, false, [&] { d->painter.drawPath(curve); });
 }
 
