@@ -95,7 +95,7 @@ TEST_P(TextFace, RecordedPageShowsEveryCharacterAndNamesTheFaceAsked)
     for (const RecordView& r : emf.records) {
         if (r.type() == 82) { // EMR_EXTCREATEFONTINDIRECTW: the face after 28 bytes of LOGFONTW
             ASSERT_TRUE(r.utf16(40, 32, recordedFace));
-            recordedFace.resize(recordedFace.find(u'\0'));
+            recordedFace.resize(std::min(recordedFace.size(), recordedFace.find(u'\0')));
         }
     }
     EXPECT_EQ(QString::fromStdU16String(recordedFace), face());

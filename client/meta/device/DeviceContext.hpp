@@ -76,6 +76,14 @@ struct LogFont {
     friend bool operator==(const LogFont&, const LogFont&) = default;
 };
 
+// An angle in tenths of a degree (escapement, orientation) within
+// (-3600, 3600), the same turn: safe to negate and scale whatever a file or
+// a caller holds, INT_MIN included.
+constexpr std::int32_t normalisedAngle(std::int32_t tenths)
+{
+    return tenths % 3600;
+}
+
 // Pen styles (CreatePen).
 inline constexpr std::int32_t PS_SOLID = 0;
 inline constexpr std::int32_t PS_DASH = 1;

@@ -791,7 +791,7 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
             painter.fillRect(box, toQColor(d->dc.bkColor));
     }
     painter.translate(origin.x, origin.y);
-    painter.rotate(-logFont.escapement / 10.0);
+    painter.rotate(-normalisedAngle(logFont.escapement) / 10.0);
     if (d->dc.bkMode == OPAQUE)
         painter.fillRect(QRectF(0, 0, double(totalAdvance(dx)), font->height()), toQColor(d->dc.bkColor));
 
