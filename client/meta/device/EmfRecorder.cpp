@@ -422,8 +422,7 @@ struct EmfRecorder::State {
         if (rects.empty())
             rects.push_back(U_RECTL{-1, -1, -1, -1});
         const U_RECTL bound = pixels.isEmpty() ? rects.front() : exclusive(pixels.boundingRect());
-        PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound),
-                                      rects.empty() ? nullptr : rects.data());
+        PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound), rects.data());
         if (!data) {
             failed = true;
             return false;

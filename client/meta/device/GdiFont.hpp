@@ -62,9 +62,8 @@ public:
     // any, the font's own for the code units past them.
     std::vector<std::int32_t> drawnAdvances(std::u16string_view text, std::span<const std::int32_t> given) const;
     // The glyphs of text, one group per font they come from, when code
-    // unit i is followed by advances[i]
-    // (missing advances count as 0). Characters no installed font has are
-    // left out.
+    // unit i is followed by advances[i] (missing advances count as 0).
+    // Characters no installed font has are left out.
     std::vector<PlacedGlyphs> placeGlyphs(std::u16string_view text, std::span<const std::int32_t> advances) const;
 
     explicit GdiFont(const LogFont& lf);

@@ -134,6 +134,13 @@ TextScale textScale(const QTransform& transform, double em)
     return TextScale::Glyphs;
 }
 
+// Appends cubic segments of three points each to path.
+void addCubics(QPainterPath& path, std::span<const Point> points)
+{
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+        path.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
+}
+
 // Underline and strike-out run the whole advance of the text, in the
 // font's own line thickness.
 QPainterPath decorations(const GdiFont& font, const LogFont& logFont, double width)
@@ -672,17 +679,6 @@ bool PainterDevice::polylineTo(std::span<const Point> points)
     line.prepend(toQPoint(std::exchange(d->dc.position, points.back())));
     return d->paint(true, false, [&] { d->painter.drawPolyline(line); });
 }
-
-namespace {
-
-// Appends cubic segments of three points each to path.
-void addCubics(QPainterPath& path, std::span<const Point> points)
-{
-    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
-        path.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
-}
-
-} // namespace
 
 bool PainterDevice::polyBezier(std::span<const Point> points)
 {
