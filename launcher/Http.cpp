@@ -53,7 +53,9 @@ public:
         if (!curl) {
             return false;
         }
-        curl_slist* list = nullptr;
+        // Caches on the way must fetch afresh: a stale date would hide an update.
+        curl_slist* list = curl_slist_append(nullptr, "Pragma: no-cache");
+        list = curl_slist_append(list, "Cache-Control: no-cache");
         for (const QByteArray& header : headers) {
             list = curl_slist_append(list, header.constData());
         }

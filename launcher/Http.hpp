@@ -1,6 +1,7 @@
 #pragma once
 // HTTP/1.0 GET requests through libcurl, with every step bounded in time and
-// size, and redirects followed only where they are safe.
+// size, and redirects followed only where they are safe. Every request asks
+// the caches on its way for a fresh answer.
 //
 // Only a complete 200 answer counts: an error status, a header block cut
 // short or too long, a body that is encoded (compressed or chunked) although

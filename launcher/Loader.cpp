@@ -32,7 +32,7 @@ void downloadPage(const QByteArray& url, const QString& pagePath, const HttpLimi
         return;
     }
     const BodyRules rules { kMaxPageBytes, false, limits.total };
-    const bool fetched = fetchBody({ url, { "Pragma: no-cache", "Cache-Control: no-cache" } }, limits, rules,
+    const bool fetched = fetchBody({ url, {} }, limits, rules,
                                    [&file](QByteArrayView piece) {
                                        return file.write(piece.data(), piece.size()) == piece.size();
                                    });
@@ -63,12 +63,6 @@ std::optional<QString> takePage(const QString& pagePath)
     }
     QStringDecoder gbk("GBK");
     return gbk.decode(bytes);
-}
-
-bool isOrdinaryFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile();
 }
 
 void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Session& session,
@@ -120,7 +114,7 @@ void Main(const LaunchSettings& settings, Session& session, platform::MessageHos
 {
     const QString localPath = settings.applicationFolder + QLatin1Char('/') + kClientFileName;
     checkForUpdate(settings, localPath, session, messages);
-    if (isOrdinaryFile(localPath)
+    if (QFileInfo(localPath).isFile()
         && !QProcess::startDetached(localPath, { QString::fromLatin1(platform::kLaunchToken) })) {
         qCWarning(lcLauncher) << "cannot start" << localPath;
     }

@@ -136,9 +136,7 @@ platform::FileTime GetRemoteFileTime(const QString& address, Session& session)
         qCDebug(lcLauncher) << "not a download address:" << address;
         return 0;
     }
-    const HttpRequest request { *url,
-                                { "Accept-Language: en", "Connection: Keep-Alive", "Pragma: no-cache",
-                                  "Cache-Control: no-cache" } };
+    const HttpRequest request { *url, { "Accept-Language: en", "Connection: Keep-Alive" } };
     const std::optional<HttpHead> head = fetchHead(request, session.limits);
     if (!head) {
         return 0;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <unistd.h>
 
@@ -15,14 +17,13 @@ namespace launcher {
 
 namespace {
 
-const QList<QByteArray> kNoCache = { "Pragma: no-cache", "Cache-Control: no-cache" };
 constexpr qint64 kMaxClientBytes = qint64(1) << 30;
 
 std::optional<Signature> fetchSignature(const QByteArray& url, const HttpLimits& limits)
 {
     QByteArray bytes;
     const BodyRules rules { sizeof(Signature), false, limits.total };
-    const bool fetched = fetchBody({ url, kNoCache }, limits, rules, [&bytes](QByteArrayView piece) {
+    const bool fetched = fetchBody({ url, {} }, limits, rules, [&bytes](QByteArrayView piece) {
         bytes += piece;
         return true;
     });
@@ -121,7 +122,7 @@ bool DownloadUpdate(const QString& localPath, const QString& address, platform::
         return true;
     });
     const BodyRules rules { kMaxClientBytes, true, session.limits.downloadTotal };
-    const bool complete = fetchBody({ *url, kNoCache }, session.limits, rules,
+    const bool complete = fetchBody({ *url, {} }, session.limits, rules,
                                     [&pieces](QByteArrayView bytes) { return pieces.feed(bytes); })
         && pieces.finish();
     if (!complete || !download.flush() || ::fsync(download.handle()) != 0) {
@@ -132,11 +133,11 @@ bool DownloadUpdate(const QString& localPath, const QString& address, platform::
         qCWarning(lcLauncher) << "the signature of" << *url << "does not verify - the client is not updated";
         return false;
     }
-    download.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                            | QFileDevice::ExeOther);
+    const bool executable = download.setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     download.close();
-    if (!platform::setLastWriteTime(download.fileName(), remoteTime)
+    if (!executable || !platform::setLastWriteTime(download.fileName(), remoteTime)
         || ::rename(QFile::encodeName(download.fileName()).constData(), QFile::encodeName(localPath).constData())
             != 0) {
         qCWarning(lcLauncher) << "cannot put the new client in place at" << localPath;

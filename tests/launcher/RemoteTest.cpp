@@ -127,6 +127,7 @@ TEST_F(RemoteQuery, SendsOneHttp10GetWithItsTwoHeaders)
     EXPECT_EQ(requests[0].value(0), "GET /files/CLIENT.EXE HTTP/1.0");
     EXPECT_TRUE(requests[0].contains("Accept-Language: en"));
     EXPECT_TRUE(requests[0].contains("Connection: Keep-Alive"));
+    EXPECT_TRUE(requests[0].contains("Pragma: no-cache")) << "fetched afresh, past any cache";
     EXPECT_TRUE(requests[0].contains("Host: " + server.host()));
 }
 

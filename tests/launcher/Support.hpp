@@ -12,8 +12,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <chrono>
-
 namespace launcher::test {
 
 // Limits that let a misbehaving server fail a test in about a second.
