@@ -16,9 +16,6 @@ namespace {
 
 using namespace launcher::test;
 
-constexpr qint64 kOld = 1500000000;
-constexpr qint64 kNew = 1600000000;
-
 TEST(PieceSplitter, HandsOnPiecesOf512)
 {
     struct Case {

@@ -14,6 +14,10 @@
 
 namespace launcher::test {
 
+// Unix times of the client at home and of the newer one on the server.
+constexpr qint64 kOld = 1500000000;
+constexpr qint64 kNew = 1600000000;
+
 // Limits that let a misbehaving server fail a test in about a second.
 HttpLimits quickLimits();
 
