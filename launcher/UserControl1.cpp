@@ -16,10 +16,11 @@ constexpr std::int32_t kDefaultMax = 100;
 constexpr std::int32_t kDefaultMin = 0;
 const QColor kFillColor(0, 0, 255);
 
-QFrame* pictureArea(QWidget* parent, const char* name)
+QFrame* pictureArea(QWidget* parent, const char* name, int frameStyle)
 {
     auto* picture = new QFrame(parent);
     picture->setObjectName(QLatin1String(name));
+    picture->setFrameStyle(frameStyle);
     picture->setAutoFillBackground(true);
     return picture;
 }
@@ -37,9 +38,10 @@ void letMessagesRun()
 }
 
 UserControl1::UserControl1(QWidget* parent)
-    : QWidget(parent), Picture1(pictureArea(this, "Picture1")), Picture2(pictureArea(this, "Picture2"))
+    : QWidget(parent)
+    , Picture1(pictureArea(this, "Picture1", QFrame::Panel | QFrame::Sunken))
+    , Picture2(pictureArea(this, "Picture2", QFrame::NoFrame))
 {
-    static_cast<QFrame*>(Picture1)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setGeometry(rect());
     Picture2->setGeometry(rect());
     QPalette fill = Picture2->palette();

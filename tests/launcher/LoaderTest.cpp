@@ -8,7 +8,6 @@
 #include <platform/LaunchToken.hpp>
 #include <platform/ScriptedMessages.hpp>
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QStringEncoder>
 
