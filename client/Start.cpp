@@ -1,8 +1,9 @@
 #include "Start.hpp"
 
 #include "Dialogs.hpp"
-#include "LaunchToken.hpp"
 #include "MainWindow.hpp"
+
+#include <platform/LaunchToken.hpp>
 
 #include <QApplication>
 
@@ -15,7 +16,7 @@ QString commandTail(const QStringList& arguments)
 
 bool carriesLaunchToken(const QStringList& arguments)
 {
-    return commandTail(arguments) == QLatin1String(kLaunchToken);
+    return commandTail(arguments) == QLatin1String(platform::kLaunchToken);
 }
 
 QString launchGateMessage()
