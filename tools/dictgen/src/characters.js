@@ -30,6 +30,10 @@ const OVERRIDES = new Map([
   ['行', 'háng'],
 ]);
 
+// Characters whose reading the tuning text may not change: the rows the
+// tables are known by.
+const FIXED_CHARACTERS = new Set([...'吖爱的女行咗']);
+
 function goPinyinReadings(path) {
   let text;
   try {
@@ -89,4 +93,4 @@ function characterReadings() {
   return chars;
 }
 
-module.exports = { characterReadings };
+module.exports = { characterReadings, FIXED_CHARACTERS };
