@@ -28,11 +28,12 @@ const FALLBACK = new Map([
 // is read háng, so that its xíng words are carried by the phrase table.
 const OVERRIDES = new Map([
   ['行', 'háng'],
+  ['不', 'bú'],
 ]);
 
 // Characters whose reading the tuning text may not change: the rows the
 // tables are known by.
-const FIXED_CHARACTERS = new Set([...'吖爱的女行咗']);
+const FIXED_CHARACTERS = new Set([...'吖爱的女行咗不']);
 
 function goPinyinReadings(path) {
   let text;

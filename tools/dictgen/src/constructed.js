@@ -5,7 +5,7 @@
 //   characters X the word list begins an X不… word with (看不见, 对不起), and
 //   its most probable two-character words XY;
 // - the tone sandhi of 一 and 不 before its most probable characters X: 一X
-//   (一碗 yì wǎn, 一件 yí jiàn) and, before a fourth tone, 不X (不去 bú qù).
+//   (一碗 yì wǎn, 一件 yí jiàn) and 不X (不去 bú qù, 不好 bù hǎo).
 // The phrase selection keeps those that the tuning text shows to help.
 const { inRange } = require('./range');
 const { parseSyllable } = require('./pinyin');
@@ -40,7 +40,7 @@ function constructedWords(words) {
   }
   for (const [x, [reading, prob]] of mostProbable(entries.filter(([w]) => w.length === 1), SANDHI_CHARACTERS)) {
     const tone = toneOf(reading);
-    if (tone === 4) add(`不${x}`, `bú ${reading}`, prob);
+    if (tone !== 5) add(`不${x}`, `${tone === 4 ? 'bú' : 'bù'} ${reading}`, prob);
     if (tone !== 5) add(`一${x}`, `${tone === 4 ? 'yí' : 'yì'} ${reading}`, prob);
   }
   return built;

@@ -11,6 +11,11 @@ const { random32 } = require('./random');
 const FORTUNES = ['chinese', 'tang300', 'song100'].map((f) => `/usr/share/games/fortunes/${f}`);
 const MANPAGES = '/usr/share/man/zh_CN';
 const FAQ = '/usr/share/doc/debian/FAQ/debian-faq.zh-cn.txt.gz';
+// Everyday prose written for the project (narrative, dialogue, school texts),
+// repeated so that the junctions between common words weigh as they do in
+// such text: 每天都 is 天 dōu more often than the place name 天都.
+const PROSE = path.join(__dirname, '..', 'data', 'everyday-tuning.txt');
+const PROSE_WEIGHT = 20;
 
 function readText(file) {
   try {
@@ -143,13 +148,15 @@ function filteredCorpus(lines, lineLabels) {
 
 const hasHanzi = (line) => /[\u4e00-\u9fa5]/.test(line);
 
-// The tuning text in two parts: the Debian texts and the sampled sentences
-// first, then, once the defaults are known, the coverage lines of the phrases
+// The tuning text in two parts: the Debian texts, the everyday prose and the
+// sampled sentences first, then, once the defaults are known, the coverage lines of the phrases
 // that read differently from them.
 function tuningLines(words, sampledChars) {
   const lines = [];
   for (const file of FORTUNES) lines.push(...readText(file).split('\n'));
   for (const file of filesUnder(MANPAGES)) lines.push(...readText(file).split('\n'));
+  const prose = readText(PROSE).split('\n');
+  for (let i = 0; i < PROSE_WEIGHT; i++) lines.push(...prose);
   const sampler = wordSampler(words, 0x4d617276);
   lines.push(...sampledText(sampler, sampledChars));
   return {
