@@ -149,8 +149,8 @@ function filteredCorpus(lines, lineLabels) {
 const hasHanzi = (line) => /[\u4e00-\u9fa5]/.test(line);
 
 // The tuning text in two parts: the Debian texts, the everyday prose and the
-// sampled sentences first, then, once the defaults are known, the coverage lines of the phrases
-// that read differently from them.
+// sampled sentences first, then, once the defaults are known, the coverage
+// lines of the phrases that read differently from them.
 function tuningLines(words, sampledChars) {
   const lines = [];
   for (const file of FORTUNES) lines.push(...readText(file).split('\n'));

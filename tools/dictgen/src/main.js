@@ -141,9 +141,10 @@ function main() {
   const rankOf = new Map(phrases.map((p, r) => [p.word, r]));
   log(`${phrases.length} usable phrases, ${built.size} of them built (A-not-A, 一 and 不 sandhi); left out: ${JSON.stringify(rejected)}`);
 
-  // The Debian texts and the sampled sentences are labelled first: where a
-  // character stands alone there, its most frequent reading may replace its
-  // default before the phrases are judged against the defaults.
+  // The Debian texts, the everyday prose and the sampled sentences are
+  // labelled first: where a character stands alone there, its most frequent
+  // reading may replace its default before the phrases are judged against the
+  // defaults.
   const syllables = new Syllables();
   const base = tuningLines(words, SAMPLED_CHARS);
   const alone = new Map();
