@@ -159,8 +159,10 @@ private:
 }  // namespace
 
 SheetGeometry::SheetGeometry(double fontPoints)
-    : p(fontPoints), a(1.7 * fontPoints), b(1.7 * fontPoints), rowHeight(3 * a + 6 * b)
+    : p(fontPoints), a(1.7 * fontPoints), b(a), rowHeight(3 * a + 6 * b)
 {
+    if (!(fontPoints > 0))
+        return;  // no font size, no squares
     cols = std::int16_t(wholePart(kUsableWidth / b / 6, std::numeric_limits<std::int16_t>::max()));
     rows = std::int32_t(wholePart(kUsableHeight / rowHeight, std::numeric_limits<std::int32_t>::max()));
 }
