@@ -18,7 +18,7 @@ PageImage::~PageImage() = default;
 void PageImage::setPicture(std::shared_ptr<const meta::PagePicture> picture)
 {
     picture_ = std::move(picture);
-    cache_ = QImage();
+    cacheValid_ = false;
     update();
 }
 
@@ -26,16 +26,19 @@ QImage PageImage::rendered()
 {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(contentsRect().size()) * ratio).toSize();
-    if (cache_.size() == pixels && !cache_.isNull())
+    if (cacheValid_ && cache_.size() == pixels)
         return cache_;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    if (picture_ && !image.isNull()) {
-        QPainter painter(&image);
+    // The buffer is kept from page to page: a new one of a few megabytes
+    // costs more than drawing the page into it.
+    if (cache_.size() != pixels)
+        cache_ = QImage(pixels, QImage::Format_RGB32);
+    cache_.fill(Qt::white);
+    if (picture_ && !cache_.isNull()) {
+        QPainter painter(&cache_);
         picture_->render(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
     }
-    image.setDevicePixelRatio(ratio);
-    cache_ = image;
+    cache_.setDevicePixelRatio(ratio);
+    cacheValid_ = true;
     return cache_;
 }
 

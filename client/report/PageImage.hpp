@@ -33,6 +33,7 @@ protected:
 private:
     std::shared_ptr<const meta::PagePicture> picture_;
     QImage cache_;
+    bool cacheValid_ = false;
 };
 
 }  // namespace report

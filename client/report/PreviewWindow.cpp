@@ -176,9 +176,13 @@ void prForm1::createControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAutoFillBackground(true);
 
-    // Only the workspace behind the sheet takes the darker colour.
+    // Only the workspace behind the sheet takes the darker colour; the
+    // controls around it keep the usual one (set explicitly, since a palette
+    // with no colour of its own inherits the window's).
+    QPalette usual = QApplication::palette();
+    usual.setColor(QPalette::Window, usual.color(QPalette::Window));
     for (QWidget* control : std::initializer_list<QWidget*>{Picture1, HScroll1, VScroll1, Label1})
-        control->setPalette(QApplication::palette());
+        control->setPalette(usual);
 }
 
 void prForm1::Form_Load()
