@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace report {
 
@@ -350,19 +351,19 @@ void prForm1::placeSheet()
 
 void prForm1::HScroll1_Change(int value)
 {
-    image1_->hide();
-    Shape1->hide();
-    sheet_.moveLeft(HomeLeft - value);
-    centreImage();
-    image1_->show();
-    Shape1->show();
+    moveSheet(QPointF(HomeLeft - value, sheet_.top()));
 }
 
 void prForm1::VScroll1_Change(int value)
 {
+    moveSheet(QPointF(sheet_.left(), HomeTop - value));
+}
+
+void prForm1::moveSheet(const QPointF& topLeft)
+{
     image1_->hide();
     Shape1->hide();
-    sheet_.moveTop(HomeTop - value);
+    sheet_.moveTopLeft(topLeft);
     centreImage();
     image1_->show();
     Shape1->show();
@@ -377,7 +378,7 @@ void prForm1::print(Command command)
     printing_ = true;
     if (command == PrintPage) {
         if (const auto& picture = image1_->picture())
-            reportPrinting(printPicture(printer_, picture.get()));
+            reportPrinting(printPicture(printer_, *picture));
     } else {
         const bool started = printPageFiles(printer_, LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
                                             [this](const std::shared_ptr<const meta::PagePicture>& page) {

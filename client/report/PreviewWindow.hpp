@@ -88,6 +88,7 @@ private:
     void fullSize();
     void halfSize();
     void centreImage();
+    void moveSheet(const QPointF& topLeft);
     void placeSheet();
     void print(Command command);
     void reportPrinting(bool started);

@@ -21,11 +21,9 @@ void preparePrinter(platform::Printer& printer)
     printer.setDrawWidth(5);
 }
 
-bool printPicture(platform::Printer& printer, const platform::Picture* picture)
+bool printPicture(platform::Printer& printer, const platform::Picture& picture)
 {
-    if (!picture)
-        return true;
-    printer.paintPicture(*picture, 0, 0);
+    printer.paintPicture(picture, 0, 0);
     const bool started = printer.documentOpen();
     printer.endDoc();
     return started;

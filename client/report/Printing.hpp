@@ -27,8 +27,8 @@ namespace report {
 void preparePrinter(platform::Printer& printer);
 
 /// Prints picture at (0, 0) in its own size as a print document of its own.
-/// Null prints nothing. False when the printer could not start a document.
-bool printPicture(platform::Printer& printer, const platform::Picture* picture);
+/// False when the printer could not start a document.
+bool printPicture(platform::Printer& printer, const platform::Picture& picture);
 
 using ShowPage = std::function<void(const std::shared_ptr<const meta::PagePicture>&)>;
 
