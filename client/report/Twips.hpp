@@ -1,0 +1,21 @@
+#pragma once
+// Window places and sizes are kept in twips (1/1440 inch) and shown at 15
+// twips a pixel, as the main window does.
+
+#include <QRect>
+
+#include <cmath>
+
+namespace report {
+
+inline int px(double twips)
+{
+    return int(std::lround(twips / 15.0));
+}
+
+inline QRect twipsRect(double left, double top, double width, double height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+}  // namespace report
