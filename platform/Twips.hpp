@@ -9,12 +9,12 @@
 namespace platform {
 
 // px(240) == 16.
-inline int px(int twips)
+inline int px(double twips)
 {
     return int(std::lround(twips / 15.0));
 }
 
-inline QRect twipsRect(int left, int top, int width, int height)
+inline QRect twipsRect(double left, double top, double width, double height)
 {
     return QRect(px(left), px(top), px(width), px(height));
 }

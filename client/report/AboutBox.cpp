@@ -1,8 +1,9 @@
 #include "AboutBox.hpp"
 
 #include "Author.hpp"
-#include "Twips.hpp"
 #include "WindowSkin.hpp"
+
+#include <platform/Twips.hpp>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,9 @@
 #include <QScreen>
 
 namespace report {
+
+using platform::px;
+using platform::twipsRect;
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "PageImage.hpp"
 #include "Printing.hpp"
 #include "Routines.hpp"
-#include "Twips.hpp"
 
 #include <client/meta/MessageSink.hpp>
 #include <client/meta/PagePicture.hpp>
 #include <platform/Printer.hpp>
+#include <platform/Twips.hpp>
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +24,9 @@
 #include <limits>
 
 namespace report {
+
+using platform::px;
+using platform::twipsRect;
 
 namespace {
 
