@@ -3,9 +3,9 @@
 // held-out text of the accuracy check. Usage: node src/main.js REPO_ROOT
 const fs = require('fs');
 const path = require('path');
-const words = require('@pinyin-pro/data/complete.json');
 const { characterReadings, FIXED_CHARACTERS } = require('./characters');
 const { constructedWords } = require('./constructed');
+const { wordList, isVerb } = require('./wordlist');
 const { parseSyllable } = require('./pinyin');
 const { loadPhrases } = require('./phrases');
 const { compareCharacters, sortPhrases } = require('./order');
@@ -135,11 +135,13 @@ function main() {
   }
   const chars = characterReadings().sort(compareCharacters);
   log(`${chars.length} characters`);
-  const built = constructedWords(words);
+  const { words, cedict, neutralised } = wordList();
+  log(`${neutralised} words of the word list take CC-CEDICT's neutral tones or read as repeated verbs`);
+  const built = constructedWords(words, (ch, syl) => isVerb(cedict, ch, syl));
   const { phrases: usable, rejected } = loadPhrases({ ...words, ...Object.fromEntries(built) });
   const phrases = sortPhrases(usable);
   const rankOf = new Map(phrases.map((p, r) => [p.word, r]));
-  log(`${phrases.length} usable phrases, ${built.size} of them built (A-not-A, 一 and 不 sandhi); left out: ${JSON.stringify(rejected)}`);
+  log(`${phrases.length} usable phrases, ${built.size} of them built (A-not-A, 一 and 不 sandhi, repeated verbs); left out: ${JSON.stringify(rejected)}`);
 
   // The Debian texts, the everyday prose and the sampled sentences are
   // labelled first: where a character stands alone there, its most frequent
