@@ -5,9 +5,7 @@
 //   characters X the word list begins an X不… word with (看不见, 对不起), and
 //   its most probable two-character words XY;
 // - the tone sandhi of 一 and 不 before its most probable characters X: 一X
-//   (一碗 yì wǎn, 一件 yí jiàn) and 不X (不去 bú qù, 不好 bù hǎo);
-// - those of these characters that are verbs said twice, the second time
-//   neutral (说说 shuō shuo), when isVerb(X, syllable) says so.
+//   (一碗 yì wǎn, 一件 yí jiàn) and 不X (不去 bú qù, 不好 bù hǎo).
 // The phrase selection keeps those that the tuning text shows to help.
 const { inRange } = require('./range');
 const { parseSyllable } = require('./pinyin');
@@ -23,7 +21,7 @@ function mostProbable(entries, n) {
 
 // words: the word list (word -> [reading, probability]). Returns the built
 // words that it lacks, as a Map word -> [reading, probability].
-function constructedWords(words, isVerb = () => false) {
+function constructedWords(words) {
   const built = new Map();
   const add = (word, reading, prob) => {
     if (!words[word] && !built.has(word)) built.set(word, [reading, prob]);
@@ -44,8 +42,6 @@ function constructedWords(words, isVerb = () => false) {
     const tone = toneOf(reading);
     if (tone !== 5) add(`不${x}`, `${tone === 4 ? 'bú' : 'bù'} ${reading}`, prob);
     if (tone !== 5) add(`一${x}`, `${tone === 4 ? 'yí' : 'yì'} ${reading}`, prob);
-    const syl = parseSyllable(reading);
-    if (syl && tone !== 5 && isVerb(x, syl)) add(`${x}${x}`, `${reading} ${syl.toneless}`, prob);
   }
   return built;
 }

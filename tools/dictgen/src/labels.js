@@ -14,8 +14,9 @@
 //   (跑得快, 长得高): de, and 长 before it reads zhǎng;
 // - 只 standing alone: zhī after a numeral or a demonstrative (三只, 这只),
 //   zhǐ (only) elsewhere;
-// - a verb said twice (说说, 聊聊) reads its second syllable neutral, as the
-//   repeated verbs of the word list do (wordlist.js).
+// - a verb said twice (聊聊, 尝尝) reads its second syllable neutral, as the
+//   repeated verbs of the word list do (wordlist.js), unless CC-CEDICT reads
+//   the pair otherwise.
 const { segment, addDict, OutputFormat } = require('pinyin-pro');
 const { wordList, isVerb } = require('./wordlist');
 const { parseSyllable, NEUTRAL_TONE } = require('./pinyin');
@@ -35,7 +36,9 @@ function repeatedVerb(chars, syls, ws, wordOf, i) {
   const word = ws[wordOf[i]].text;
   const pair = wordOf[i] === wordOf[i - 1] ? word === chars[i] + chars[i] : word.length === 1 && ws[wordOf[i - 1]].text.length === 1;
   const syl = parseSyllable(syls[i] ?? '');
-  return pair && syl !== null && syl.tone !== NEUTRAL_TONE && isVerb(wordList().cedict, chars[i], syl);
+  const { cedict } = wordList();
+  return pair && syl !== null && syl.tone !== NEUTRAL_TONE && !cedict.readings.has(chars[i] + chars[i])
+    && isVerb(cedict, chars[i], syl);
 }
 
 // Characters after which 地 alone is the ground, not the particle.
