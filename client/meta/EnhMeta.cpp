@@ -1,6 +1,7 @@
 #include "client/meta/EnhMeta.hpp"
 
 #include "client/meta/Logging.hpp"
+#include "client/meta/Numbers.hpp"
 #include "platform/Printer.hpp"
 
 #include <algorithm>
@@ -17,29 +18,8 @@ constexpr std::int32_t kDefaultCharset = 1;
 constexpr std::int32_t kOutTrueTypeOnlyPrecision = 7;
 // DT_WORDBREAK | DT_EXTERNALLEADING, always added to a text box's flags.
 constexpr std::uint32_t kTextBoxFormat = DT_WORDBREAK | DT_EXTERNALLEADING;
-// GDI keeps coordinates within 27 bits; clamping there also keeps every sum
-// of a few device values inside 32 bits.
-constexpr double kDeviceLimit = 1 << 27;
-
 const QString kCreationFailed = QStringLiteral("Metafile creation failed");
 const QString kReleaseFailed = QStringLiteral("Delete metafile error in function clMeta !");
-
-// Nearest whole number, halves to the even neighbour, saturated to 32 bits
-// (NaN gives 0).
-std::int32_t roundEven(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::nearbyint(value);
-    return static_cast<std::int32_t>(std::clamp(rounded, double(std::numeric_limits<std::int32_t>::min()),
-        double(std::numeric_limits<std::int32_t>::max())));
-}
-
-std::int32_t saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 double radians(double degrees)
 {
@@ -202,16 +182,7 @@ void EnhMeta::OpenMeta(const QString& MF, std::int32_t l, std::int32_t t, std::i
         pageClosed_ = true;
     }
 
-    const platform::ReferenceDevice printer = printer_.referenceDevice();
-    ReferenceDevice reference;
-    reference.dpiX = printer.dpiX;
-    reference.dpiY = printer.dpiY;
-    reference.widthPx = printer.widthPixels;
-    reference.heightPx = printer.heightPixels;
-    reference.widthMm = printer.widthMillimetres;
-    reference.heightMm = printer.heightMillimetres;
-
-    pageDC_ = pages_->createPage(MF, reference, frameRect_);
+    pageDC_ = pages_->createPage(MF, pageReference(), frameRect_);
     if (!pageDC_) {
         messages_->showMessage(kCreationFailed, QString());
         return;
@@ -236,6 +207,19 @@ void EnhMeta::CloseMeta()
         report_.reset();
         recording_ = false;
     }
+}
+
+ReferenceDevice EnhMeta::pageReference() const
+{
+    const platform::ReferenceDevice printer = printer_.referenceDevice();
+    ReferenceDevice reference;
+    reference.dpiX = printer.dpiX;
+    reference.dpiY = printer.dpiY;
+    reference.widthPx = printer.widthPixels;
+    reference.heightPx = printer.heightPixels;
+    reference.widthMm = printer.widthMillimetres;
+    reference.heightMm = printer.heightMillimetres;
+    return reference;
 }
 
 bool EnhMeta::finishPage()

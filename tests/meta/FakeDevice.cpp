@@ -315,6 +315,13 @@ std::int32_t FakeDevice::drawText(std::u16string_view text, const Rect& box, std
     return text.empty() ? 0 : 1;
 }
 
+bool FakeDevice::stretchImage(const Rect& dest, const ImagePixels& image)
+{
+    if (!image.valid())
+        return false;
+    return log({ "stretchImage", { image.width, image.height }, corners(dest), {} });
+}
+
 std::unique_ptr<DeviceContext> FakePages::createPage(
     const QString& path, const ReferenceDevice& reference, const Rect& frame)
 {
