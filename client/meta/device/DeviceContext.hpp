@@ -77,8 +77,8 @@ struct LogFont {
 };
 
 // An image for stretchImage: width x height pixels, the top row first, each
-// pixel 0x00RRGGBB (not a COLORREF: red is in the third byte, as in QImage's
-// RGB32).
+// pixel 0xffRRGGBB as in QImage's RGB32 (not a COLORREF: red is in the third
+// byte; the high byte is ignored).
 struct ImagePixels {
     std::int32_t width = 0;
     std::int32_t height = 0;

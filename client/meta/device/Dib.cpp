@@ -41,7 +41,7 @@ std::uint64_t strideOf(std::uint64_t width, std::uint32_t bitsPerPixel)
 
 std::uint32_t rgbOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+    return 0xff000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
 }
 
 } // namespace
@@ -119,7 +119,7 @@ bool decodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
 
     out.width = width;
     out.height = std::int32_t(rows);
-    out.pixels.assign(std::size_t(std::uint64_t(width) * rows), 0);
+    out.pixels.assign(std::size_t(std::uint64_t(width) * rows), rgbOf(0, 0, 0));
     for (std::uint64_t y = 0; y < rows; ++y) {
         const std::uint8_t* row = bits.data() + std::size_t((topDown ? y : rows - 1 - y) * stride);
         std::uint32_t* target = out.pixels.data() + std::size_t(y * std::uint64_t(width));
@@ -138,7 +138,7 @@ bool decodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
                 const std::size_t bit = ux * bitsPerPixel;
                 const unsigned shift = unsigned(8 - bitsPerPixel - bit % 8);
                 const std::size_t index = (row[bit / 8] >> shift) & ((1u << bitsPerPixel) - 1);
-                target[x] = index < palette.size() ? palette[index] : 0;
+                target[x] = index < palette.size() ? palette[index] : rgbOf(0, 0, 0);
                 break;
             }
             }

@@ -27,7 +27,7 @@ Dib encodeDib(const ImagePixels& image);
 struct DecodedImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint32_t> pixels; // top row first, 0x00RRGGBB
+    std::vector<std::uint32_t> pixels; // top row first, 0xffRRGGBB
 
     ImagePixels view() const { return {width, height, pixels}; }
 };
