@@ -236,7 +236,7 @@ bool FakeDevice::closeFigure()
 }
 bool FakeDevice::fillPath()
 {
-    return log({ "fillPath", {}, {}, {} });
+    return log({ "fillPath", { r->selectedPen, r->selectedBrush }, {}, {} });
 }
 bool FakeDevice::strokePath()
 {
@@ -244,7 +244,7 @@ bool FakeDevice::strokePath()
 }
 bool FakeDevice::strokeAndFillPath()
 {
-    return log({ "strokeAndFillPath", {}, {}, {} });
+    return log({ "strokeAndFillPath", { r->selectedPen, r->selectedBrush }, {}, {} });
 }
 
 bool FakeDevice::moveTo(Point p)
@@ -264,7 +264,7 @@ bool FakeDevice::polyline(std::span<const Point> points)
 
 bool FakeDevice::polyBezier(std::span<const Point> points)
 {
-    return log({ "polyBezier", {}, { points.begin(), points.end() }, {} });
+    return log({ "polyBezier", { r->selectedPen }, { points.begin(), points.end() }, {} });
 }
 
 bool FakeDevice::arc(const Rect& box, Point start, Point end)
