@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -90,6 +91,18 @@ Loaded failed(const QString& why)
     return { std::nullopt, why };
 }
 
+Loaded metafile(PictureFile::Kind kind, std::optional<QSize> size, QByteArray bytes)
+{
+    if (!size)
+        return failed(kind == PictureFile::Kind::EnhancedMetafile ? QStringLiteral("the enhanced metafile has no size")
+                                                                  : QStringLiteral("the Windows metafile has no size"));
+    PictureFile picture;
+    picture.kind = kind;
+    picture.sizeHimetric = *size;
+    picture.bytes = std::move(bytes);
+    return { std::move(picture), {} };
+}
+
 Loaded loadEmf(QByteArray bytes)
 {
     if (bytes.size() < kEmfHeaderMinimum || std::uint64_t(u32(bytes, 4)) > std::uint64_t(bytes.size()))
@@ -97,14 +110,7 @@ Loaded loadEmf(QByteArray bytes)
     // The frame, hundredths of a millimetre: left, top, right, bottom.
     const double width = double(i32(bytes, 32)) - i32(bytes, 24);
     const double height = double(i32(bytes, 36)) - i32(bytes, 28);
-    const std::optional<QSize> size = himetric(width, height);
-    if (!size)
-        return failed(QStringLiteral("the enhanced metafile has no size"));
-    PictureFile picture;
-    picture.kind = PictureFile::Kind::EnhancedMetafile;
-    picture.sizeHimetric = *size;
-    picture.bytes = std::move(bytes);
-    return { std::move(picture), {} };
+    return metafile(PictureFile::Kind::EnhancedMetafile, himetric(width, height), std::move(bytes));
 }
 
 Loaded loadWmf(QByteArray bytes)
@@ -117,14 +123,7 @@ Loaded loadWmf(QByteArray bytes)
         return failed(QStringLiteral("the Windows metafile has no size"));
     const double width = std::abs(double(i16(bytes, 10)) - i16(bytes, 6)) * kHimetricPerInch / inch;
     const double height = std::abs(double(i16(bytes, 12)) - i16(bytes, 8)) * kHimetricPerInch / inch;
-    const std::optional<QSize> size = himetric(width, height);
-    if (!size)
-        return failed(QStringLiteral("the Windows metafile has no size"));
-    PictureFile picture;
-    picture.kind = PictureFile::Kind::WindowsMetafile;
-    picture.sizeHimetric = *size;
-    picture.bytes = std::move(bytes);
-    return { std::move(picture), {} };
+    return metafile(PictureFile::Kind::WindowsMetafile, himetric(width, height), std::move(bytes));
 }
 
 Loaded loadBitmap(QFile& file)
