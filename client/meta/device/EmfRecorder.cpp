@@ -1062,7 +1062,8 @@ bool EmfRecorder::stretchImage(const Rect& dest, const ImagePixels& image)
     PU_BITMAPINFO info = reinterpret_cast<PU_BITMAPINFO>(dib.info.data());
     const Rect drawn = inclusive(dest);
     const bool ok = d->append(U_EMRSTRETCHDIBITS_set(rectl(drawn), point32_set(dest.left, dest.top),
-                                                     point32_set(dest.right - dest.left, dest.bottom - dest.top),
+                                                     point32_set(clamp32(std::int64_t(dest.right) - dest.left),
+                                                                 clamp32(std::int64_t(dest.bottom) - dest.top)),
                                                      point32_set(0, 0), point32_set(image.width, image.height),
                                                      U_DIB_RGB_COLORS, U_SRCCOPY, info, std::uint32_t(dib.bits.size()),
                                                      reinterpret_cast<char*>(dib.bits.data())));
