@@ -170,7 +170,7 @@ Loaded load(const QString& path)
         return failed(file.errorString());
     const QByteArray head = file.peek(44);
     if (isEmf(head) || isPlaceableWmf(head)) {
-        QByteArray bytes = file.read(kMaxPictureFileBytes);
+        QByteArray bytes = file.read(std::min(file.size(), kMaxPictureFileBytes));
         if (file.error() != QFileDevice::NoError)
             return failed(file.errorString());
         return isEmf(head) ? loadEmf(std::move(bytes)) : loadWmf(std::move(bytes));
