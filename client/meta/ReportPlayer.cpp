@@ -2,7 +2,6 @@
 
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/Logging.hpp"
-#include "client/meta/Numbers.hpp"
 #include "client/meta/ReportLine.hpp"
 
 #include <QFile>
