@@ -278,7 +278,8 @@ QString confinedPagePath(const QString& recorded, const QDir& folder)
     const QString name = recorded.mid(cut + 1);
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(u'\0')))
         return {};
-    const QString path = folder.absoluteFilePath(name);
+    // Joined by hand: QDir takes a name starting with ":" for a resource.
+    const QString path = folder.absolutePath() + u'/' + name;
     // A link standing under that name would lead the page out of the folder.
     if (QFileInfo(path).isSymLink())
         return {};

@@ -312,7 +312,7 @@ TEST_P(PagePaths, PagesAreWrittenOnlyInsideThePlaybackFolder)
         return;
     }
     ASSERT_EQ(pages->pages.size(), 1u);
-    EXPECT_EQ(pages->pages[0].path, dir.filePath(GetParam().written));
+    EXPECT_EQ(pages->pages[0].path, dir.path() + u'/' + GetParam().written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Confined, PagePaths,
@@ -320,6 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Confined, PagePaths,
         PagePathCase{ "another_folder", "/var/tmp/sheets/t1.emf", "t1.emf" },
         PagePathCase{ "windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf" },
         PagePathCase{ "climbing_out", "../../../etc/t3.emf", "t3.emf" },
+        PagePathCase{ "resource_name", ":t4.emf", ":t4.emf" },
         PagePathCase{ "parent_folder", "sheets/..", "" }, PagePathCase{ "this_folder", ".", "" },
         PagePathCase{ "no_name", "/tmp/sheets/", "" }, PagePathCase{ "planted_link", "link.emf", "" }),
     [](const auto& info) { return std::string(info.param.name); });
