@@ -4,9 +4,9 @@
 // 200 KB, rendering for the screen under 100 ms. And the recorder under
 // deeply nested saved states, which a picture placed on a page can bring.
 
-#include "meta/device/EmfPlayer.hpp"
-#include "meta/device/EmfRecorder.hpp"
-#include "meta/device/PainterDevice.hpp"
+#include "client/meta/device/EmfPlayer.hpp"
+#include "client/meta/device/EmfRecorder.hpp"
+#include "client/meta/device/PainterDevice.hpp"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -26,8 +26,8 @@
 #include "client/meta/MessageSink.hpp"
 #include "client/meta/PageFactory.hpp"
 #include "client/meta/PreviewHook.hpp"
-#include "client/meta/ReportLine.hpp"
 #include "client/meta/device/DeviceContext.hpp"
+#include "client/report/format/ReportLine.hpp"
 #include "platform/PictureFile.hpp"
 
 #include <QRectF>
@@ -38,8 +38,15 @@
 #include <memory>
 #include <stdexcept>
 
+class QDir;
+class QIODevice;
+
 namespace platform {
 class Printer;
+}
+
+namespace report {
+struct ReportPlayback;
 }
 
 namespace meta {
@@ -279,7 +286,7 @@ private:
     template <typename... Args> void record(QStringView keyword, const Args&... args)
     {
         if (recording_ && report_)
-            report_->write(reportLine(keyword, args...));
+            report_->write(report::reportLine(keyword, args...));
     }
 
     // Records a shape call under "L", "F" or "LF" + name: its own arguments,
@@ -295,7 +302,7 @@ private:
                                                   : QStringLiteral("LF");
         QString keyword = prefix;
         keyword += name;
-        ReportLine line = reportLine(keyword, args...);
+        report::ReportLine line = report::reportLine(keyword, args...);
         if (mode != Draw::Fill)
             line.add(pwidth).add(pcol).add(psty);
         if (mode != Draw::Line)
@@ -395,7 +402,7 @@ private:
     std::array<Point, 43> pts_{};
     // Box, in page units, that the next gradient covers.
     Rect gradBox_;
-    std::unique_ptr<ReportWriter> report_;
+    std::unique_ptr<report::ReportWriter> report_;
     std::uint32_t closedPages_ = 0;
 
     std::int32_t lineWidth_ = 1;
@@ -409,5 +416,9 @@ private:
     std::int32_t gradientAngle_ = 0;
     std::int32_t gradientType_ = 0;
 };
+
+// Plays a report's lines on meta as FromReport does, with page files
+// confined to folder, but without a file and without the closing message.
+report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder);
 
 } // namespace meta

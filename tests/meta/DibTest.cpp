@@ -1,7 +1,7 @@
 // Bitmaps in EMF records: every uncompressed depth decodes to the same
 // picture, in either row order, and what does not fit is refused.
 
-#include "meta/device/Dib.hpp"
+#include "client/meta/device/Dib.hpp"
 
 #include <gtest/gtest.h>
 

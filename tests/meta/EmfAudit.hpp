@@ -4,7 +4,7 @@
 // is wrong with it, and which pen, brush and font each drawing record is
 // drawn with.
 
-#include "meta/device/EmfReader.hpp"
+#include "client/meta/device/EmfReader.hpp"
 
 #include <cstdint>
 #include <span>

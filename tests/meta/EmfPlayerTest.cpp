@@ -1,8 +1,8 @@
-#include "meta/device/EmfDump.hpp"
-#include "meta/device/EmfPlayer.hpp"
-#include "meta/device/EmfReader.hpp"
-#include "meta/device/EmfRecorder.hpp"
-#include "meta/device/PainterDevice.hpp"
+#include "client/meta/device/EmfDump.hpp"
+#include "client/meta/device/EmfPlayer.hpp"
+#include "client/meta/device/EmfReader.hpp"
+#include "client/meta/device/EmfRecorder.hpp"
+#include "client/meta/device/PainterDevice.hpp"
 
 #include <QFile>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "EmfAudit.hpp"
 
-#include "meta/device/EmfDump.hpp"
-#include "meta/device/EmfReader.hpp"
-#include "meta/device/EmfRecorder.hpp"
-#include "meta/device/GdiFont.hpp"
+#include "client/meta/device/EmfDump.hpp"
+#include "client/meta/device/EmfReader.hpp"
+#include "client/meta/device/EmfRecorder.hpp"
+#include "client/meta/device/GdiFont.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "meta/device/GdiFont.hpp"
-#include "meta/device/PainterDevice.hpp"
+#include "client/meta/device/GdiFont.hpp"
+#include "client/meta/device/PainterDevice.hpp"
 
 #include <QImage>
 #include <QPainter>

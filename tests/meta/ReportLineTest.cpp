@@ -3,6 +3,8 @@
 
 #include "PageFixture.hpp"
 
+#include "client/report/format/ReportLine.hpp"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 
 namespace meta::test {
 namespace {
+
+using namespace report;
 
 TEST(ReportLine, FieldTexts)
 {

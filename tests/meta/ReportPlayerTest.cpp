@@ -6,8 +6,8 @@
 #include "PageFixture.hpp"
 #include "RecordedPages.hpp"
 
-#include "client/meta/ReportLine.hpp"
-#include "client/meta/ReportPlayer.hpp"
+#include "client/report/format/ReportLine.hpp"
+#include "client/report/format/ReportReader.hpp"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -17,6 +17,9 @@
 
 namespace meta::test {
 namespace {
+
+using report::ReportKeyword;
+using report::reportKeywords;
 
 const QString kData = QStringLiteral(MARVISTEN_TEST_DATA);
 
@@ -358,7 +361,7 @@ TEST(ReportPlayer, PlaysLinesFromAnyDevice)
     QBuffer report;
     report.setData("OpenMeta_t0.emf_ 0_ 0_ 100_ 100\r\nnonsense\r\nLBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\nCloseMeta");
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const meta::ReportPlayback playback = playReportLines(meta, report, QDir(QStringLiteral("/tmp")));
+    const report::ReportPlayback playback = playReportLines(meta, report, QDir(QStringLiteral("/tmp")));
     EXPECT_TRUE(playback.read);
     EXPECT_EQ(playback.played, 3);
     EXPECT_EQ(playback.skipped, 1);

@@ -1,4 +1,4 @@
-#include "meta/device/TextLayout.hpp"
+#include "client/meta/device/TextLayout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "meta/device/PainterDevice.hpp"
-#include "meta/device/WmfPlayer.hpp"
+#include "client/meta/device/PainterDevice.hpp"
+#include "client/meta/device/WmfPlayer.hpp"
 
 #include <QImage>
 #include <QPainter>

@@ -4,10 +4,10 @@
 // Built as a libFuzzer target with clang (MARVISTEN_FUZZ=ON), and linked
 // with CorpusDriver.cpp into a program CTest runs over the stored corpus.
 
-#include "meta/device/EmfDump.hpp"
-#include "meta/device/EmfPlayer.hpp"
-#include "meta/device/EmfRecorder.hpp"
-#include "meta/device/WmfPlayer.hpp"
+#include "client/meta/device/EmfDump.hpp"
+#include "client/meta/device/EmfPlayer.hpp"
+#include "client/meta/device/EmfRecorder.hpp"
+#include "client/meta/device/WmfPlayer.hpp"
 #include "tests/fuzz/FuzzApplication.hpp"
 
 #include <QImage>

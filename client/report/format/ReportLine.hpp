@@ -18,8 +18,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
-namespace meta {
+namespace report {
 
 class ReportLine {
 public:
@@ -48,15 +49,24 @@ template <typename... Args> ReportLine reportLine(QStringView keyword, const Arg
     return line;
 }
 
-// A recorded call's keyword and the number of fields of a complete line,
-// the keyword included.
+// A recorded call's keyword and the kinds of the fields after it, one
+// letter a field: t text, p page path, n whole number, a angle (a whole
+// number given to a fractional parameter), w 16-bit whole number, g truth.
+// "OpenMeta" has "pnnnn": the page file, then the frame's four corners.
 struct ReportKeyword {
     const char16_t* keyword;
-    int fields;
+    std::string_view kinds;
+
+    // Fields of a complete line, the keyword included.
+    int fields() const { return int(kinds.size()) + 1; }
 };
 
-// All keywords a page object records, with their field counts.
+// All keywords a page object records, with their fields.
 std::span<const ReportKeyword> reportKeywords();
+
+// The entry of keyword; null for an unknown keyword (keywords are compared
+// with their case).
+const ReportKeyword* findReportKeyword(QStringView keyword);
 
 // Field count of a complete line for keyword, or 0 for an unknown keyword.
 int reportFieldCount(QStringView keyword);
@@ -80,4 +90,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace meta
+} // namespace report

@@ -1,70 +1,71 @@
-#include "client/meta/ReportLine.hpp"
+#include "client/report/format/ReportLine.hpp"
 
-#include "client/meta/Logging.hpp"
-
+#include <QLoggingCategory>
 #include <QStringEncoder>
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace meta {
+Q_LOGGING_CATEGORY(lcReportWriter, "marvisten.report.writer", QtInfoMsg)
+
+namespace report {
 
 namespace {
 
 constexpr std::array<ReportKeyword, 52> kKeywords{ {
-    { u"OpenMeta", 6 },
-    { u"CloseMeta", 1 },
-    { u"Bitmap", 5 },
-    { u"Emf", 5 },
-    { u"Wmf", 5 },
-    { u"SetText", 8 },
-    { u"TextBox", 12 },
-    { u"LCircle", 7 },
-    { u"FCircle", 5 },
-    { u"LFCircle", 8 },
-    { u"LEllipse", 9 },
-    { u"FEllipse", 7 },
-    { u"LFEllipse", 10 },
-    { u"LArc", 9 },
-    { u"LChord", 9 },
-    { u"FChord", 7 },
-    { u"LFChord", 10 },
-    { u"LPie", 9 },
-    { u"FPie", 7 },
-    { u"LFPie", 10 },
-    { u"LBox", 8 },
-    { u"FBox", 6 },
-    { u"LFBox", 9 },
-    { u"LRoundBox", 10 },
-    { u"FRoundBox", 8 },
-    { u"LFRoundBox", 11 },
-    { u"LRectangle", 9 },
-    { u"FRectangle", 7 },
-    { u"LFRectangle", 10 },
-    { u"LDecoBox", 9 },
-    { u"FDecoBox", 9 },
-    { u"LFDecoBox", 9 },
-    { u"LPolygon", 9 },
-    { u"FPolygon", 7 },
-    { u"LFPolygon", 10 },
-    { u"LStar", 10 },
-    { u"FStar", 8 },
-    { u"LFStar", 11 },
-    { u"LLine", 8 },
-    { u"Vector", 8 },
-    { u"LGrid", 10 },
-    { u"Table", 11 },
-    { u"LineWidth", 2 },
-    { u"LineStyle", 2 },
-    { u"LineColor", 2 },
-    { u"FillStyle", 2 },
-    { u"FillColor", 2 },
-    { u"GradientType", 2 },
-    { u"GradientFill", 2 },
-    { u"GradientAngle", 2 },
-    { u"BeginColor", 2 },
-    { u"EndColor", 2 },
+    { u"OpenMeta", "pnnnn" },
+    { u"CloseMeta", "" },
+    { u"Bitmap", "tnnn" },
+    { u"Emf", "tnnn" },
+    { u"Wmf", "tnnn" },
+    { u"SetText", "tnnnntn" },
+    { u"TextBox", "tnnnnnntnww" },
+    { u"LCircle", "nnnnnn" },
+    { u"FCircle", "nnnn" },
+    { u"LFCircle", "nnnnnnn" },
+    { u"LEllipse", "nnnnnnnn" },
+    { u"FEllipse", "nnnnnn" },
+    { u"LFEllipse", "nnnnnnnnn" },
+    { u"LArc", "nnnaannn" },
+    { u"LChord", "nnnaannn" },
+    { u"FChord", "nnnaan" },
+    { u"LFChord", "nnnaannnn" },
+    { u"LPie", "nnnaannn" },
+    { u"FPie", "nnnaan" },
+    { u"LFPie", "nnnaannnn" },
+    { u"LBox", "nnnnnnn" },
+    { u"FBox", "nnnnn" },
+    { u"LFBox", "nnnnnnnn" },
+    { u"LRoundBox", "nnnnnnnnn" },
+    { u"FRoundBox", "nnnnnnn" },
+    { u"LFRoundBox", "nnnnnnnnnn" },
+    { u"LRectangle", "nnnnannn" },
+    { u"FRectangle", "nnnnan" },
+    { u"LFRectangle", "nnnnannnn" },
+    { u"LDecoBox", "nnnnttnn" },
+    { u"FDecoBox", "nnnnttnn" },
+    { u"LFDecoBox", "nnnnttnn" },
+    { u"LPolygon", "nnnnannn" },
+    { u"FPolygon", "nnnnan" },
+    { u"LFPolygon", "nnnnannnn" },
+    { u"LStar", "nnnnnannn" },
+    { u"FStar", "nnnnnan" },
+    { u"LFStar", "nnnnnannnn" },
+    { u"LLine", "nnnnnnn" },
+    { u"Vector", "nnnannn" },
+    { u"LGrid", "nnnnnnnnn" },
+    { u"Table", "nnnnnnnnnn" },
+    { u"LineWidth", "n" },
+    { u"LineStyle", "n" },
+    { u"LineColor", "n" },
+    { u"FillStyle", "n" },
+    { u"FillColor", "n" },
+    { u"GradientType", "n" },
+    { u"GradientFill", "g" },
+    { u"GradientAngle", "n" },
+    { u"BeginColor", "n" },
+    { u"EndColor", "n" },
 } };
 
 } // namespace
@@ -132,13 +133,19 @@ std::span<const ReportKeyword> reportKeywords()
     return kKeywords;
 }
 
-int reportFieldCount(QStringView keyword)
+const ReportKeyword* findReportKeyword(QStringView keyword)
 {
     for (const ReportKeyword& entry : kKeywords) {
         if (keyword == QStringView(entry.keyword))
-            return entry.fields;
+            return &entry;
     }
-    return 0;
+    return nullptr;
+}
+
+int reportFieldCount(QStringView keyword)
+{
+    const ReportKeyword* entry = findReportKeyword(keyword);
+    return entry ? entry->fields() : 0;
 }
 
 ReportWriter::ReportWriter(const QString& path)
@@ -151,7 +158,7 @@ std::unique_ptr<ReportWriter> ReportWriter::create(const QString& path)
 {
     std::unique_ptr<ReportWriter> writer(new ReportWriter(path));
     if (!writer->file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcMeta) << "cannot create report file" << path << writer->file_.errorString();
+        qCWarning(lcReportWriter) << "cannot create report file" << path << writer->file_.errorString();
         return nullptr;
     }
     return writer;
@@ -171,8 +178,8 @@ bool ReportWriter::close()
     const bool flushed = file_.flush();
     file_.close();
     if (failed_ || !flushed)
-        qCWarning(lcMeta) << "report file" << file_.fileName() << "is incomplete";
+        qCWarning(lcReportWriter) << "report file" << file_.fileName() << "is incomplete";
     return flushed && !failed_;
 }
 
-} // namespace meta
+} // namespace report
