@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Picture.hpp"
+#include "platform/ReferenceDevice.hpp"
 
 #include <QFont>
 #include <QPageLayout>
@@ -9,17 +10,6 @@
 #include <memory>
 
 namespace platform {
-
-// What a page file records about the device it was made for: resolution and
-// the printable area in pixels and in millimetres.
-struct ReferenceDevice {
-    int dpiX = 0;
-    int dpiY = 0;
-    int widthPixels = 0;
-    int heightPixels = 0;
-    int widthMillimetres = 0;
-    int heightMillimetres = 0;
-};
 
 // The printer the page engine draws for and prints on. It keeps the settings
 // that callers make (orientation, paper, scale, current position, font) and

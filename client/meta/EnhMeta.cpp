@@ -1,7 +1,7 @@
 #include "client/meta/EnhMeta.hpp"
 
 #include "client/meta/Logging.hpp"
-#include "client/meta/Numbers.hpp"
+#include "client/meta/device/Numbers.hpp"
 #include "platform/Printer.hpp"
 
 #include <algorithm>
@@ -200,7 +200,7 @@ void EnhMeta::OpenMeta(const QString& MF, std::int32_t l, std::int32_t t, std::i
         pageClosed_ = true;
     }
 
-    pageDC_ = pages_->createPage(MF, pageReference(), frameRect_);
+    pageDC_ = pages_->createPage(MF, printer_.referenceDevice(), frameRect_);
     if (!pageDC_) {
         messages_->showMessage(kCreationFailed, QString());
         return;
@@ -227,19 +227,6 @@ void EnhMeta::CloseMeta()
     }
 }
 
-ReferenceDevice EnhMeta::pageReference() const
-{
-    const platform::ReferenceDevice printer = printer_.referenceDevice();
-    ReferenceDevice reference;
-    reference.dpiX = printer.dpiX;
-    reference.dpiY = printer.dpiY;
-    reference.widthPx = printer.widthPixels;
-    reference.heightPx = printer.heightPixels;
-    reference.widthMm = printer.widthMillimetres;
-    reference.heightMm = printer.heightMillimetres;
-    return reference;
-}
-
 bool EnhMeta::finishPage()
 {
     if (!pageDC_) {
@@ -263,27 +250,37 @@ bool EnhMeta::hasPage() const
 
 std::int16_t EnhMeta::RedOf(std::int32_t colour)
 {
-    return std::int16_t(colour & 0xFF);
+    return redOf(Color(colour));
 }
 
 std::int16_t EnhMeta::GreenOf(std::int32_t colour)
 {
-    return std::int16_t((colour & 0xFF00) / 256);
+    return greenOf(Color(colour));
 }
 
 std::int16_t EnhMeta::BlueOf(std::int32_t colour)
 {
-    return std::int16_t((colour & 0xFF0000) / 65536);
+    return blueOf(Color(colour));
+}
+
+double EnhMeta::deviceX(double v) const
+{
+    return std::clamp(dpiX_ / 254.0 * v, -double(kCoordinateLimit), double(kCoordinateLimit));
+}
+
+double EnhMeta::deviceY(double v) const
+{
+    return std::clamp(dpiY_ / 254.0 * v, -double(kCoordinateLimit), double(kCoordinateLimit));
 }
 
 std::int32_t EnhMeta::toX(double v) const
 {
-    return roundEven(std::clamp(dpiX_ / 254.0 * v, -kDeviceLimit, kDeviceLimit));
+    return roundEven(deviceX(v));
 }
 
 std::int32_t EnhMeta::toY(double v) const
 {
-    return roundEven(std::clamp(dpiY_ / 254.0 * v, -kDeviceLimit, kDeviceLimit));
+    return roundEven(deviceY(v));
 }
 
 Rect EnhMeta::toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const
@@ -407,11 +404,11 @@ void EnhMeta::PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std:
     // page's width or height beyond its edges land on no paper, and a box far
     // larger than the page (a played report can ask for one) would otherwise
     // take hours and gigabytes.
-    const ReferenceDevice page = pageReference();
-    const std::int64_t left = -std::int64_t(page.widthPx);
-    const std::int64_t right = 2 * std::int64_t(page.widthPx);
-    const std::int64_t top = -std::int64_t(page.heightPx);
-    const std::int64_t bottom = 2 * std::int64_t(page.heightPx);
+    const ReferenceDevice page = printer_.referenceDevice();
+    const std::int64_t left = -std::int64_t(page.widthPixels);
+    const std::int64_t right = 2 * std::int64_t(page.widthPixels);
+    const std::int64_t top = -std::int64_t(page.heightPixels);
+    const std::int64_t bottom = 2 * std::int64_t(page.heightPixels);
     const auto run = [](Steps steps, std::int32_t every, const auto& step) {
         for (std::int64_t i = steps.first; i <= steps.last; i += every)
             step(std::int32_t(i));

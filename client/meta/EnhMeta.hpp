@@ -313,6 +313,10 @@ private:
     // True when a page is open to draw on; drawing calls stop here otherwise.
     bool hasPage() const;
 
+    // Page units to printer pixels, clamped to GDI's range: before rounding,
+    // and rounded.
+    double deviceX(double v) const;
+    double deviceY(double v) const;
     std::int32_t toX(double v) const;
     std::int32_t toY(double v) const;
     Rect toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const;
@@ -363,7 +367,6 @@ private:
     double pictureHeight(const platform::PictureFile& picture, std::int32_t sc) const;
     QRectF metafileBox(
         const platform::PictureFile& picture, std::int32_t x, std::int32_t y, std::int32_t sc) const;
-    ReferenceDevice pageReference() const;
 
     void drawDecoBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
         const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw);

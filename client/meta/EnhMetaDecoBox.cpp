@@ -3,7 +3,7 @@
 
 #include "client/meta/EnhMeta.hpp"
 
-#include "client/meta/Numbers.hpp"
+#include "client/meta/device/Numbers.hpp"
 
 #include <span>
 

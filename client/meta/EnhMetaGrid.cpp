@@ -3,7 +3,7 @@
 #include "client/meta/EnhMeta.hpp"
 
 #include "client/meta/Logging.hpp"
-#include "client/meta/Numbers.hpp"
+#include "client/meta/device/Numbers.hpp"
 
 #include <algorithm>
 #include <span>
@@ -80,8 +80,8 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
     const std::int32_t Y = toY(y);
     const std::int32_t cellWidth = toX(celw);
     const std::int32_t cellHeight = toY(celh);
-    const std::int32_t right = clampDevice(X + std::int64_t(cellWidth) * cl);
-    const std::int32_t bottom = clampDevice(Y + std::int64_t(cellHeight) * rw);
+    const std::int32_t right = clampCoordinate(X + std::int64_t(cellWidth) * cl);
+    const std::int32_t bottom = clampCoordinate(Y + std::int64_t(cellHeight) * rw);
     if (!gradientFill_) {
         MakeBrush(fillColor_);
         pageDC_->rectangle({ X, Y, right, bottom });
@@ -97,11 +97,11 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
             pageDC_->rectangle({ X, Y, X + cellWidth, bottom });
     }
     for (std::int32_t i = 0; i <= rw; ++i) {
-        const std::int32_t at = clampDevice(Y + std::int64_t(i) * cellHeight);
+        const std::int32_t at = clampCoordinate(Y + std::int64_t(i) * cellHeight);
         drawRule({ X, at }, { right, at });
     }
     for (std::int32_t i = 0; i <= cl; ++i) {
-        const std::int32_t at = clampDevice(X + std::int64_t(i) * cellWidth);
+        const std::int32_t at = clampCoordinate(X + std::int64_t(i) * cellWidth);
         drawRule({ at, Y }, { at, bottom });
     }
     RestorePen();

@@ -2,11 +2,12 @@
 
 #include "client/meta/EnhMeta.hpp"
 
-#include "client/meta/Numbers.hpp"
+#include "client/meta/device/Numbers.hpp"
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfReader.hpp"
 #include "client/meta/device/EmfRecorder.hpp"
 #include "client/meta/device/WmfPlayer.hpp"
+#include "platform/Printer.hpp"
 
 #include <QPainter>
 
@@ -67,12 +68,12 @@ platform::PictureFile EnhMeta::loadPictureFor(const QString& path, Kind kind, st
 
 double EnhMeta::pictureWidth(const platform::PictureFile& picture, std::int32_t sc) const
 {
-    return std::min(dpiX_ / 254.0 * picture.sizeHimetric.width() / (sc * 10.0), kDeviceLimit);
+    return std::min(dpiX_ / 254.0 * picture.sizeHimetric.width() / (sc * 10.0), double(kCoordinateLimit));
 }
 
 double EnhMeta::pictureHeight(const platform::PictureFile& picture, std::int32_t sc) const
 {
-    return std::min(dpiY_ / 254.0 * picture.sizeHimetric.height() / (sc * 10.0), kDeviceLimit);
+    return std::min(dpiY_ / 254.0 * picture.sizeHimetric.height() / (sc * 10.0), double(kCoordinateLimit));
 }
 
 QRectF EnhMeta::metafileBox(
@@ -80,8 +81,8 @@ QRectF EnhMeta::metafileBox(
 {
     // Each far edge is rounded once, from the unrounded position plus the
     // size.
-    const double right = std::clamp(dpiX_ / 254.0 * x, -kDeviceLimit, kDeviceLimit) + pictureWidth(picture, sc);
-    const double bottom = std::clamp(dpiY_ / 254.0 * y, -kDeviceLimit, kDeviceLimit) + pictureHeight(picture, sc);
+    const double right = deviceX(x) + pictureWidth(picture, sc);
+    const double bottom = deviceY(y) + pictureHeight(picture, sc);
     return QRectF(QPointF(toX(x), toY(y)), QPointF(roundEven(right), roundEven(bottom)));
 }
 
@@ -121,11 +122,12 @@ void EnhMeta::Wmf(const QString& wmfname, std::int32_t x, std::int32_t y, std::i
     const platform::PictureFile picture = loadPictureFor(wmfname, Kind::WindowsMetafile, sc);
     // Converted first: an enhanced metafile whose frame is the picture's
     // size, drawn in the printer's pixels, played like any other.
-    const ReferenceDevice reference = pageReference();
+    const ReferenceDevice reference = printer_.referenceDevice();
     const QSize size = picture.sizeHimetric;
     EmfRecorder converted(reference, { 0, 0, size.width(), size.height() });
-    const double pixelsPerMmX = double(std::max(1, reference.widthPx)) / std::max(1, reference.widthMm);
-    const double pixelsPerMmY = double(std::max(1, reference.heightPx)) / std::max(1, reference.heightMm);
+    const double pixelsPerMmX = double(std::max(1, reference.widthPixels)) / std::max(1, reference.widthMillimetres);
+    const double pixelsPerMmY
+        = double(std::max(1, reference.heightPixels)) / std::max(1, reference.heightMillimetres);
     const PlayResult played = playWmf(bytesOf(picture.bytes), converted,
         QRectF(0, 0, size.width() * pixelsPerMmX / 100, size.height() * pixelsPerMmY / 100));
     if (!played.ok)

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 
 using namespace meta;
 
@@ -490,6 +492,62 @@ TEST(EmfDump, SaysWhyAFileIsNotAnEmf)
 {
     const std::vector<std::uint8_t> junk(100, 0xAB);
     EXPECT_EQ(dumpEmf(junk).rfind("invalid EMF: ", 0), 0u);
+}
+
+
+// ---- what the player supports ---------------------------------------------------------
+
+TEST(EmfPlayer, SupportTableNamesEveryRecordTypeOnce)
+{
+    std::vector<int> seen(U_EMR_MAX + 1, 0);
+    for (const RecordSupport& support : emfRecordSupport()) {
+        ASSERT_GE(support.type, std::uint32_t(U_EMR_MIN));
+        ASSERT_LE(support.type, std::uint32_t(U_EMR_MAX));
+        ++seen[support.type];
+    }
+    for (std::uint32_t type = U_EMR_MIN; type <= U_EMR_MAX; ++type)
+        EXPECT_EQ(seen[type], 1) << recordName(type);
+    const std::string table = dumpEmfSupport();
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), U_EMR_MAX) << table;
+    EXPECT_NE(table.find("Drawing EMR_ARCTO partial: no line to the arc's start\n"), std::string::npos) << table;
+}
+
+TEST(EmfPlayer, SkipsEveryRecordTheTableMarksIgnored)
+{
+    const std::vector<std::uint8_t> empty = record([](DeviceContext&) {});
+    EmfFile file;
+    std::string error;
+    ASSERT_TRUE(parseEmf(empty, file, error)) << error;
+    const std::size_t end = file.records.back().offset();
+    for (const RecordSupport& support : emfRecordSupport()) {
+        if (support.support != Support::Ignored)
+            continue;
+        // A record of the type, 64 bytes of zeros after its type and size,
+        // just before the end of the file.
+        std::vector<std::uint8_t> bytes = empty;
+        std::vector<std::uint8_t> added(72, 0);
+        put32(added, 0, support.type);
+        put32(added, 4, std::uint32_t(added.size()));
+        bytes.insert(bytes.begin() + std::ptrdiff_t(end), added.begin(), added.end());
+        PlayResult result;
+        played(bytes, result);
+        ASSERT_TRUE(result.ok) << recordName(support.type) << ": " << result.error;
+        EXPECT_EQ(result.played, 0u) << recordName(support.type);
+        EXPECT_EQ(result.skipped, 1u) << recordName(support.type);
+    }
+}
+
+TEST(EmfPlayer, PagesHoldOnlyRecordsItPlaysFully)
+{
+    const std::vector<std::uint8_t> page = dataFile("golden_page.emf");
+    EmfFile file;
+    std::string error;
+    ASSERT_TRUE(parseEmf(page, file, error)) << error;
+    std::map<std::uint32_t, Support> support;
+    for (const RecordSupport& s : emfRecordSupport())
+        support[s.type] = s.support;
+    for (const RecordView& r : file.records)
+        EXPECT_EQ(support.at(r.type()), Support::Full) << recordName(r.type()) << "\n" << dumpEmfSupport();
 }
 
 } // namespace

@@ -330,10 +330,10 @@ TEST(EmfRecorder, HeaderDescribesFrameReferenceDeviceAndBounds)
     const EmfFile file = parsed(bytes);
 
     EXPECT_EQ(file.header.frame, kPageFrame);
-    EXPECT_EQ(file.header.deviceWidthPx, kPrinter.widthPx);
-    EXPECT_EQ(file.header.deviceHeightPx, kPrinter.heightPx);
-    EXPECT_EQ(file.header.deviceWidthMm, kPrinter.widthMm);
-    EXPECT_EQ(file.header.deviceHeightMm, kPrinter.heightMm);
+    EXPECT_EQ(file.header.deviceWidthPx, kPrinter.widthPixels);
+    EXPECT_EQ(file.header.deviceHeightPx, kPrinter.heightPixels);
+    EXPECT_EQ(file.header.deviceWidthMm, kPrinter.widthMillimetres);
+    EXPECT_EQ(file.header.deviceHeightMm, kPrinter.heightMillimetres);
     EXPECT_EQ(file.header.deviceWidthUm, 209973);  // 4960 / 600 inch
     EXPECT_EQ(file.header.deviceHeightUm, 296926); // 7014 / 600 inch
     // Inclusive bounds of everything drawn, the wide pen's half width included.

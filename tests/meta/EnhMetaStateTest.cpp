@@ -49,7 +49,7 @@ TEST_F(PageTest, OpenedPageIsTextMappedAndTransparent)
     const FakePages::Page& made = pages->pages.back();
     EXPECT_EQ(made.frame, (Rect{ 0, 0, 20000, 25000 }));
     EXPECT_EQ(made.reference.dpiX, 600);
-    EXPECT_EQ(made.reference.widthMm, 202);
+    EXPECT_EQ(made.reference.widthMillimetres, 202);
     EXPECT_EQ(meta.metawidth, 20000);
     EXPECT_EQ(meta.metaheight, 25000);
 }

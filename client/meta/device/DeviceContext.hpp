@@ -13,6 +13,8 @@
 // Every operation reports failure the way GDI does (0 handle, false, or the
 // documented "error" value) and never throws: the page object ignores results.
 
+#include "platform/ColorRef.hpp"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,15 +26,11 @@ namespace meta {
 using Handle = std::uint32_t;
 
 // COLORREF: red in the low byte, then green, then blue; high byte 0.
-using Color = std::uint32_t;
-
-constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return Color(r) | (Color(g) << 8) | (Color(b) << 16);
-}
-constexpr std::uint8_t redOf(Color c) { return std::uint8_t(c & 0xFF); }
-constexpr std::uint8_t greenOf(Color c) { return std::uint8_t((c >> 8) & 0xFF); }
-constexpr std::uint8_t blueOf(Color c) { return std::uint8_t((c >> 16) & 0xFF); }
+using Color = platform::ColorRef;
+using platform::blueOf;
+using platform::greenOf;
+using platform::redOf;
+using platform::rgb;
 
 struct Point {
     std::int32_t x = 0;
@@ -115,22 +113,50 @@ inline constexpr std::int32_t HS_BDIAGONAL = 3; // rising to the right
 inline constexpr std::int32_t HS_CROSS = 4;
 inline constexpr std::int32_t HS_DIAGCROSS = 5;
 
-// Mapping, background and fill modes.
+// Mapping modes (SetMapMode).
 inline constexpr std::int32_t MM_TEXT = 1;
+inline constexpr std::int32_t MM_LOMETRIC = 2;
+inline constexpr std::int32_t MM_HIMETRIC = 3;
+inline constexpr std::int32_t MM_LOENGLISH = 4;
+inline constexpr std::int32_t MM_HIENGLISH = 5;
+inline constexpr std::int32_t MM_TWIPS = 6;
+inline constexpr std::int32_t MM_ISOTROPIC = 7;
+inline constexpr std::int32_t MM_ANISOTROPIC = 8;
+
+constexpr bool validMapMode(std::int64_t mode)
+{
+    return mode >= MM_TEXT && mode <= MM_ANISOTROPIC;
+}
+
+// Background and fill modes.
 inline constexpr std::int32_t TRANSPARENT = 1;
 inline constexpr std::int32_t OPAQUE = 2;
 inline constexpr std::int32_t ALTERNATE = 1;
 inline constexpr std::int32_t WINDING = 2;
 
-// Binary raster operations (SetROP2), the ones with a meaning here.
+// Binary raster operations, the mix modes of SetROP2: how the pen or brush
+// colour P combines with the destination D.
 inline constexpr std::int32_t R2_BLACK = 1;
+inline constexpr std::int32_t R2_NOTMERGEPEN = 2; // NOT (D OR P)
+inline constexpr std::int32_t R2_MASKNOTPEN = 3;  // D AND NOT P
+inline constexpr std::int32_t R2_NOTCOPYPEN = 4;  // NOT P
+inline constexpr std::int32_t R2_MASKPENNOT = 5;  // P AND NOT D
 inline constexpr std::int32_t R2_NOT = 6;
 inline constexpr std::int32_t R2_XORPEN = 7;
-inline constexpr std::int32_t R2_MASKPEN = 9; // destination AND pen colour
+inline constexpr std::int32_t R2_NOTMASKPEN = 8;  // NOT (D AND P)
+inline constexpr std::int32_t R2_MASKPEN = 9;     // D AND P
+inline constexpr std::int32_t R2_NOTXORPEN = 10;
 inline constexpr std::int32_t R2_NOP = 11;
-inline constexpr std::int32_t R2_MERGEPEN = 15; // destination OR pen colour
+inline constexpr std::int32_t R2_MERGENOTPEN = 12; // D OR NOT P
 inline constexpr std::int32_t R2_COPYPEN = 13;
+inline constexpr std::int32_t R2_MERGEPENNOT = 14; // P OR NOT D
+inline constexpr std::int32_t R2_MERGEPEN = 15;    // D OR P
 inline constexpr std::int32_t R2_WHITE = 16;
+
+constexpr bool validMixMode(std::int64_t rop)
+{
+    return rop >= R2_BLACK && rop <= R2_WHITE;
+}
 
 // Region combination modes (selectClipPath, extSelectClipRgn).
 inline constexpr std::int32_t RGN_AND = 1;
@@ -170,6 +196,8 @@ inline constexpr Handle SYSTEM_FONT = STOCK_OBJECT | 13;
 
 // Returned by setROP2, setBkMode and the like when the argument is invalid.
 inline constexpr std::int32_t MODE_ERROR = 0;
+// Returned by the colour setters of a device that cannot draw any more.
+inline constexpr Color CLR_INVALID = 0xFFFFFFFF;
 
 class DeviceContext {
 public:

@@ -1,12 +1,14 @@
-#include "EmfDump.hpp"
+#include "client/meta/device/EmfDump.hpp"
 
-#include "EmfReader.hpp"
+#include "client/meta/device/EmfPlayer.hpp"
+#include "client/meta/device/EmfReader.hpp"
+#include "client/meta/device/EmfRecords.hpp"
 
 #include <QString>
 
 #include <uemf.h>
 
-#include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace meta {
@@ -15,89 +17,52 @@ namespace {
 
 class Line {
 public:
-    explicit Line(const RecordView& r) : r_(r) {}
-
-    void rect(const char* name, std::uint64_t at)
+    void rect(const char* name, const Rect& v)
     {
-        Rect v;
-        if (!r_.rect(at, v))
-            return truncated();
         out_ << ' ' << name << "=(" << v.left << ',' << v.top << ',' << v.right << ',' << v.bottom << ')';
     }
-    void point(const char* name, std::uint64_t at)
+    void rect(const char* name, const U_RECTL& v) { rect(name, rectOf(v)); }
+    void point(const char* name, const U_POINTL& v) { out_ << ' ' << name << "=(" << v.x << ',' << v.y << ')'; }
+    void number(const char* name, std::int64_t v) { out_ << ' ' << name << '=' << v; }
+    void hex(const char* name, std::uint32_t v) { out_ << ' ' << name << "=0x" << std::hex << v << std::dec; }
+    void color(const char* name, const U_COLORREF& v)
     {
-        Point v;
-        if (!r_.point(at, v))
-            return truncated();
-        out_ << ' ' << name << "=(" << v.x << ',' << v.y << ')';
-    }
-    void i32(const char* name, std::uint64_t at)
-    {
-        std::int32_t v;
-        if (!r_.i32(at, v))
-            return truncated();
-        out_ << ' ' << name << '=' << v;
-    }
-    void u32(const char* name, std::uint64_t at)
-    {
-        std::uint32_t v;
-        if (!r_.u32(at, v))
-            return truncated();
-        out_ << ' ' << name << '=' << v;
-    }
-    void hex(const char* name, std::uint64_t at)
-    {
-        std::uint32_t v;
-        if (!r_.u32(at, v))
-            return truncated();
-        out_ << ' ' << name << "=0x" << std::hex << v << std::dec;
-    }
-    void color(const char* name, std::uint64_t at)
-    {
-        std::uint32_t v;
-        if (!r_.u32(at, v))
-            return truncated();
         char buf[16];
-        std::snprintf(buf, sizeof buf, "#%02x%02x%02x", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+        std::snprintf(buf, sizeof buf, "#%02x%02x%02x", v.Red, v.Green, v.Blue);
         out_ << ' ' << name << '=' << buf;
     }
-    void f32(const char* name, std::uint64_t at)
+    void real(const char* name, float v)
     {
-        float v;
-        if (!r_.f32(at, v))
-            return truncated();
         // Fixed precision keeps the dump identical across platforms.
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.6g", double(v));
         out_ << ' ' << name << '=' << buf;
     }
-    void points(const char* name, std::uint64_t countAt, std::uint64_t at, bool sixteen)
+    void points(const char* name, const std::vector<Point>& pts)
     {
-        std::uint32_t count;
-        std::vector<Point> pts;
-        if (!r_.u32(countAt, count)
-            || !(sixteen ? r_.points16(at, count, pts) : r_.points32(at, count, pts)))
-            return truncated();
         out_ << ' ' << name << "=[";
         for (std::size_t i = 0; i < pts.size(); ++i)
             out_ << (i ? " " : "") << '(' << pts[i].x << ',' << pts[i].y << ')';
         out_ << ']';
     }
-    void text(const char* name, std::uint64_t at, std::uint64_t count)
+    void rects(const char* name, const std::vector<Rect>& boxes)
     {
-        std::u16string s;
-        if (!r_.utf16(at, count, s))
-            return truncated();
-        QString q = QString::fromStdU16String(s);
+        out_ << ' ' << name << "=[";
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Rect& v = boxes[i];
+            out_ << (i ? " " : "") << '(' << v.left << ',' << v.top << ',' << v.right << ',' << v.bottom << ')';
+        }
+        out_ << ']';
+    }
+    void text(const char* name, std::u16string_view s)
+    {
+        QString q = QString::fromUtf16(s.data(), qsizetype(s.size()));
         q.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
         q.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
         out_ << ' ' << name << "=\"" << q.toStdString() << '"';
     }
-    void u32List(const char* name, std::uint64_t at, std::uint64_t count)
+    void list(const char* name, const std::vector<std::uint32_t>& v)
     {
-        std::vector<std::uint32_t> v;
-        if (!r_.u32s(at, count, v))
-            return truncated();
         out_ << ' ' << name << "=[";
         for (std::size_t i = 0; i < v.size(); ++i)
             out_ << (i ? " " : "") << std::int32_t(v[i]);
@@ -106,242 +71,265 @@ public:
     void raw(const std::string& s) { out_ << s; }
     void truncated() { out_ << " <truncated>"; }
     std::string str() const { return out_.str(); }
-    const RecordView& record() const { return r_; }
 
 private:
-    const RecordView& r_;
     std::ostringstream out_;
 };
 
-void dumpPoints(Line& line, bool sixteen)
+// Reads the record's fixed part as Record and prints it with show; a
+// record too short for it is marked truncated.
+template <typename Record, typename Show>
+void fields(Line& line, const RecordView& r, Show&& show, std::uint64_t size = sizeof(Record))
 {
-    line.rect("bounds", 8);
-    line.points("points", 24, 28, sixteen);
+    Record record;
+    if (!r.read(record, size))
+        return line.truncated();
+    show(record);
 }
 
-void dumpPolyPoly(Line& line, bool sixteen)
+void dumpHeader(Line& line, const RecordView& r)
 {
-    line.rect("bounds", 8);
-    std::uint32_t polys = 0, total = 0;
-    const RecordView& r = line.record();
-    if (!r.u32(24, polys) || !r.u32(28, total))
-        return line.truncated();
-    line.u32List("counts", 32, polys);
-    std::vector<Point> pts;
-    const std::uint64_t at = 32 + std::uint64_t(polys) * 4;
-    if (!(sixteen ? r.points16(at, total, pts) : r.points32(at, total, pts)))
-        return line.truncated();
-    std::ostringstream s;
-    s << " points=[";
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        s << (i ? " " : "") << '(' << pts[i].x << ',' << pts[i].y << ')';
-    s << ']';
-    line.raw(s.str());
+    fields<U_EMRHEADER>(line, r, [&](const U_EMRHEADER& h) {
+        line.rect("bounds", h.rclBounds);
+        line.rect("frame", h.rclFrame);
+        line.number("bytes", h.nBytes);
+        line.number("records", h.nRecords);
+        line.number("handles", h.nHandles);
+        line.number("description", h.nDescription);
+        line.number("device_px_w", h.szlDevice.cx);
+        line.number("device_px_h", h.szlDevice.cy);
+        line.number("device_mm_w", h.szlMillimeters.cx);
+        line.number("device_mm_h", h.szlMillimeters.cy);
+    }, offsetof(U_EMRHEADER, cbPixelFormat));
 }
 
-void dumpFont(Line& line)
+void dumpPoints(Line& line, const RecordView& r)
 {
-    const RecordView& r = line.record();
-    line.u32("ih", 8);
-    line.i32("height", 12);
-    line.i32("width", 16);
-    line.i32("escapement", 20);
-    line.i32("orientation", 24);
-    line.i32("weight", 28);
-    std::uint8_t b[8];
-    for (int i = 0; i < 8; ++i) {
-        if (!r.u8(32 + std::uint64_t(i), b[i]))
+    fields<U_EMRPOLYLINE>(line, r, [&](const U_EMRPOLYLINE& record) {
+        line.rect("bounds", record.rclBounds);
+        std::vector<Point> pts;
+        if (!readPolyPoints(r, pts))
             return line.truncated();
-    }
-    std::ostringstream s;
-    s << " italic=" << int(b[0]) << " underline=" << int(b[1]) << " strikeout=" << int(b[2]) << " charset=" << int(b[3])
-      << " outprecision=" << int(b[4]) << " clipprecision=" << int(b[5]) << " quality=" << int(b[6])
-      << " pitchfamily=" << int(b[7]);
-    line.raw(s.str());
-    std::u16string face;
-    if (!r.utf16(40, 32, face))
-        return line.truncated();
-    if (const auto nul = face.find(u'\0'); nul != std::u16string::npos)
-        face.resize(nul);
-    line.text("face", 40, face.size());
+        line.points("points", pts);
+    }, offsetof(U_EMRPOLYLINE, aptl));
 }
 
-void dumpText(Line& line)
+void dumpPolyPoly(Line& line, const RecordView& r)
 {
-    const RecordView& r = line.record();
-    line.rect("bounds", 8);
-    line.u32("graphicsmode", 24);
-    line.f32("xscale", 28);
-    line.f32("yscale", 32);
-    line.point("ref", 36);
-    std::uint32_t chars = 0, offString = 0, options = 0;
-    if (!r.u32(44, chars) || !r.u32(48, offString) || !r.u32(52, options))
-        return line.truncated();
-    line.hex("options", 52);
-    std::uint64_t offDxAt = 56;
-    if (!(options & U_ETO_NO_RECT)) {
-        line.rect("rect", 56);
-        offDxAt = 72;
-    }
-    line.text("text", offString, chars);
-    std::uint32_t offDx = 0;
-    if (!r.u32(offDxAt, offDx))
-        return line.truncated();
-    if (offDx != 0)
-        line.u32List("dx", offDx, (options & U_ETO_PDY) ? std::uint64_t(chars) * 2 : chars);
+    fields<U_EMRPOLYPOLYLINE>(line, r, [&](const U_EMRPOLYPOLYLINE& record) {
+        line.rect("bounds", record.rclBounds);
+        std::vector<std::uint32_t> counts;
+        std::vector<Point> pts;
+        if (!readPolyPolyPoints(r, counts, pts))
+            return line.truncated();
+        line.list("counts", counts);
+        line.points("points", pts);
+    }, offsetof(U_EMRPOLYPOLYLINE, aPolyCounts));
 }
 
-void dumpRegion(Line& line)
+void dumpFont(Line& line, const RecordView& r)
 {
-    const RecordView& r = line.record();
-    line.u32("mode", 12);
-    std::uint32_t cb = 0, count = 0;
-    if (!r.u32(8, cb))
+    std::uint32_t index = 0;
+    LogFont f;
+    if (!readFont(r, index, f))
         return line.truncated();
-    if (cb == 0) {
-        line.raw(" rects=none");
+    line.number("ih", index);
+    line.number("height", f.height);
+    line.number("width", f.width);
+    line.number("escapement", f.escapement);
+    line.number("orientation", f.orientation);
+    line.number("weight", f.weight);
+    line.number("italic", f.italic);
+    line.number("underline", f.underline);
+    line.number("strikeout", f.strikeOut);
+    line.number("charset", f.charSet);
+    line.number("outprecision", f.outPrecision);
+    line.number("clipprecision", f.clipPrecision);
+    line.number("quality", f.quality);
+    line.number("pitchfamily", f.pitchAndFamily);
+    line.text("face", f.faceName);
+}
+
+void dumpText(Line& line, const RecordView& r)
+{
+    TextRecord record;
+    if (!readTextRecord(r, record))
+        return line.truncated();
+    const U_EMREXTTEXTOUTW& fixed = record.fixed;
+    const U_EMRTEXT& text = fixed.emrtext;
+    line.rect("bounds", fixed.rclBounds);
+    line.number("graphicsmode", fixed.iGraphicsMode);
+    line.real("xscale", fixed.exScale);
+    line.real("yscale", fixed.eyScale);
+    line.point("ref", text.ptlReference);
+    line.hex("options", text.fOptions);
+    if (record.hasRect)
+        line.rect("rect", record.rect);
+    std::u16string s;
+    if (!r.utf16(text.offString, text.nChars, s))
+        return line.truncated();
+    line.text("text", s);
+    if (record.offDx == 0)
         return;
-    }
-    if (!r.u32(24, count))
+    std::vector<std::uint32_t> dx;
+    if (!r.u32s(record.offDx, (text.fOptions & U_ETO_PDY) ? std::uint64_t(text.nChars) * 2 : text.nChars, dx))
         return line.truncated();
-    if (!r.fits(16, cb) || cb < 32 || std::uint64_t(count) * 16 > cb - 32)
+    line.list("dx", dx);
+}
+
+void dumpRegion(Line& line, const RecordView& r)
+{
+    ClipRegionRecord record;
+    if (!readClipRegion(r, record))
         return line.truncated();
-    line.rect("extent", 32);
-    std::ostringstream s;
-    s << " rects=[";
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Rect v;
-        r.rect(48 + std::uint64_t(i) * 16, v);
-        s << (i ? " " : "") << '(' << v.left << ',' << v.top << ',' << v.right << ',' << v.bottom << ')';
-    }
-    s << ']';
-    line.raw(s.str());
+    line.number("mode", record.mode);
+    if (!record.hasRegion)
+        return line.raw(" rects=none");
+    line.rect("extent", record.extent);
+    line.rects("rects", record.rects);
 }
 
 std::string dumpRecord(const RecordView& r, std::size_t index)
 {
-    Line line(r);
+    Line line;
     line.raw(std::to_string(index) + ' ' + recordName(r.type()));
     switch (r.type()) {
-    case U_EMR_HEADER: {
-        line.rect("bounds", 8);
-        line.rect("frame", 24);
-        line.u32("bytes", 48);
-        line.u32("records", 52);
-        std::uint16_t handles = 0;
-        if (r.u16(56, handles))
-            line.raw(" handles=" + std::to_string(handles));
-        line.u32("description", 60);
-        line.i32("device_px_w", 72);
-        line.i32("device_px_h", 76);
-        line.i32("device_mm_w", 80);
-        line.i32("device_mm_h", 84);
+    case U_EMR_HEADER:
+        dumpHeader(line, r);
         break;
-    }
     case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
-    case U_EMR_POLYLINETO:
-        dumpPoints(line, false);
+    case U_EMR_POLYLINETO: case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
+        dumpPoints(line, r);
         break;
-    case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
-    case U_EMR_POLYLINETO16:
-        dumpPoints(line, true);
-        break;
-    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON:
-        dumpPolyPoly(line, false);
-        break;
-    case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16:
-        dumpPolyPoly(line, true);
+    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16:
+        dumpPolyPoly(line, r);
         break;
     case U_EMR_SETWINDOWEXTEX: case U_EMR_SETVIEWPORTEXTEX:
-        line.i32("cx", 8);
-        line.i32("cy", 12);
+        fields<U_EMRSETWINDOWEXTEX>(line, r, [&](const U_EMRSETWINDOWEXTEX& record) {
+            line.number("cx", record.szlExtent.cx);
+            line.number("cy", record.szlExtent.cy);
+        });
         break;
     case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETBRUSHORGEX: case U_EMR_MOVETOEX:
     case U_EMR_LINETO:
-        line.point("point", 8);
+        fields<U_EMRSETWINDOWORGEX>(line, r, [&](const U_EMRSETWINDOWORGEX& record) {
+            line.point("point", record.ptlOrigin);
+        });
         break;
     case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE: case U_EMR_SETROP2:
     case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETARCDIRECTION: case U_EMR_SELECTCLIPPATH:
-        line.u32("mode", 8);
+        fields<U_EMRSETMAPMODE>(line, r, [&](const U_EMRSETMAPMODE& record) { line.number("mode", record.iMode); });
         break;
     case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR:
-        line.color("color", 8);
+        fields<U_EMRSETTEXTCOLOR>(line, r, [&](const U_EMRSETTEXTCOLOR& record) {
+            line.color("color", record.crColor);
+        });
         break;
     case U_EMR_RESTOREDC:
-        line.i32("relative", 8);
+        fields<U_EMRRESTOREDC>(line, r, [&](const U_EMRRESTOREDC& record) {
+            line.number("relative", record.iRelative);
+        });
         break;
-    case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM:
-        line.f32("m11", 8);
-        line.f32("m12", 12);
-        line.f32("m21", 16);
-        line.f32("m22", 20);
-        line.f32("dx", 24);
-        line.f32("dy", 28);
-        if (r.type() == U_EMR_MODIFYWORLDTRANSFORM)
-            line.u32("mode", 32);
+    case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: {
+        const bool modify = r.type() == U_EMR_MODIFYWORLDTRANSFORM;
+        fields<U_EMRMODIFYWORLDTRANSFORM>(line, r, [&](const U_EMRMODIFYWORLDTRANSFORM& record) {
+            line.real("m11", record.xform.eM11);
+            line.real("m12", record.xform.eM12);
+            line.real("m21", record.xform.eM21);
+            line.real("m22", record.xform.eM22);
+            line.real("dx", record.xform.eDx);
+            line.real("dy", record.xform.eDy);
+            if (modify)
+                line.number("mode", record.iMode);
+        }, modify ? sizeof(U_EMRMODIFYWORLDTRANSFORM) : sizeof(U_EMRSETWORLDTRANSFORM));
         break;
+    }
     case U_EMR_SELECTOBJECT: case U_EMR_DELETEOBJECT:
-        line.hex("ih", 8);
+        fields<U_EMRSELECTOBJECT>(line, r, [&](const U_EMRSELECTOBJECT& record) { line.hex("ih", record.ihObject); });
         break;
     case U_EMR_CREATEPEN:
-        line.u32("ih", 8);
-        line.u32("style", 12);
-        line.i32("width", 16);
-        line.color("color", 24);
+        fields<U_EMRCREATEPEN>(line, r, [&](const U_EMRCREATEPEN& record) {
+            line.number("ih", record.ihPen);
+            line.number("style", record.lopn.lopnStyle);
+            line.number("width", record.lopn.lopnWidth.x);
+            line.color("color", record.lopn.lopnColor);
+        });
         break;
     case U_EMR_CREATEBRUSHINDIRECT:
-        line.u32("ih", 8);
-        line.u32("style", 12);
-        line.color("color", 16);
-        line.u32("hatch", 20);
+        fields<U_EMRCREATEBRUSHINDIRECT>(line, r, [&](const U_EMRCREATEBRUSHINDIRECT& record) {
+            line.number("ih", record.ihBrush);
+            line.number("style", record.lb.lbStyle);
+            line.color("color", record.lb.lbColor);
+            line.number("hatch", record.lb.lbHatch);
+        });
         break;
     case U_EMR_EXTCREATEFONTINDIRECTW:
-        dumpFont(line);
+        dumpFont(line, r);
         break;
     case U_EMR_RECTANGLE: case U_EMR_ELLIPSE:
-        line.rect("box", 8);
+        fields<U_EMRRECTANGLE>(line, r, [&](const U_EMRRECTANGLE& record) { line.rect("box", record.rclBox); });
         break;
     case U_EMR_ROUNDRECT:
-        line.rect("box", 8);
-        line.i32("corner_w", 24);
-        line.i32("corner_h", 28);
+        fields<U_EMRROUNDRECT>(line, r, [&](const U_EMRROUNDRECT& record) {
+            line.rect("box", record.rclBox);
+            line.number("corner_w", record.szlCorner.cx);
+            line.number("corner_h", record.szlCorner.cy);
+        });
         break;
     case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_ARCTO:
-        line.rect("box", 8);
-        line.point("start", 24);
-        line.point("end", 32);
+        fields<U_EMRARC>(line, r, [&](const U_EMRARC& record) {
+            line.rect("box", record.rclBox);
+            line.point("start", record.ptlStart);
+            line.point("end", record.ptlEnd);
+        });
         break;
     case U_EMR_FILLPATH: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH:
-        line.rect("bounds", 8);
+        fields<U_EMRFILLPATH>(line, r, [&](const U_EMRFILLPATH& record) { line.rect("bounds", record.rclBounds); });
         break;
     case U_EMR_INTERSECTCLIPRECT: case U_EMR_EXCLUDECLIPRECT:
-        line.rect("clip", 8);
+        fields<U_EMRINTERSECTCLIPRECT>(line, r, [&](const U_EMRINTERSECTCLIPRECT& record) {
+            line.rect("clip", record.rclClip);
+        });
         break;
     case U_EMR_EXTSELECTCLIPRGN:
-        dumpRegion(line);
+        dumpRegion(line, r);
         break;
     case U_EMR_EXTTEXTOUTW:
-        dumpText(line);
+        dumpText(line, r);
         break;
     case U_EMR_STRETCHDIBITS:
-        line.point("dest", 24);
-        line.point("dest_size", 72);
-        line.point("src", 32);
-        line.point("src_size", 40);
-        line.hex("rop", 68);
-        line.u32("bits_bytes", 60);
+        fields<U_EMRSTRETCHDIBITS>(line, r, [&](const U_EMRSTRETCHDIBITS& record) {
+            line.point("dest", record.Dest);
+            line.point("dest_size", record.cDest);
+            line.point("src", record.Src);
+            line.point("src_size", record.cSrc);
+            line.hex("rop", record.dwRop);
+            line.number("bits_bytes", record.cbBitsSrc);
+        });
         break;
     case U_EMR_SAVEDC: case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_ABORTPATH:
     case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH: case U_EMR_REALIZEPALETTE: case U_EMR_SETMETARGN:
         break;
     case U_EMR_EOF:
-        line.u32("palette_entries", 8);
+        fields<U_EMREOF>(line, r, [&](const U_EMREOF& record) { line.number("palette_entries", record.cbPalEntries); },
+                         offsetof(U_EMREOF, offPalEntries));
         break;
     default:
         line.raw(" size=" + std::to_string(r.size()));
         break;
     }
     return line.str();
+}
+
+const char* supportName(Support support)
+{
+    switch (support) {
+    case Support::Full: return "full";
+    case Support::Partial: return "partial";
+    case Support::Ignored: return "ignored";
+    }
+    return "";
 }
 
 } // namespace
@@ -355,6 +343,18 @@ std::string dumpEmf(std::span<const std::uint8_t> data)
     std::string out;
     for (std::size_t i = 0; i < file.records.size(); ++i) {
         out += dumpRecord(file.records[i], i);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string dumpEmfSupport()
+{
+    std::string out;
+    for (const RecordSupport& record : emfRecordSupport()) {
+        out += std::string(record.chapter) + ' ' + recordName(record.type) + ' ' + supportName(record.support);
+        if (*record.note)
+            out += std::string(": ") + record.note;
         out += '\n';
     }
     return out;

@@ -17,4 +17,9 @@ namespace meta {
 
 std::string dumpEmf(std::span<const std::uint8_t> data);
 
+// The player's support of every record type, one line each, by chapter:
+//
+//   Drawing EMR_ARCTO partial: no line to the arc's start
+std::string dumpEmfSupport();
+
 } // namespace meta

@@ -11,7 +11,7 @@
 // the same after playing as before, and every object the file created is
 // deleted again.
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
 
 #include <QRectF>
 
@@ -29,6 +29,21 @@ struct PlayResult {
     std::size_t played = 0;  // records drawn or applied
     std::size_t skipped = 0; // records left out: malformed, or not drawn by this player
 };
+
+// What the player does with a kind of record: draws or applies it fully,
+// in part (the note says what it leaves out), or skips it.
+enum class Support { Full, Partial, Ignored };
+
+struct RecordSupport {
+    std::uint32_t type;  // EMR_* record type
+    const char* chapter; // of the format: "Drawing", "Text", "Paths", "Clipping", "State", "Objects", "Other"
+    Support support;
+    const char* note; // may be empty
+};
+
+// Every record type of the format (1 to 122), by chapter, with what the
+// player does with it; it plays from this table.
+std::span<const RecordSupport> emfRecordSupport();
 
 // Plays data so that the picture's frame fills dest, given in the logical
 // units of dc.

@@ -1,14 +1,16 @@
-#include "EmfReader.hpp"
+#include "client/meta/device/EmfReader.hpp"
 
 #include <uemf.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace meta {
 
 namespace {
 
-constexpr std::uint32_t kMinHeaderSize = 88; // the header without its extensions
+constexpr std::uint32_t kMinHeaderSize = offsetof(U_EMRHEADER, cbPixelFormat); // without the extensions
 
 template <typename T>
 T load(const std::uint8_t* p)
@@ -176,25 +178,27 @@ bool parseEmf(std::span<const std::uint8_t> data, EmfFile& out, std::string& err
         return false;
     }
 
+    // Older headers end before the extensions; what they lack reads as 0.
     const RecordView& first = out.records.front();
-    std::uint32_t signature = 0;
-    if (first.type() != U_EMR_HEADER || first.size() < kMinHeaderSize || !first.u32(40, signature)
-        || signature != U_ENHMETA_SIGNATURE) {
+    U_EMRHEADER header;
+    if (first.type() != U_EMR_HEADER || first.size() < kMinHeaderSize
+        || !first.read(header, std::min<std::uint64_t>(first.size(), sizeof header))
+        || header.dSignature != U_ENHMETA_SIGNATURE) {
         error = "no EMF header";
         return false;
     }
     EmfHeader& h = out.header;
-    first.rect(8, h.bounds);
-    first.rect(24, h.frame);
-    first.u32(48, h.bytes);
-    first.u32(52, h.records);
-    first.u16(56, h.handles);
-    first.i32(72, h.deviceWidthPx);
-    first.i32(76, h.deviceHeightPx);
-    first.i32(80, h.deviceWidthMm);
-    first.i32(84, h.deviceHeightMm);
-    first.i32(100, h.deviceWidthUm);
-    first.i32(104, h.deviceHeightUm);
+    h.bounds = {header.rclBounds.left, header.rclBounds.top, header.rclBounds.right, header.rclBounds.bottom};
+    h.frame = {header.rclFrame.left, header.rclFrame.top, header.rclFrame.right, header.rclFrame.bottom};
+    h.bytes = header.nBytes;
+    h.records = header.nRecords;
+    h.handles = header.nHandles;
+    h.deviceWidthPx = header.szlDevice.cx;
+    h.deviceHeightPx = header.szlDevice.cy;
+    h.deviceWidthMm = header.szlMillimeters.cx;
+    h.deviceHeightMm = header.szlMillimeters.cy;
+    h.deviceWidthUm = header.szlMicrometers.cx;
+    h.deviceHeightUm = header.szlMicrometers.cy;
     return true;
 }
 

@@ -9,12 +9,14 @@
 // whose getters check each offset and count against the record's own end
 // with 64-bit arithmetic and fail instead of reading outside it.
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace meta {
@@ -45,6 +47,21 @@ public:
     bool u32s(std::uint64_t at, std::uint64_t count, std::vector<std::uint32_t>& out) const;
     bool utf16(std::uint64_t at, std::uint64_t count, std::u16string& out) const;
     bool fits(std::uint64_t at, std::uint64_t length) const;
+
+    // A structure of plain fields as the record stores it at `at`: its first
+    // `size` bytes are copied into out (the rest of out is zero), e.g. the
+    // fixed part of a record into libUEMF's structure for it, whose fields
+    // name every offset. False, with out untouched, when they do not fit.
+    template <typename T>
+    bool read(T& out, std::uint64_t size = sizeof(T), std::uint64_t at = 0) const
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (size > sizeof(T) || !fits(at, size))
+            return false;
+        out = T{};
+        std::memcpy(&out, bytes_.data() + at, std::size_t(size));
+        return true;
+    }
 
 private:
     std::span<const std::uint8_t> bytes_;

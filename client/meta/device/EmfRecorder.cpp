@@ -1,9 +1,11 @@
-#include "EmfRecorder.hpp"
+#include "client/meta/device/EmfRecorder.hpp"
 
-#include "Dib.hpp"
-#include "GdiFont.hpp"
-#include "GdiObjects.hpp"
-#include "TextLayout.hpp"
+#include "client/meta/device/DeviceState.hpp"
+#include "client/meta/device/Dib.hpp"
+#include "client/meta/device/GdiFont.hpp"
+#include "client/meta/device/GdiObjects.hpp"
+#include "client/meta/device/Numbers.hpp"
+#include "client/meta/device/TextLayout.hpp"
 
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -36,29 +38,19 @@ namespace {
 
 constexpr std::size_t kCachedPerKind = 16;
 
-struct Modes {
-    std::int32_t mapMode = MM_TEXT;
-    std::int32_t bkMode = OPAQUE;
-    std::int32_t rop2 = R2_COPYPEN;
-    std::int32_t polyFillMode = ALTERNATE;
-    Color textColor = 0;
-    Color bkColor = rgb(255, 255, 255);
-    XForm xform;
-};
-
 // What a reader of the file has selected: EMF object indexes or stock
 // object values.
 struct Emitted {
     std::uint32_t pen = U_BLACK_PEN;
     std::uint32_t brush = U_WHITE_BRUSH;
     std::uint32_t font = U_SYSTEM_FONT;
-    Modes modes;
+    DcModes modes;
     bool clipped = false;
 };
 
 struct Logical {
     Selection selection;
-    Modes modes;
+    DcModes modes;
     bool clipped = false;
 };
 
@@ -117,14 +109,9 @@ Rect inclusive(const Rect& box)
     return r;
 }
 
-std::int32_t clamp32(std::int64_t v)
-{
-    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 std::int32_t micrometres(std::int32_t pixels, std::int32_t dpi)
 {
-    return clamp32(std::llround(double(pixels) * 25400.0 / std::max(1, dpi)));
+    return saturate(std::llround(double(pixels) * 25400.0 / std::max(1, dpi)));
 }
 
 // A whole device coordinate computed in floating point; NaN gives 0.
@@ -154,8 +141,7 @@ struct EmfRecorder::State {
     std::vector<CachedObject> cache;
     std::uint64_t useClock = 0;
     std::uint32_t highestIndex = 0; // of the objects written
-    bool inPath = false;     // between beginPath and endPath
-    bool pathReady = false;  // a closed path waits to be used
+    PathBracket bracket;
     Rect pathBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     Point position;
 
@@ -169,8 +155,8 @@ struct EmfRecorder::State {
             failed = true;
             return;
         }
-        const U_SIZEL device = sizel_set(reference.widthPx, reference.heightPx);
-        const U_SIZEL millimetres = sizel_set(reference.widthMm, reference.heightMm);
+        const U_SIZEL device = sizel_set(reference.widthPixels, reference.heightPixels);
+        const U_SIZEL millimetres = sizel_set(reference.widthMillimetres, reference.heightMillimetres);
         append(U_EMRHEADER_set(U_RECTL{0, 0, -1, -1}, rectl(frame), nullptr, 0, nullptr, device, millimetres, 0));
     }
 
@@ -212,17 +198,16 @@ struct EmfRecorder::State {
         // on the page) the drawing lands elsewhere than its logical box.
         const XForm& x = logical.modes.xform;
         if (x != XForm{}) {
-            const QTransform t(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
-            const QRectF mapped = t.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+            const QRectF mapped = toQTransform(x).mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
             const double scale = std::max(std::abs(x.m11) + std::abs(x.m21), std::abs(x.m12) + std::abs(x.m22));
             r = Rect{toDevice(std::floor(mapped.left())), toDevice(std::floor(mapped.top())),
                      toDevice(std::ceil(mapped.right())), toDevice(std::ceil(mapped.bottom()))};
             margin = toDevice(std::ceil(margin * scale));
         }
-        bounds.left = std::min(bounds.left, clamp32(std::int64_t(r.left) - margin));
-        bounds.top = std::min(bounds.top, clamp32(std::int64_t(r.top) - margin));
-        bounds.right = std::max(bounds.right, clamp32(std::int64_t(r.right) + margin));
-        bounds.bottom = std::max(bounds.bottom, clamp32(std::int64_t(r.bottom) + margin));
+        bounds.left = std::min(bounds.left, saturate(std::int64_t(r.left) - margin));
+        bounds.top = std::min(bounds.top, saturate(std::int64_t(r.top) - margin));
+        bounds.right = std::max(bounds.right, saturate(std::int64_t(r.right) + margin));
+        bounds.bottom = std::max(bounds.bottom, saturate(std::int64_t(r.bottom) + margin));
     }
 
     std::int32_t penMargin() const
@@ -329,8 +314,8 @@ struct EmfRecorder::State {
 
     void syncModes()
     {
-        Modes& want = logical.modes;
-        Modes& have = emitted.modes;
+        DcModes& want = logical.modes;
+        DcModes& have = emitted.modes;
         if (want.mapMode != have.mapMode && append(U_EMRSETMAPMODE_set(std::uint32_t(want.mapMode))))
             have.mapMode = want.mapMode;
         if (want.bkMode != have.bkMode && append(U_EMRSETBKMODE_set(std::uint32_t(want.bkMode))))
@@ -429,8 +414,8 @@ struct EmfRecorder::State {
         rects.reserve(std::size_t(pixels.rectCount()));
         // QRect's right and bottom are inclusive, RECTL's exclusive.
         auto exclusive = [](const QRect& r) {
-            return U_RECTL{r.left(), r.top(), clamp32(std::int64_t(r.right()) + 1),
-                           clamp32(std::int64_t(r.bottom()) + 1)};
+            return U_RECTL{r.left(), r.top(), saturate(std::int64_t(r.right()) + 1),
+                           saturate(std::int64_t(r.bottom()) + 1)};
         };
         for (const QRect& r : pixels)
             rects.push_back(exclusive(r));
@@ -458,7 +443,7 @@ struct EmfRecorder::State {
     // drawn, so nothing needs selecting.
     void prepareDraw(bool pen, bool brush)
     {
-        if (inPath)
+        if (bracket.open)
             return;
         if (pen)
             syncPen();
@@ -480,7 +465,7 @@ struct EmfRecorder::State {
 
     void noteShape(const Rect& inclusiveBox, bool usesPen)
     {
-        if (inPath) {
+        if (bracket.open) {
             pathBounds.left = std::min(pathBounds.left, inclusiveBox.left);
             pathBounds.top = std::min(pathBounds.top, inclusiveBox.top);
             pathBounds.right = std::max(pathBounds.right, inclusiveBox.right);
@@ -526,18 +511,20 @@ struct EmfRecorder::State {
         return ok;
     }
 
+    // A mode change through the setter of DcModes, written when accepted.
     template <typename T>
-    T exchangeMode(T Modes::*field, T value)
+    T changeMode(T (DcModes::*set)(T), T value, T refused)
     {
-        const T old = logical.modes.*field;
-        logical.modes.*field = value;
+        if (!live())
+            return refused;
+        const T old = (logical.modes.*set)(value);
         syncModes();
         return old;
     }
 
     bool usePath(char* (*build)(U_RECTL), bool pen, bool brush)
     {
-        if (!live() || !pathReady)
+        if (!live() || !bracket.ready)
             return false;
         if (pen)
             syncPen();
@@ -546,7 +533,7 @@ struct EmfRecorder::State {
         if (!append(build(rectl(pathBounds))))
             return false;
         addBounds(pathBounds, pen ? penMargin() : 0);
-        pathReady = false;
+        bracket.take();
         return true;
     }
 
@@ -602,19 +589,19 @@ struct EmfRecorder::State {
             // hundredths of a millimetre of the reference device.
             const Rect b = header->rclBounds.right >= header->rclBounds.left
                 ? bounds
-                : Rect{0, 0, reference.widthPx - 1, reference.heightPx - 1};
+                : Rect{0, 0, reference.widthPixels - 1, reference.heightPixels - 1};
             auto toFrameX = [&](std::int32_t px) {
-                return clamp32(std::llround(double(px) * 100.0 * reference.widthMm / std::max(1, reference.widthPx)));
+                return saturate(std::llround(double(px) * 100.0 * reference.widthMillimetres / std::max(1, reference.widthPixels)));
             };
             auto toFrameY = [&](std::int32_t px) {
-                return clamp32(std::llround(double(px) * 100.0 * reference.heightMm / std::max(1, reference.heightPx)));
+                return saturate(std::llround(double(px) * 100.0 * reference.heightMillimetres / std::max(1, reference.heightPixels)));
             };
             header->rclFrame = U_RECTL{toFrameX(b.left), toFrameY(b.top), toFrameX(b.right), toFrameY(b.bottom)};
         }
         // The reference device's size to the micrometre, not whole
         // millimetres times 1000.
-        header->szlMicrometers = sizel_set(micrometres(reference.widthPx, reference.dpiX),
-                                           micrometres(reference.heightPx, reference.dpiY));
+        header->szlMicrometers = sizel_set(micrometres(reference.widthPixels, reference.dpiX),
+                                           micrometres(reference.heightPixels, reference.dpiY));
         if (emf_finish(et, eht) != 0)
             failed = true;
         // The handle table: index 0 stands for the file itself, then every
@@ -684,23 +671,17 @@ std::vector<std::uint8_t> EmfRecorder::finish()
 
 Handle EmfRecorder::createPen(std::int32_t style, std::int32_t width, Color color)
 {
-    if (!d->live() || style < PS_SOLID || style > PS_INSIDEFRAME)
-        return 0;
-    return d->objects.add(PenSpec{style, std::max(0, width), color & 0xFFFFFF});
+    return d->live() ? d->objects.createPen(style, width, color) : 0;
 }
 
 Handle EmfRecorder::createSolidBrush(Color color)
 {
-    if (!d->live())
-        return 0;
-    return d->objects.add(BrushSpec{BS_SOLID, 0, color & 0xFFFFFF});
+    return d->live() ? d->objects.createSolidBrush(color) : 0;
 }
 
 Handle EmfRecorder::createHatchBrush(std::int32_t hatch, Color color)
 {
-    if (!d->live() || hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
-        return 0;
-    return d->objects.add(BrushSpec{BS_HATCHED, hatch, color & 0xFFFFFF});
+    return d->live() ? d->objects.createHatchBrush(hatch, color) : 0;
 }
 
 Handle EmfRecorder::createFont(const LogFont& font)
@@ -730,9 +711,7 @@ Handle EmfRecorder::createRoundRectRgn(const Rect& box, std::int32_t cornerWidth
 
 Handle EmfRecorder::createPolygonRgn(std::span<const Point> points, std::int32_t fillMode)
 {
-    if (!d->live() || points.size() < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
-        return 0;
-    return d->objects.add(polygonRegion(points, fillMode));
+    return d->live() ? d->objects.createPolygonRgn(points, fillMode) : 0;
 }
 
 Handle EmfRecorder::createRegion(std::span<const Rect> rects)
@@ -742,12 +721,7 @@ Handle EmfRecorder::createRegion(std::span<const Rect> rects)
 
 Handle EmfRecorder::selectObject(Handle h)
 {
-    if (!d->live())
-        return 0;
-    const GdiObject* object = d->objects.find(h);
-    if (!object || kindOf(*object) == ObjectKind::Region)
-        return 0;
-    return d->logical.selection.select(h, d->objects);
+    return d->live() ? d->logical.selection.select(h, d->objects) : 0;
 }
 
 bool EmfRecorder::deleteObject(Handle h)
@@ -766,17 +740,14 @@ bool EmfRecorder::extSelectClipRgn(Handle region, std::int32_t mode)
         return false;
     if (region == 0)
         return mode == RGN_COPY && d->removeClip();
-    const GdiObject* object = d->objects.find(region);
-    const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
+    const RegionSpec* spec = d->objects.findRegion(region);
     if (!spec)
         return false;
     // Regions are device units in the file; map the caller's logical ones.
     const XForm& x = d->logical.modes.xform;
     const ReferenceDevice& ref = d->reference;
-    const QRect page(-ref.widthPx, -ref.heightPx, 3 * ref.widthPx, 3 * ref.heightPx);
-    const QRegion pixels = x == XForm{}
-        ? spec->pixels
-        : mapRegion(spec->pixels, QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy), page);
+    const QRect page(-ref.widthPixels, -ref.heightPixels, 3 * ref.widthPixels, 3 * ref.heightPixels);
+    const QRegion pixels = x == XForm{} ? spec->pixels : mapRegion(spec->pixels, toQTransform(x), page);
     if (mode == RGN_COPY && !d->returnToUnclipped())
         return false;
     // Readers disagree on RGN_COPY with region data (some take it for "no
@@ -792,13 +763,13 @@ bool EmfRecorder::extSelectClipRgn(Handle region, std::int32_t mode)
 
 bool EmfRecorder::selectClipPath(std::int32_t mode)
 {
-    if (!d->live() || !d->pathReady || mode < RGN_AND || mode > RGN_COPY)
+    if (!d->live() || !d->bracket.ready || mode < RGN_AND || mode > RGN_COPY)
         return false;
     if (!d->prepareClip() || !d->append(U_EMRSELECTCLIPPATH_set(std::uint32_t(mode))))
         return false;
     d->emitted.clipped = true;
     d->logical.clipped = true;
-    d->pathReady = false;
+    d->bracket.take();
     return true;
 }
 
@@ -806,51 +777,40 @@ bool EmfRecorder::selectClipPath(std::int32_t mode)
 
 std::int32_t EmfRecorder::setMapMode(std::int32_t mode)
 {
-    if (!d->live() || mode < 1 || mode > 8)
-        return MODE_ERROR;
-    return d->exchangeMode(&Modes::mapMode, mode);
+    return d->changeMode(&DcModes::setMapMode, mode, MODE_ERROR);
 }
 
 std::int32_t EmfRecorder::setBkMode(std::int32_t mode)
 {
-    if (!d->live() || (mode != TRANSPARENT && mode != OPAQUE))
-        return MODE_ERROR;
-    return d->exchangeMode(&Modes::bkMode, mode);
+    return d->changeMode(&DcModes::setBkMode, mode, MODE_ERROR);
 }
 
 std::int32_t EmfRecorder::setROP2(std::int32_t rop)
 {
-    if (!d->live() || rop < 1 || rop > 16)
-        return MODE_ERROR;
-    return d->exchangeMode(&Modes::rop2, rop);
+    return d->changeMode(&DcModes::setROP2, rop, MODE_ERROR);
 }
 
 std::int32_t EmfRecorder::setPolyFillMode(std::int32_t mode)
 {
-    if (!d->live() || (mode != ALTERNATE && mode != WINDING))
-        return MODE_ERROR;
-    return d->exchangeMode(&Modes::polyFillMode, mode);
+    return d->changeMode(&DcModes::setPolyFillMode, mode, MODE_ERROR);
 }
 
 Color EmfRecorder::setTextColor(Color color)
 {
-    if (!d->live())
-        return 0xFFFFFFFF;
-    return d->exchangeMode(&Modes::textColor, color & 0xFFFFFF);
+    return d->changeMode(&DcModes::setTextColor, color, CLR_INVALID);
 }
 
 Color EmfRecorder::setBkColor(Color color)
 {
-    if (!d->live())
-        return 0xFFFFFFFF;
-    return d->exchangeMode(&Modes::bkColor, color & 0xFFFFFF);
+    return d->changeMode(&DcModes::setBkColor, color, CLR_INVALID);
 }
 
 bool EmfRecorder::setWorldTransform(const XForm& xform)
 {
     if (!d->live())
         return false;
-    d->exchangeMode(&Modes::xform, xform);
+    d->logical.modes.xform = xform;
+    d->syncModes();
     return true;
 }
 
@@ -891,33 +851,29 @@ bool EmfRecorder::beginPath()
 {
     if (!d->live() || !d->append(U_EMRBEGINPATH_set()))
         return false;
-    d->inPath = true;
-    d->pathReady = false;
+    d->bracket.begin();
     d->pathBounds = Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     return true;
 }
 
 bool EmfRecorder::endPath()
 {
-    if (!d->live() || !d->inPath || !d->append(U_EMRENDPATH_set()))
+    if (!d->live() || !d->bracket.open || !d->append(U_EMRENDPATH_set()))
         return false;
-    d->inPath = false;
-    d->pathReady = true;
-    return true;
+    return d->bracket.end();
 }
 
 bool EmfRecorder::abortPath()
 {
     if (!d->live() || !d->append(U_EMRABORTPATH_set()))
         return false;
-    d->inPath = false;
-    d->pathReady = false;
+    d->bracket.abort();
     return true;
 }
 
 bool EmfRecorder::closeFigure()
 {
-    return d->live() && d->inPath && d->append(U_EMRCLOSEFIGURE_set());
+    return d->live() && d->bracket.open && d->append(U_EMRCLOSEFIGURE_set());
 }
 
 bool EmfRecorder::fillPath()
@@ -1048,16 +1004,14 @@ bool EmfRecorder::pie(const Rect& box, Point start, Point end)
 bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
                              std::span<const std::int32_t> advances)
 {
-    if (!d->live() || ((options & (ETO_CLIPPED | ETO_OPAQUE)) && !clip))
+    if (!d->live())
         return false;
-    if (text.empty() && !(options & ETO_OPAQUE))
-        return true;
-
     const LogFont& logFont = d->logical.selection.fontValue;
-    const auto font = GdiFont::get(logFont);
-    if (!font->valid())
-        return false;
-    const std::vector<std::int32_t> dx = font->drawnAdvances(text, advances);
+    const TextRun run = prepareTextOut(logFont, text, options, clip, advances);
+    if (run.outcome != TextRun::Draws)
+        return run.outcome == TextRun::Nothing;
+    const GdiFont* font = run.font.get();
+    const std::vector<std::int32_t>& dx = run.advances;
     const std::int64_t width = totalAdvance(dx);
 
     // The text's cells, turned by the escapement about the origin.
@@ -1067,8 +1021,8 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
                                   {double(width), double(font->height())}};
     Rect cells{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (const auto& corner : corners) {
-        const std::int32_t x = clamp32(std::llround(origin.x + corner[0] * c + corner[1] * s));
-        const std::int32_t y = clamp32(std::llround(origin.y - corner[0] * s + corner[1] * c));
+        const std::int32_t x = saturate(std::llround(origin.x + corner[0] * c + corner[1] * s));
+        const std::int32_t y = saturate(std::llround(origin.y - corner[0] * s + corner[1] * c));
         cells.left = std::min(cells.left, x);
         cells.top = std::min(cells.top, y);
         cells.right = std::max(cells.right, x);
@@ -1097,8 +1051,8 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
         d->failed = true;
         return false;
     }
-    const float xScale = float(100.0 * d->reference.widthMm / std::max(1, d->reference.widthPx));
-    const float yScale = float(100.0 * d->reference.heightMm / std::max(1, d->reference.heightPx));
+    const float xScale = float(100.0 * d->reference.widthMillimetres / std::max(1, d->reference.widthPixels));
+    const float yScale = float(100.0 * d->reference.heightMillimetres / std::max(1, d->reference.heightPixels));
     const bool ok = d->append(U_EMREXTTEXTOUTW_set(rectl(drawn), U_GM_COMPATIBLE, xScale, yScale,
                                                    reinterpret_cast<PU_EMRTEXT>(emrText)));
     std::free(emrText);
@@ -1126,8 +1080,8 @@ bool EmfRecorder::stretchImage(const Rect& dest, const ImagePixels& image)
     PU_BITMAPINFO info = reinterpret_cast<PU_BITMAPINFO>(dib.info.data());
     const Rect drawn = inclusive(dest);
     const bool ok = d->append(U_EMRSTRETCHDIBITS_set(rectl(drawn), point32_set(dest.left, dest.top),
-                                                     point32_set(clamp32(std::int64_t(dest.right) - dest.left),
-                                                                 clamp32(std::int64_t(dest.bottom) - dest.top)),
+                                                     point32_set(saturate(std::int64_t(dest.right) - dest.left),
+                                                                 saturate(std::int64_t(dest.bottom) - dest.top)),
                                                      point32_set(0, 0), point32_set(image.width, image.height),
                                                      U_DIB_RGB_COLORS, U_SRCCOPY, info, std::uint32_t(dib.bits.size()),
                                                      reinterpret_cast<char*>(dib.bits.data())));

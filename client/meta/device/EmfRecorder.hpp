@@ -8,7 +8,8 @@
 // page is about 100 KB instead of 250 KB). The reference device is the
 // printer the page is meant for; logical units are its pixels (MM_TEXT).
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
+#include "platform/ReferenceDevice.hpp"
 
 #include <QString>
 
@@ -19,14 +20,7 @@
 namespace meta {
 
 // What a page needs to know about the printer it is recorded for.
-struct ReferenceDevice {
-    std::int32_t dpiX = 600;
-    std::int32_t dpiY = 600;
-    std::int32_t widthPx = 4960;  // printable width, pixels
-    std::int32_t heightPx = 7014; // printable height, pixels
-    std::int32_t widthMm = 210;
-    std::int32_t heightMm = 297;
-};
+using platform::ReferenceDevice;
 
 class EmfRecorder final : public DeviceContext {
 public:

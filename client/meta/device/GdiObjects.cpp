@@ -1,25 +1,25 @@
-#include "GdiObjects.hpp"
+#include "client/meta/device/GdiObjects.hpp"
+
+#include "client/meta/device/Numbers.hpp"
 
 #include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace meta {
 
 namespace {
 
-// Keeps widths and heights within int for any coordinates a file holds.
-constexpr std::int32_t kCoordLimit = 1 << 27;
-
+// Widths and heights stay within int for any coordinates a file holds.
 QRect normalised(const Rect& box)
 {
-    auto clampCoord = [](std::int32_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); };
-    const int l = clampCoord(std::min(box.left, box.right));
-    const int r = clampCoord(std::max(box.left, box.right));
-    const int t = clampCoord(std::min(box.top, box.bottom));
-    const int b = clampCoord(std::max(box.top, box.bottom));
+    const int l = clampCoordinate(std::min(box.left, box.right));
+    const int r = clampCoordinate(std::max(box.left, box.right));
+    const int t = clampCoordinate(std::min(box.top, box.bottom));
+    const int b = clampCoordinate(std::max(box.top, box.bottom));
     return QRect(l, t, r - l, b - t);
 }
 
@@ -72,7 +72,7 @@ RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
     QPolygon polygon;
     polygon.reserve(qsizetype(points.size()));
     for (const Point& p : points)
-        polygon << QPoint(std::clamp(p.x, -kCoordLimit, kCoordLimit), std::clamp(p.y, -kCoordLimit, kCoordLimit));
+        polygon << QPoint(clampCoordinate(p.x), clampCoordinate(p.y));
     return RegionSpec{QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
 }
 
@@ -107,14 +107,20 @@ QRegion mapRegion(const QRegion& region, const QTransform& transform, const QRec
     return uniteAll(pieces).united(turned);
 }
 
-ObjectKind kindOf(const GdiObject& object)
+QTransform toQTransform(const XForm& x)
 {
-    switch (object.index()) {
-    case 0: return ObjectKind::Pen;
-    case 1: return ObjectKind::Brush;
-    case 2: return ObjectKind::Font;
-    default: return ObjectKind::Region;
-    }
+    return QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+}
+
+XForm toXForm(const QTransform& t)
+{
+    return XForm{float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy())};
+}
+
+bool isFinite(const XForm& x)
+{
+    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21) && std::isfinite(x.m22)
+        && std::isfinite(x.dx) && std::isfinite(x.dy);
 }
 
 LogFont Selection::systemFont()
@@ -158,6 +164,32 @@ Handle ObjectTable::add(GdiObject object)
     return h;
 }
 
+Handle ObjectTable::createPen(std::int32_t style, std::int32_t width, Color color)
+{
+    if (style < PS_SOLID || style > PS_INSIDEFRAME)
+        return 0;
+    return add(PenSpec{style, std::max(0, width), color & 0xFFFFFF});
+}
+
+Handle ObjectTable::createSolidBrush(Color color)
+{
+    return add(BrushSpec{BS_SOLID, 0, color & 0xFFFFFF});
+}
+
+Handle ObjectTable::createHatchBrush(std::int32_t hatch, Color color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return 0;
+    return add(BrushSpec{BS_HATCHED, hatch, color & 0xFFFFFF});
+}
+
+Handle ObjectTable::createPolygonRgn(std::span<const Point> points, std::int32_t fillMode)
+{
+    if (points.size() < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
+        return 0;
+    return add(polygonRegion(points, fillMode));
+}
+
 const GdiObject* ObjectTable::find(Handle h) const
 {
     if (h & STOCK_OBJECT) {
@@ -173,6 +205,12 @@ const GdiObject* ObjectTable::find(Handle h) const
     }
     auto it = objects_.find(h);
     return it == objects_.end() ? nullptr : &it->second;
+}
+
+const RegionSpec* ObjectTable::findRegion(Handle h) const
+{
+    const GdiObject* object = find(h);
+    return object ? std::get_if<RegionSpec>(object) : nullptr;
 }
 
 bool ObjectTable::remove(Handle h)

@@ -5,7 +5,7 @@
 // so a selected object keeps drawing after it was deleted (GDI's deferred
 // deletion) and a saved state never dangles.
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
 
 #include <QRegion>
 #include <QTransform>
@@ -55,20 +55,31 @@ RegionSpec rectsRegion(std::span<const Rect> rects);
 // without bound).
 QRegion mapRegion(const QRegion& region, const QTransform& transform, const QRect& limit);
 
+// The world transform as Qt keeps it, and back.
+QTransform toQTransform(const XForm& xform);
+XForm toXForm(const QTransform& transform);
+bool isFinite(const XForm& xform);
+
 using GdiObject = std::variant<PenSpec, BrushSpec, LogFont, RegionSpec>;
-
-enum class ObjectKind { Pen, Brush, Font, Region };
-
-ObjectKind kindOf(const GdiObject& object);
 
 // The stock object behind a STOCK_OBJECT handle, if there is one.
 std::optional<GdiObject> stockObject(Handle h);
 
+// The objects of one device by handle. The create functions make objects
+// as GDI does and return 0 where GDI refuses: a pen style outside
+// PS_SOLID..PS_INSIDEFRAME, a hatch outside HS_HORIZONTAL..HS_DIAGCROSS, a
+// polygon region of fewer than three points or with an unknown fill mode.
 class ObjectTable {
 public:
     Handle add(GdiObject object);
+    Handle createPen(std::int32_t style, std::int32_t width, Color color);
+    Handle createSolidBrush(Color color);
+    Handle createHatchBrush(std::int32_t hatch, Color color);
+    Handle createPolygonRgn(std::span<const Point> points, std::int32_t fillMode);
     // Created or stock object; null for unknown handles.
     const GdiObject* find(Handle h) const;
+    // The region behind h; null when h is no region.
+    const RegionSpec* findRegion(Handle h) const;
     // False for stock objects and unknown handles.
     bool remove(Handle h);
     std::size_t size() const { return objects_.size(); }

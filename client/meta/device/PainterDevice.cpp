@@ -1,8 +1,9 @@
-#include "PainterDevice.hpp"
+#include "client/meta/device/PainterDevice.hpp"
 
-#include "GdiFont.hpp"
-#include "GdiObjects.hpp"
-#include "TextLayout.hpp"
+#include "client/meta/device/DeviceState.hpp"
+#include "client/meta/device/GdiFont.hpp"
+#include "client/meta/device/GdiObjects.hpp"
+#include "client/meta/device/TextLayout.hpp"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -19,15 +20,11 @@ namespace meta {
 
 namespace {
 
+using platform::toQColor;
+
 struct DcState {
     Selection selection;
-    std::int32_t mapMode = MM_TEXT;
-    std::int32_t bkMode = OPAQUE;
-    std::int32_t rop2 = R2_COPYPEN;
-    std::int32_t polyFillMode = ALTERNATE;
-    Color textColor = 0;
-    Color bkColor = rgb(255, 255, 255);
-    XForm xform;
+    DcModes modes;
     std::optional<QPainterPath> clip; // in the coordinates the device was made with
     Point position;
 };
@@ -41,16 +38,6 @@ constexpr std::array<std::array<std::uint8_t, 8>, 6> kHatchRows{{
     {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, // HS_CROSS
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // HS_DIAGCROSS
 }};
-
-QColor toQColor(Color c)
-{
-    return QColor(redOf(c), greenOf(c), blueOf(c));
-}
-
-QTransform toQTransform(const XForm& x)
-{
-    return QTransform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
-}
 
 QPointF toQPoint(Point p)
 {
@@ -101,17 +88,17 @@ std::pair<double, double> arcAngles(const QRectF& r, Point start, Point end)
 std::optional<QPainter::CompositionMode> rasterOpFor(std::int32_t rop)
 {
     switch (rop) {
-    case 2: return QPainter::RasterOp_NotSourceAndNotDestination; // R2_NOTMERGEPEN
-    case 3: return QPainter::RasterOp_NotSourceAndDestination;    // R2_MASKNOTPEN
-    case 4: return QPainter::RasterOp_NotSource;                  // R2_NOTCOPYPEN
-    case 5: return QPainter::RasterOp_SourceAndNotDestination;    // R2_MASKPENNOT
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
     case R2_NOT: return QPainter::RasterOp_NotDestination;
     case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case 8: return QPainter::RasterOp_NotSourceOrNotDestination;  // R2_NOTMASKPEN
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
     case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case 10: return QPainter::RasterOp_NotSourceXorDestination;   // R2_NOTXORPEN
-    case 12: return QPainter::RasterOp_NotSourceOrDestination;    // R2_MERGENOTPEN
-    case 14: return QPainter::RasterOp_SourceOrNotDestination;    // R2_MERGEPENNOT
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
     case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
     default: return std::nullopt;
     }
@@ -185,8 +172,7 @@ struct PainterDevice::State {
     DcState dc;
     std::vector<DcState> saved;
     QPainterPath path;
-    bool inPath = false;
-    bool pathReady = false;
+    PathBracket bracket;
     bool figureOpen = false; // lineTo and the -To calls continue it
 
     // Inside a path: the figure the current position continues, begun there
@@ -212,7 +198,7 @@ struct PainterDevice::State {
 
     ~State() { painter.restore(); }
 
-    void applyTransform() { painter.setWorldTransform(toQTransform(dc.xform) * base); }
+    void applyTransform() { painter.setWorldTransform(toQTransform(dc.modes.xform) * base); }
 
     void applyClip()
     {
@@ -240,7 +226,7 @@ struct PainterDevice::State {
 
     bool combineClip(const QPainterPath& area, std::int32_t mode)
     {
-        const QPainterPath add = toQTransform(dc.xform).map(area);
+        const QPainterPath add = toQTransform(dc.modes.xform).map(area);
         const QPainterPath current = dc.clip ? *dc.clip : everything();
         switch (mode) {
         case RGN_AND: dc.clip = current.intersected(add); break;
@@ -254,13 +240,13 @@ struct PainterDevice::State {
         return true;
     }
 
-    Qt::FillRule fillRule() const { return dc.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
+    Qt::FillRule fillRule() const { return dc.modes.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
 
     QColor penColor(Color c) const
     {
-        if (dc.rop2 == R2_BLACK)
+        if (dc.modes.rop2 == R2_BLACK)
             return Qt::black;
-        if (dc.rop2 == R2_WHITE)
+        if (dc.modes.rop2 == R2_WHITE)
             return Qt::white;
         return toQColor(c);
     }
@@ -297,7 +283,7 @@ struct PainterDevice::State {
         if (spec.style != BS_HATCHED || spec.hatch < 0 || spec.hatch >= int(kHatchRows.size()))
             return QBrush(color);
         QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
-        const QRgb gap = dc.bkMode == OPAQUE ? toQColor(dc.bkColor).rgba() : qRgba(0, 0, 0, 0);
+        const QRgb gap = dc.modes.bkMode == OPAQUE ? toQColor(dc.modes.bkColor).rgba() : qRgba(0, 0, 0, 0);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
                 tile.setPixel(x, y, (kHatchRows[std::size_t(spec.hatch)][std::size_t(y)] & (0x80 >> x)) ? color.rgba() : gap);
@@ -318,18 +304,18 @@ struct PainterDevice::State {
     template <typename Draw>
     bool paint(bool withPen, bool withBrush, Draw&& draw)
     {
-        if (dc.rop2 == R2_NOP)
+        if (dc.modes.rop2 == R2_NOP)
             return true;
         QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-        if (const auto op = rasterOpFor(dc.rop2)) {
+        if (const auto op = rasterOpFor(dc.modes.rop2)) {
             if (rasterOps)
                 mode = *op;
-            else if (dc.rop2 == R2_MASKPEN && isWhiteSolidBrush())
+            else if (dc.modes.rop2 == R2_MASKPEN && isWhiteSolidBrush())
                 withBrush = false;
         }
         painter.setCompositionMode(mode);
-        painter.setBackgroundMode(dc.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-        painter.setBackground(toQColor(dc.bkColor));
+        painter.setBackgroundMode(dc.modes.bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+        painter.setBackground(toQColor(dc.modes.bkColor));
         painter.setPen(withPen ? pen() : QPen(Qt::NoPen));
         painter.setBrush(withBrush ? brush() : QBrush(Qt::NoBrush));
         draw();
@@ -354,7 +340,7 @@ struct PainterDevice::State {
 
     bool closedPath(const QPainterPath& shape)
     {
-        if (inPath) {
+        if (bracket.open) {
             path.addPath(shape);
             figureOpen = false;
             return true;
@@ -368,12 +354,11 @@ struct PainterDevice::State {
 
     bool usePath(bool stroke, bool fill)
     {
-        if (!pathReady)
+        if (!bracket.take())
             return false;
         QPainterPath used = path;
         used.setFillRule(fillRule());
         path = QPainterPath();
-        pathReady = false;
         return paint(stroke, fill, [&] { painter.drawPath(used); });
     }
 
@@ -393,7 +378,7 @@ struct PainterDevice::State {
                 shape.closeSubpath();
         }
         if (closing == 0) {
-            if (inPath) {
+            if (bracket.open) {
                 path.addPath(shape);
                 figureOpen = false;
                 return true;
@@ -415,21 +400,17 @@ PainterDevice::~PainterDevice() = default;
 
 Handle PainterDevice::createPen(std::int32_t style, std::int32_t width, Color color)
 {
-    if (style < PS_SOLID || style > PS_INSIDEFRAME)
-        return 0;
-    return d->objects.add(PenSpec{style, std::max(0, width), color & 0xFFFFFF});
+    return d->objects.createPen(style, width, color);
 }
 
 Handle PainterDevice::createSolidBrush(Color color)
 {
-    return d->objects.add(BrushSpec{BS_SOLID, 0, color & 0xFFFFFF});
+    return d->objects.createSolidBrush(color);
 }
 
 Handle PainterDevice::createHatchBrush(std::int32_t hatch, Color color)
 {
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
-        return 0;
-    return d->objects.add(BrushSpec{BS_HATCHED, hatch, color & 0xFFFFFF});
+    return d->objects.createHatchBrush(hatch, color);
 }
 
 Handle PainterDevice::createFont(const LogFont& font)
@@ -454,9 +435,7 @@ Handle PainterDevice::createRoundRectRgn(const Rect& box, std::int32_t cornerWid
 
 Handle PainterDevice::createPolygonRgn(std::span<const Point> points, std::int32_t fillMode)
 {
-    if (points.size() < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
-        return 0;
-    return d->objects.add(polygonRegion(points, fillMode));
+    return d->objects.createPolygonRgn(points, fillMode);
 }
 
 Handle PainterDevice::createRegion(std::span<const Rect> rects)
@@ -466,9 +445,6 @@ Handle PainterDevice::createRegion(std::span<const Rect> rects)
 
 Handle PainterDevice::selectObject(Handle h)
 {
-    const GdiObject* object = d->objects.find(h);
-    if (!object || kindOf(*object) == ObjectKind::Region)
-        return 0;
     return d->dc.selection.select(h, d->objects);
 }
 
@@ -495,8 +471,7 @@ bool PainterDevice::extSelectClipRgn(Handle region, std::int32_t mode)
         d->applyClip();
         return true;
     }
-    const GdiObject* object = d->objects.find(region);
-    const auto* spec = object ? std::get_if<RegionSpec>(object) : nullptr;
+    const RegionSpec* spec = d->objects.findRegion(region);
     if (!spec)
         return false;
     QPainterPath area;
@@ -506,12 +481,11 @@ bool PainterDevice::extSelectClipRgn(Handle region, std::int32_t mode)
 
 bool PainterDevice::selectClipPath(std::int32_t mode)
 {
-    if (!d->pathReady)
+    if (!d->bracket.take())
         return false;
     QPainterPath area = d->path;
     area.setFillRule(d->fillRule());
     d->path = QPainterPath();
-    d->pathReady = false;
     return d->combineClip(area, mode);
 }
 
@@ -519,48 +493,39 @@ bool PainterDevice::selectClipPath(std::int32_t mode)
 
 std::int32_t PainterDevice::setMapMode(std::int32_t mode)
 {
-    if (mode < 1 || mode > 8)
-        return MODE_ERROR;
-    return std::exchange(d->dc.mapMode, mode);
+    return d->dc.modes.setMapMode(mode);
 }
 
 std::int32_t PainterDevice::setBkMode(std::int32_t mode)
 {
-    if (mode != TRANSPARENT && mode != OPAQUE)
-        return MODE_ERROR;
-    return std::exchange(d->dc.bkMode, mode);
+    return d->dc.modes.setBkMode(mode);
 }
 
 std::int32_t PainterDevice::setROP2(std::int32_t rop)
 {
-    if (rop < 1 || rop > 16)
-        return MODE_ERROR;
-    return std::exchange(d->dc.rop2, rop);
+    return d->dc.modes.setROP2(rop);
 }
 
 std::int32_t PainterDevice::setPolyFillMode(std::int32_t mode)
 {
-    if (mode != ALTERNATE && mode != WINDING)
-        return MODE_ERROR;
-    return std::exchange(d->dc.polyFillMode, mode);
+    return d->dc.modes.setPolyFillMode(mode);
 }
 
 Color PainterDevice::setTextColor(Color color)
 {
-    return std::exchange(d->dc.textColor, color & 0xFFFFFF);
+    return d->dc.modes.setTextColor(color);
 }
 
 Color PainterDevice::setBkColor(Color color)
 {
-    return std::exchange(d->dc.bkColor, color & 0xFFFFFF);
+    return d->dc.modes.setBkColor(color);
 }
 
 bool PainterDevice::setWorldTransform(const XForm& xform)
 {
-    if (!std::isfinite(xform.m11) || !std::isfinite(xform.m12) || !std::isfinite(xform.m21)
-        || !std::isfinite(xform.m22) || !std::isfinite(xform.dx) || !std::isfinite(xform.dy))
+    if (!isFinite(xform))
         return false;
-    d->dc.xform = xform;
+    d->dc.modes.xform = xform;
     d->applyTransform();
     return true;
 }
@@ -588,32 +553,26 @@ bool PainterDevice::restoreDC(std::int32_t level)
 bool PainterDevice::beginPath()
 {
     d->path = QPainterPath();
-    d->inPath = true;
-    d->pathReady = false;
+    d->bracket.begin();
     d->figureOpen = false;
     return true;
 }
 
 bool PainterDevice::endPath()
 {
-    if (!d->inPath)
-        return false;
-    d->inPath = false;
-    d->pathReady = true;
-    return true;
+    return d->bracket.end();
 }
 
 bool PainterDevice::abortPath()
 {
     d->path = QPainterPath();
-    d->inPath = false;
-    d->pathReady = false;
+    d->bracket.abort();
     return true;
 }
 
 bool PainterDevice::closeFigure()
 {
-    if (!d->inPath)
+    if (!d->bracket.open)
         return false;
     d->path.closeSubpath();
     d->figureOpen = false;
@@ -656,7 +615,7 @@ bool PainterDevice::polyline(std::span<const Point> points)
         return false;
     d->dc.position = points.back();
     const QPolygonF line = toQPolygon(points);
-    if (d->inPath) {
+    if (d->bracket.open) {
         d->path.addPolygon(line);
         d->figureOpen = true;
         return true;
@@ -668,7 +627,7 @@ bool PainterDevice::polylineTo(std::span<const Point> points)
 {
     if (points.empty())
         return false;
-    if (d->inPath) {
+    if (d->bracket.open) {
         d->continueFigure();
         for (const Point& p : points)
             d->path.lineTo(toQPoint(p));
@@ -685,7 +644,7 @@ bool PainterDevice::polyBezier(std::span<const Point> points)
     if (points.size() < 4 || (points.size() - 1) % 3 != 0)
         return false;
     d->dc.position = points.back();
-    if (d->inPath) {
+    if (d->bracket.open) {
         d->path.moveTo(toQPoint(points[0]));
         addCubics(d->path, points.subspan(1));
         d->figureOpen = true;
@@ -700,7 +659,7 @@ bool PainterDevice::polyBezierTo(std::span<const Point> points)
 {
     if (points.empty() || points.size() % 3 != 0)
         return false;
-    if (d->inPath) {
+    if (d->bracket.open) {
         d->continueFigure();
         addCubics(d->path, points);
         d->dc.position = points.back();
@@ -764,16 +723,12 @@ bool PainterDevice::pie(const Rect& box, Point start, Point end)
 bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
                                std::span<const std::int32_t> advances)
 {
-    if ((options & (ETO_CLIPPED | ETO_OPAQUE)) && !clip)
-        return false;
-    if (text.empty() && !(options & ETO_OPAQUE))
-        return true;
     const LogFont& logFont = d->dc.selection.fontValue;
-    const auto font = GdiFont::get(logFont);
-    if (!font->valid())
-        return false;
-
-    const std::vector<std::int32_t> dx = font->drawnAdvances(text, advances);
+    const TextRun run = prepareTextOut(logFont, text, options, clip, advances);
+    if (run.outcome != TextRun::Draws)
+        return run.outcome == TextRun::Nothing;
+    const GdiFont* font = run.font.get();
+    const std::vector<std::int32_t>& dx = run.advances;
 
     QPainter& painter = d->painter;
     painter.save();
@@ -784,15 +739,15 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
         if (options & ETO_CLIPPED)
             painter.setClipRect(box, Qt::IntersectClip);
         if (options & ETO_OPAQUE)
-            painter.fillRect(box, toQColor(d->dc.bkColor));
+            painter.fillRect(box, toQColor(d->dc.modes.bkColor));
     }
     painter.translate(origin.x, origin.y);
     painter.rotate(-normalisedAngle(logFont.escapement) / 10.0);
-    if (d->dc.bkMode == OPAQUE)
-        painter.fillRect(QRectF(0, 0, double(totalAdvance(dx)), font->height()), toQColor(d->dc.bkColor));
+    if (d->dc.modes.bkMode == OPAQUE)
+        painter.fillRect(QRectF(0, 0, double(totalAdvance(dx)), font->height()), toQColor(d->dc.modes.bkColor));
 
     const std::vector<PlacedGlyphs> placed = font->placeGlyphs(text, dx);
-    const QColor color = toQColor(d->dc.textColor);
+    const QColor color = toQColor(d->dc.modes.textColor);
     switch (textScale(painter.combinedTransform(), font->rawFont().pixelSize())) {
     case TextScale::Invisible:
         break;

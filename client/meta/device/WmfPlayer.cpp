@@ -1,8 +1,8 @@
-#include "WmfPlayer.hpp"
+#include "client/meta/device/WmfPlayer.hpp"
 
-#include "GdiObjects.hpp"
-#include "PainterDevice.hpp"
-#include "TextLayout.hpp"
+#include "client/meta/device/GdiObjects.hpp"
+#include "client/meta/device/MetafilePlayer.hpp"
+#include "client/meta/device/TextLayout.hpp"
 
 #include <QLoggingCategory>
 #include <QStringDecoder>
@@ -104,11 +104,6 @@ bool i16(const RecordView& r, std::uint64_t at, std::int32_t& out)
     return true;
 }
 
-XForm toXForm(const QTransform& t)
-{
-    return XForm{float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy())};
-}
-
 struct State {
     std::int32_t mapMode = MM_TEXT;
     std::optional<QPointF> windowOrg;
@@ -180,33 +175,28 @@ private:
         QRectF window = picture_;
         if (s_.windowOrg)
             window.moveTopLeft(*s_.windowOrg);
-        if ((s_.mapMode == 7 || s_.mapMode == 8) && s_.windowExt)
+        if ((s_.mapMode == MM_ISOTROPIC || s_.mapMode == MM_ANISOTROPIC) && s_.windowExt)
             window.setSize(*s_.windowExt);
         if (window.width() == 0 || window.height() == 0)
             return false;
         double sx = dest_.width() / window.width();
         double sy = dest_.height() / window.height();
-        if (s_.mapMode == 7) { // MM_ISOTROPIC keeps the aspect
+        if (s_.mapMode == MM_ISOTROPIC) { // keeps the aspect
             const double k = std::min(std::abs(sx), std::abs(sy));
             sx = std::copysign(k, sx);
             sy = std::copysign(k, sy);
         }
         const QTransform t(sx, 0, 0, sy, dest_.left() - window.left() * sx, dest_.top() - window.top() * sy);
         const XForm x = toXForm(t);
-        return std::isfinite(x.m11) && std::isfinite(x.m22) && std::isfinite(x.dx) && std::isfinite(x.dy)
-            && dc_.setWorldTransform(x);
+        return isFinite(x) && dc_.setWorldTransform(x);
     }
 
+    // Changes the mapping; a change whose transform the device refuses is
+    // undone.
     template <typename Change>
     bool mapping(Change&& change)
     {
-        const State before = s_;
-        change();
-        if (applyTransform())
-            return true;
-        s_ = before;
-        applyTransform();
-        return false;
+        return changeMapping(s_, std::forward<Change>(change), [this] { return applyTransform(); });
     }
 
     bool rect(const RecordView& r, std::uint64_t at, Rect& out)
@@ -271,8 +261,7 @@ private:
         std::uint32_t color = 0;
         if (!r.u16(6, style) || !i16(r, 8, width) || !r.u32(12, color))
             return occupySlot();
-        const std::int32_t s = (style & 0xF) <= PS_INSIDEFRAME ? (style & 0xF) : PS_SOLID;
-        return store(dc_.createPen(s, std::max(0, width), color));
+        return store(dc_.createPen(penStyle(style), std::max(0, width), color));
     }
 
     bool createBrush(const RecordView& r)
@@ -281,12 +270,7 @@ private:
         std::uint32_t color = 0;
         if (!r.u16(6, style) || !r.u32(8, color) || !r.u16(12, hatch))
             return occupySlot();
-        Handle h = NULL_BRUSH;
-        if (style == BS_HATCHED && hatch <= HS_DIAGCROSS)
-            h = dc_.createHatchBrush(hatch, color);
-        else if (style != BS_NULL)
-            h = dc_.createSolidBrush(color);
-        return store(h);
+        return store(createBrushIndirect(dc_, style, hatch, color));
     }
 
     bool createFont(const RecordView& r)
@@ -488,13 +472,7 @@ private:
     bool clipRect(const RecordView& r, std::int32_t mode)
     {
         Rect b;
-        if (!rect(r, 6, b))
-            return false;
-        const Handle region = dc_.createRectRgn(b);
-        const bool ok = region && dc_.extSelectClipRgn(region, mode);
-        if (region)
-            dc_.deleteObject(region);
-        return ok;
+        return rect(r, 6, b) && clipWithRegion(dc_, dc_.createRectRgn(b), mode);
     }
 
     // ---- state ------------------------------------------------------------------
@@ -556,7 +534,7 @@ private:
             saved_.push_back(s_);
             return true;
         case RESTOREDC: return restoreDC(r);
-        case SETMAPMODE: return r.u16(6, v) && v >= 1 && v <= 8 && mapping([&] { s_.mapMode = v; });
+        case SETMAPMODE: return r.u16(6, v) && validMapMode(v) && mapping([&] { s_.mapMode = v; });
         case SETWINDOWORG: return i16(r, 6, a) && i16(r, 8, b) && mapping([&] { s_.windowOrg = QPointF(b, a); });
         case SETWINDOWEXT:
             return i16(r, 6, a) && i16(r, 8, b) && a != 0 && b != 0 && mapping([&] { s_.windowExt = QSizeF(b, a); });
@@ -651,22 +629,12 @@ bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& err
 
 PlayResult playWmf(std::span<const std::uint8_t> data, DeviceContext& dc, const QRectF& dest)
 {
-    WmfFile file;
-    PlayResult result;
-    if (!parseWmf(data, file, result.error))
-        return result;
-    Player player(file, dc, dest);
-    if (!player.drawable()) {
-        result.error = "the picture has no size";
-        return result;
-    }
-    return player.play();
+    return playMetafile<Player, WmfFile>(data, dc, dest, parseWmf);
 }
 
 PlayResult renderWmf(std::span<const std::uint8_t> data, QPainter& painter, const QRectF& target)
 {
-    PainterDevice device(painter);
-    return playWmf(data, device, target);
+    return renderMetafile(playWmf, data, painter, target);
 }
 
 } // namespace meta

@@ -10,8 +10,8 @@
 // record's end. Records that are malformed or not drawn are skipped and
 // counted, as for EMF (see EmfPlayer.hpp).
 
-#include "EmfPlayer.hpp"
-#include "EmfReader.hpp"
+#include "client/meta/device/EmfPlayer.hpp"
+#include "client/meta/device/EmfReader.hpp"
 
 #include <QRectF>
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         meta::renderWmf(bytes, painter, QRectF(0, 0, 64, 48));
     }
     // Placing the file on a page records whatever it plays.
-    meta::EmfRecorder page(meta::ReferenceDevice{}, meta::Rect{0, 0, 20000, 25000});
+    meta::EmfRecorder page(meta::ReferenceDevice{600, 600, 4960, 7014, 210, 297}, meta::Rect{0, 0, 20000, 25000});
     meta::playEmf(bytes, page, QRectF(100, 100, 2000, 1500));
     meta::playWmf(bytes, page, QRectF(100, 100, 2000, 1500));
     page.finish();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Whole numbers in the page engine.
+// Whole numbers in the page engine and its devices.
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,10 @@
 
 namespace meta {
 
-// GDI keeps coordinates within 27 bits; clamping device values there also
-// keeps every sum of a few of them inside 32 bits.
-inline constexpr double kDeviceLimit = 1 << 27;
+// GDI keeps coordinates within 27 bits. Clamping there keeps every sum of a
+// few coordinates inside 32 bits, and Qt's dashing and scan conversion
+// bounded, whatever values a file or a caller holds.
+inline constexpr std::int32_t kCoordinateLimit = 1 << 27;
 
 // The one rounding: the nearest whole number, halves to the even neighbour
 // (2.5 gives 2, 3.5 gives 4, -0.5 gives 0), saturated to 32 bits; NaN
@@ -33,10 +34,9 @@ inline std::int32_t saturate(std::int64_t value)
 }
 
 // A device coordinate computed in 64 bits, clamped to GDI's range.
-inline std::int32_t clampDevice(std::int64_t value)
+constexpr std::int32_t clampCoordinate(std::int64_t value)
 {
-    const auto limit = static_cast<std::int64_t>(kDeviceLimit);
-    return static_cast<std::int32_t>(std::clamp(value, -limit, limit));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kCoordinateLimit, kCoordinateLimit));
 }
 
 } // namespace meta
