@@ -288,93 +288,92 @@ Rect EnhMeta::toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int3
     return { toX(l), toY(t), toX(r), toY(b) };
 }
 
-Handle EnhMeta::MakePen(std::int32_t pwidth, std::int32_t psty, std::int32_t pcol)
+QString EnhMeta::keywordOf(Draw mode, QStringView name)
 {
-    if (pwidth <= 0 && psty <= 0 && pcol <= 0)
-        curPen_ = pageDC_->createPen(lineStyle_, lineWidth_, Color(lineColor_));
-    else
-        curPen_ = pageDC_->createPen(psty, pwidth, Color(pcol));
-    oldPen_ = pageDC_->selectObject(curPen_);
-    return curPen_;
+    QString keyword = mode == Draw::Line ? QStringLiteral("L") : mode == Draw::Fill ? QStringLiteral("F")
+                                                                                    : QStringLiteral("LF");
+    keyword += name;
+    return keyword;
 }
 
-Handle EnhMeta::MakeNullPen()
+SelectedObject EnhMeta::selectPen(const PenArgs& pen)
 {
-    return MakePen(0, PS_NULL, 0);
+    const bool fromProperties = pen.width <= 0 && pen.style <= 0 && pen.colour <= 0;
+    const Handle made = fromProperties ? pageDC_->createPen(lineStyle_, lineWidth_, Color(lineColor_))
+                                       : pageDC_->createPen(pen.style, pen.width, Color(pen.colour));
+    return SelectedObject(*pageDC_, made);
 }
 
-Handle EnhMeta::MakeBrush(std::int32_t colour)
+SelectedObject EnhMeta::selectBrush(std::int32_t colour)
 {
+    // A colour of 0 stands for FillColor; styles past the hatches are solid.
     const Color fill = Color(colour == 0 ? fillColor_ : colour);
-    if (fillStyle_ < 6)
-        curBrush_ = pageDC_->createHatchBrush(fillStyle_, fill);
-    else
-        curBrush_ = pageDC_->createSolidBrush(fill);
-    oldBrush_ = pageDC_->selectObject(curBrush_);
-    return curBrush_;
+    const Handle made
+        = fillStyle_ < 6 ? pageDC_->createHatchBrush(fillStyle_, fill) : pageDC_->createSolidBrush(fill);
+    return SelectedObject(*pageDC_, made);
 }
 
-void EnhMeta::RestorePen()
+EnhMeta::ShapeTools EnhMeta::selectTools(Draw mode, const PenArgs& pen, std::int32_t fcol, bool pathFill)
 {
-    pageDC_->selectObject(oldPen_);
-    pageDC_->deleteObject(curPen_);
-}
-
-void EnhMeta::RestoreBrush()
-{
-    pageDC_->selectObject(oldBrush_);
-    pageDC_->deleteObject(curBrush_);
-}
-
-void EnhMeta::makeTools(
-    Draw mode, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
-{
-    switch (mode) {
-    case Draw::Line:
-        MakePen(pwidth, psty, pcol);
-        break;
-    case Draw::Fill:
-        MakeBrush(fcol);
-        MakeNullPen();
-        break;
-    case Draw::LineFill:
-        MakePen(pwidth, psty, pcol);
-        MakeBrush(fcol);
-        break;
+    ShapeTools tools;
+    if (mode == Draw::Fill) {
+        tools.brush.emplace(selectBrush(fcol));
+        // A shape call strokes its outline as well; the null pen hides it.
+        if (!pathFill)
+            tools.pen.emplace(selectPen({ 0, 0, PS_NULL }));
+        return tools;
     }
+    tools.pen.emplace(selectPen(pen));
+    if (mode == Draw::LineFill)
+        tools.brush.emplace(selectBrush(fcol));
+    return tools;
 }
 
-void EnhMeta::restoreTools(Draw mode)
+void EnhMeta::drawShape(Draw mode, const PenArgs& pen, std::int32_t fcol, const ShapeStyle& style,
+    const std::function<void()>& draw)
 {
-    RestorePen();
-    if (mode != Draw::Line)
-        RestoreBrush();
+    const ShapeTools tools = selectTools(mode, pen, fcol, style.pathFill);
+    if (mode != Draw::Line) {
+        draw();
+        return;
+    }
+    if (gradientFill_ && style.gradientBox) {
+        const OutlineClip clip = style.clipToOutline();
+        paintGradient(*style.gradientBox);
+    }
+    std::optional<MaskMix> mix;
+    if (style.maskMix)
+        mix.emplace(*pageDC_);
+    draw();
 }
 
-void EnhMeta::beginMaskMix()
+void EnhMeta::drawPoints(Draw mode, std::span<const Point> points)
 {
-    oldRop_ = pageDC_->setROP2(R2_MASKPEN);
+    if (mode == Draw::Line)
+        pageDC_->polyline(points);
+    else
+        pageDC_->polygon(points);
 }
 
-void EnhMeta::endMaskMix()
+OutlineClip EnhMeta::clipTo(Handle region)
 {
-    pageDC_->setROP2(oldRop_);
+    return OutlineClip::region(*pageDC_, region);
 }
 
 // ------------------------------------------------------------------ gradient
 
-void EnhMeta::PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t bc,
-    std::int32_t ec, std::int32_t gt)
+void EnhMeta::paintGradient(const Rect& box)
 {
-    const std::int32_t L = toX(l);
-    const std::int32_t T = toY(t);
-    const std::int32_t R = toX(r);
-    const std::int32_t B = toY(b);
+    const std::int32_t gt = gradientType_;
+    const std::int32_t L = toX(box.left);
+    const std::int32_t T = toY(box.top);
+    const std::int32_t R = toX(box.right);
+    const std::int32_t B = toY(box.bottom);
     // Odd negative layouts get no steps at all, like layouts past 5 get no lines.
     const std::int32_t N = gt % 2 == 0 ? R - L : gt % 2 == 1 ? B - T : 0;
 
-    const std::int16_t rb = RedOf(bc), gb = GreenOf(bc), bb = BlueOf(bc);
-    const std::int16_t re = RedOf(ec), ge = GreenOf(ec), be = BlueOf(ec);
+    const std::int16_t rb = RedOf(beginColor_), gb = GreenOf(beginColor_), bb = BlueOf(beginColor_);
+    const std::int16_t re = RedOf(endColor_), ge = GreenOf(endColor_), be = BlueOf(endColor_);
     // A box without extent along the gradient has one step: its start colour.
     const float dR = N == 0 ? 0.0f : float(re - rb) / float(N);
     const float dG = N == 0 ? 0.0f : float(ge - gb) / float(N);
@@ -389,15 +388,9 @@ void EnhMeta::PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std:
             component(rb + double(dR) * i), component(gb + double(dG) * i), component(bb + double(dB) * i));
     };
     const auto drawStep = [&](Color colour, std::initializer_list<std::pair<Point, Point>> lines) {
-        const Handle pen = pageDC_->createPen(PS_SOLID, 1, colour);
-        const Handle previous = pageDC_->selectObject(pen);
-        for (const auto& [from, to] : lines) {
-            pts_[0] = from;
-            pts_[1] = to;
-            pageDC_->polyline(std::span(pts_.data(), 2));
-        }
-        pageDC_->selectObject(previous);
-        pageDC_->deleteObject(pen);
+        const SelectedObject pen(*pageDC_, pageDC_->createPen(PS_SOLID, 1, colour));
+        for (const auto& [from, to] : lines)
+            pageDC_->polyline(std::array{ from, to });
     };
 
     // Only the steps whose lines can show are drawn: lines further than a
@@ -455,118 +448,80 @@ void EnhMeta::PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std:
     }
 }
 
-void EnhMeta::paintGradientClipped(Handle region)
-{
-    clipRgn_ = region;
-    pageDC_->selectClipRgn(clipRgn_);
-    PaintGradient(
-        gradBox_.left, gradBox_.top, gradBox_.right, gradBox_.bottom, beginColor_, endColor_, gradientType_);
-    pageDC_->selectClipRgn(0);
-    pageDC_->deleteObject(clipRgn_);
-}
-
 // -------------------------------------------------------------------- shapes
 
-void EnhMeta::drawOutlineOrShape(Draw mode, std::size_t count)
+void EnhMeta::drawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, const PenArgs& pen,
+    std::int32_t fcol)
 {
-    const std::span<const Point> points(pts_.data(), count);
-    if (mode == Draw::Line)
-        pageDC_->polyline(points);
-    else
-        pageDC_->polygon(points);
-}
-
-void EnhMeta::DrawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
-{
-    if (mode == Draw::Line)
-        gradBox_ = widened(x, y, x, y, r);
-    recordShape(mode, u"Circle", pwidth, pcol, psty, fcol, x, y, r);
+    recordShape(mode, u"Circle", pen, fcol, x, y, r);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t radius = toY(r);
     const Rect box{ X - radius, Y - radius, X + radius, Y + radius };
-    if (mode == Draw::Line) {
-        if (gradientFill_)
-            paintGradientClipped(pageDC_->createEllipticRgn(box));
-        beginMaskMix();
-        pageDC_->ellipse(box);
-        endMaskMix();
-    } else {
-        pageDC_->ellipse(box);
-    }
-    restoreTools(mode);
+    const ShapeStyle style{ .gradientBox = widened(x, y, x, y, r),
+        .clipToOutline = [&] { return clipTo(pageDC_->createEllipticRgn(box)); },
+        .maskMix = true };
+    drawShape(mode, pen, fcol, style, [&] { pageDC_->ellipse(box); });
 }
 
 void EnhMeta::L_Circle(
     std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    DrawCircle(Draw::Line, x, y, r, pwidth, pcol, psty, 0);
+    drawCircle(Draw::Line, x, y, r, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::F_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t fcol)
 {
-    DrawCircle(Draw::Fill, x, y, r, 0, 0, 0, fcol);
+    drawCircle(Draw::Fill, x, y, r, {}, fcol);
 }
 
 void EnhMeta::LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    DrawCircle(Draw::LineFill, x, y, r, pwidth, pcol, psty, fcol);
+    drawCircle(Draw::LineFill, x, y, r, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
-    std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+    std::int32_t r, const PenArgs& pen, std::int32_t fcol)
 {
-    if (mode == Draw::Line)
-        gradBox_ = widened(X1, Y1, X2, Y2, r);
-    recordShape(mode, u"Ellipse", pwidth, pcol, psty, fcol, X1, Y1, X2, Y2, r);
+    recordShape(mode, u"Ellipse", pen, fcol, X1, Y1, X2, Y2, r);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const std::int32_t margin = toY(r);
     const Rect box{ toX(X1) - margin, toY(Y1) - margin, toX(X2) + margin, toY(Y2) + margin };
-    if (mode == Draw::Line) {
-        if (gradientFill_)
-            paintGradientClipped(pageDC_->createEllipticRgn(box));
-        beginMaskMix();
-        pageDC_->ellipse(box);
-        endMaskMix();
-    } else {
-        pageDC_->ellipse(box);
-    }
-    restoreTools(mode);
+    const ShapeStyle style{ .gradientBox = widened(X1, Y1, X2, Y2, r),
+        .clipToOutline = [&] { return clipTo(pageDC_->createEllipticRgn(box)); },
+        .maskMix = true };
+    drawShape(mode, pen, fcol, style, [&] { pageDC_->ellipse(box); });
 }
 
 void EnhMeta::L_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawEllipse(Draw::Line, X1, Y1, X2, Y2, r, pwidth, pcol, psty, 0);
+    drawEllipse(Draw::Line, X1, Y1, X2, Y2, r, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::F_Ellipse(
     std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r, std::int32_t fcol)
 {
-    drawEllipse(Draw::Fill, X1, Y1, X2, Y2, r, 0, 0, 0, fcol);
+    drawEllipse(Draw::Fill, X1, Y1, X2, Y2, r, {}, fcol);
 }
 
 void EnhMeta::LF_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawEllipse(Draw::LineFill, X1, Y1, X2, Y2, r, pwidth, pcol, psty, fcol);
+    drawEllipse(Draw::LineFill, X1, Y1, X2, Y2, r, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa,
-    float ea, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+    float ea, const PenArgs& pen, std::int32_t fcol)
 {
     const QStringView name = curve == Curve::Arc ? u"Arc" : curve == Curve::Chord ? u"Chord" : u"Pie";
-    recordShape(mode, name, pwidth, pcol, psty, fcol, x, y, r, sa, ea);
+    recordShape(mode, name, pen, fcol, x, y, r, sa, ea);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t radius = toY(r);
@@ -575,159 +530,145 @@ void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, 
     const Rect box{ X - radius, Y - radius, X + radius, Y + radius };
     // GDI runs counter-clockwise from its first radial point to its second;
     // handing it E then S covers sa clockwise to ea on the page.
-    if (mode == Draw::Line)
-        beginMaskMix();
-    switch (curve) {
-    case Curve::Arc:
-        pageDC_->arc(box, end, start);
-        break;
-    case Curve::Chord:
-        pageDC_->chord(box, end, start);
-        break;
-    case Curve::Pie:
-        pageDC_->pie(box, end, start);
-        break;
-    }
-    if (mode == Draw::Line)
-        endMaskMix();
-    restoreTools(mode);
+    drawShape(mode, pen, fcol, { .maskMix = true }, [&] {
+        switch (curve) {
+        case Curve::Arc:
+            pageDC_->arc(box, end, start);
+            break;
+        case Curve::Chord:
+            pageDC_->chord(box, end, start);
+            break;
+        case Curve::Pie:
+            pageDC_->pie(box, end, start);
+            break;
+        }
+    });
 }
 
 void EnhMeta::L_Arc(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty)
 {
-    drawCurve(Curve::Arc, Draw::Line, x, y, r, sa, ea, pwidth, pcol, psty, 0);
+    drawCurve(Curve::Arc, Draw::Line, x, y, r, sa, ea, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::L_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty)
 {
-    drawCurve(Curve::Chord, Draw::Line, x, y, r, sa, ea, pwidth, pcol, psty, 0);
+    drawCurve(Curve::Chord, Draw::Line, x, y, r, sa, ea, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::LF_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawCurve(Curve::Chord, Draw::LineFill, x, y, r, sa, ea, pwidth, pcol, psty, fcol);
+    drawCurve(Curve::Chord, Draw::LineFill, x, y, r, sa, ea, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::F_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol)
 {
-    drawCurve(Curve::Chord, Draw::Fill, x, y, r, sa, ea, 0, 0, 0, fcol);
+    drawCurve(Curve::Chord, Draw::Fill, x, y, r, sa, ea, {}, fcol);
 }
 
 void EnhMeta::L_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty)
 {
-    drawCurve(Curve::Pie, Draw::Line, x, y, r, sa, ea, pwidth, pcol, psty, 0);
+    drawCurve(Curve::Pie, Draw::Line, x, y, r, sa, ea, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::LF_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawCurve(Curve::Pie, Draw::LineFill, x, y, r, sa, ea, pwidth, pcol, psty, fcol);
+    drawCurve(Curve::Pie, Draw::LineFill, x, y, r, sa, ea, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::F_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol)
 {
-    drawCurve(Curve::Pie, Draw::Fill, x, y, r, sa, ea, 0, 0, 0, fcol);
+    drawCurve(Curve::Pie, Draw::Fill, x, y, r, sa, ea, {}, fcol);
 }
 
-void EnhMeta::drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+namespace {
+
+// The corners of box clockwise from its top-left one, which closes them.
+std::array<Point, 5> closedCorners(const Rect& box)
 {
-    if (mode == Draw::Line)
-        gradBox_ = { l, t, r, b };
-    recordShape(mode, u"Box", pwidth, pcol, psty, fcol, l, t, r, b);
+    return { { { box.left, box.top }, { box.right, box.top }, { box.right, box.bottom }, { box.left, box.bottom },
+        { box.left, box.top } } };
+}
+
+} // namespace
+
+void EnhMeta::drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+    const PenArgs& pen, std::int32_t fcol)
+{
+    recordShape(mode, u"Box", pen, fcol, l, t, r, b);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const Rect box = toDevice(l, t, r, b);
-    if (mode == Draw::Line) {
-        pts_[0] = { box.left, box.top };
-        pts_[1] = { box.right, box.top };
-        pts_[2] = { box.right, box.bottom };
-        pts_[3] = { box.left, box.bottom };
-        pts_[4] = { box.left, box.top };
-        if (gradientFill_) {
-            paintGradientClipped(pageDC_->createRectRgn(box));
-            pts_[0] = { box.left, box.top };
-            pts_[1] = { box.right, box.top };
-        }
-        drawOutlineOrShape(mode, 5);
-    } else {
-        pageDC_->rectangle(box);
-    }
-    restoreTools(mode);
+    const ShapeStyle style{ .gradientBox = Rect{ l, t, r, b },
+        .clipToOutline = [&] { return clipTo(pageDC_->createRectRgn(box)); } };
+    drawShape(mode, pen, fcol, style, [&] {
+        if (mode == Draw::Line)
+            pageDC_->polyline(closedCorners(box));
+        else
+            pageDC_->rectangle(box);
+    });
 }
 
 void EnhMeta::LF_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawBox(Draw::LineFill, l, t, r, b, pwidth, pcol, psty, fcol);
+    drawBox(Draw::LineFill, l, t, r, b, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::F_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t fcol)
 {
-    drawBox(Draw::Fill, l, t, r, b, 0, 0, 0, fcol);
+    drawBox(Draw::Fill, l, t, r, b, {}, fcol);
 }
 
 void EnhMeta::L_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth,
     std::int32_t pcol, std::int32_t psty)
 {
-    drawBox(Draw::Line, l, t, r, b, pwidth, pcol, psty, 0);
+    drawBox(Draw::Line, l, t, r, b, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    std::int32_t cw, std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
-    std::int32_t fcol)
+    std::int32_t cw, std::int32_t ch, const PenArgs& pen, std::int32_t fcol)
 {
-    if (mode == Draw::Line)
-        gradBox_ = { l, t, r, b };
-    recordShape(mode, u"RoundBox", pwidth, pcol, psty, fcol, l, t, r, b, cw, ch);
+    recordShape(mode, u"RoundBox", pen, fcol, l, t, r, b, cw, ch);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const Rect box = toDevice(l, t, r, b);
     const std::int32_t cornerWidth = toX(cw);
     const std::int32_t cornerHeight = toY(ch);
-    if (mode == Draw::Line) {
-        if (gradientFill_)
-            paintGradientClipped(pageDC_->createRoundRectRgn(box, cornerWidth, cornerHeight));
-        beginMaskMix();
-        pageDC_->roundRect(box, cornerWidth, cornerHeight);
-        endMaskMix();
-    } else {
-        pageDC_->roundRect(box, cornerWidth, cornerHeight);
-    }
-    restoreTools(mode);
+    const ShapeStyle style{ .gradientBox = Rect{ l, t, r, b },
+        .clipToOutline = [&] { return clipTo(pageDC_->createRoundRectRgn(box, cornerWidth, cornerHeight)); },
+        .maskMix = true };
+    drawShape(mode, pen, fcol, style, [&] { pageDC_->roundRect(box, cornerWidth, cornerHeight); });
 }
 
 void EnhMeta::L_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
     std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawRoundBox(Draw::Line, l, t, r, b, cw, ch, pwidth, pcol, psty, 0);
+    drawRoundBox(Draw::Line, l, t, r, b, cw, ch, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::F_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
     std::int32_t ch, std::int32_t fcol)
 {
-    drawRoundBox(Draw::Fill, l, t, r, b, cw, ch, 0, 0, 0, fcol);
+    drawRoundBox(Draw::Fill, l, t, r, b, cw, ch, {}, fcol);
 }
 
 void EnhMeta::LF_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
     std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawRoundBox(Draw::LineFill, l, t, r, b, cw, ch, pwidth, pcol, psty, fcol);
+    drawRoundBox(Draw::LineFill, l, t, r, b, cw, ch, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+    float rot, const PenArgs& pen, std::int32_t fcol)
 {
-    recordShape(mode, u"Rectangle", pwidth, pcol, psty, fcol, l, t, r, b, rot);
+    recordShape(mode, u"Rectangle", pen, fcol, l, t, r, b, rot);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const Rect box = toDevice(l, t, r, b);
     const std::int32_t halfWidth = roundEven((box.right - box.left) / 2.0);
     const std::int32_t halfHeight = roundEven((box.bottom - box.top) / 2.0);
@@ -736,34 +677,31 @@ void EnhMeta::drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int3
     const double angle = radians(rot);
     const double cosine = std::cos(angle);
     const double sine = std::sin(angle);
-    const Point corners[4] = { { box.left, box.top }, { box.right, box.top }, { box.right, box.bottom },
-        { box.left, box.bottom } };
-    for (int i = 0; i < 4; ++i) {
-        const double dx = corners[i].x - cx;
-        const double dy = corners[i].y - cy;
-        pts_[i] = { roundEven(cx + dx * cosine - dy * sine), roundEven(cy + dy * cosine + dx * sine) };
+    std::array<Point, 5> corners = closedCorners(box);
+    for (Point& corner : corners) {
+        const double dx = corner.x - cx;
+        const double dy = corner.y - cy;
+        corner = { roundEven(cx + dx * cosine - dy * sine), roundEven(cy + dy * cosine + dx * sine) };
     }
-    pts_[4] = pts_[0];
-    drawOutlineOrShape(mode, 5);
-    restoreTools(mode);
+    drawShape(mode, pen, fcol, {}, [&] { drawPoints(mode, corners); });
 }
 
 void EnhMeta::F_Rectangle(
     std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot, std::int32_t fcol)
 {
-    drawRectangle(Draw::Fill, l, t, r, b, rot, 0, 0, 0, fcol);
+    drawRectangle(Draw::Fill, l, t, r, b, rot, {}, fcol);
 }
 
 void EnhMeta::LF_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawRectangle(Draw::LineFill, l, t, r, b, rot, pwidth, pcol, psty, fcol);
+    drawRectangle(Draw::LineFill, l, t, r, b, rot, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::L_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawRectangle(Draw::Line, l, t, r, b, rot, pwidth, pcol, psty, 0);
+    drawRectangle(Draw::Line, l, t, r, b, rot, { pwidth, pcol, psty }, 0);
 }
 
 namespace {
@@ -785,107 +723,92 @@ Spokes spokesOf(std::int32_t n)
 } // namespace
 
 void EnhMeta::drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra,
-    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+    float rot, const PenArgs& pen, std::int32_t fcol)
 {
-    if (mode == Draw::Line)
-        gradBox_ = widened(X1, Y1, X1, Y1, ra);
     if (n < 3 || n > 30)
         return;
-    recordShape(mode, u"Polygon", pwidth, pcol, psty, fcol, X1, Y1, n, ra, rot);
+    recordShape(mode, u"Polygon", pen, fcol, X1, Y1, n, ra, rot);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const std::int32_t X = toX(X1);
     const std::int32_t Y = toY(Y1);
     const std::int32_t radius = toY(ra);
     const Spokes spokes = spokesOf(n);
+    std::array<Point, 31> corners;
     for (std::int32_t i = 0; i < n; ++i)
-        pts_[i] = onCircle(X, Y, radius, spokes.start + spokes.step * i + double(rot));
-    pts_[n] = pts_[0];
-    if (mode == Draw::Line && gradientFill_) {
-        const Point second = pts_[1];
-        paintGradientClipped(pageDC_->createPolygonRgn(std::span(pts_.data(), n + 1), ALTERNATE));
-        pts_[0] = pts_[n];
-        pts_[1] = second;
-    }
-    drawOutlineOrShape(mode, n + 1);
-    restoreTools(mode);
+        corners[i] = onCircle(X, Y, radius, spokes.start + spokes.step * i + double(rot));
+    corners[n] = corners[0];
+    const std::span<const Point> outline(corners.data(), n + 1);
+    const ShapeStyle style{ .gradientBox = widened(X1, Y1, X1, Y1, ra),
+        .clipToOutline = [&] { return clipTo(pageDC_->createPolygonRgn(outline, ALTERNATE)); } };
+    drawShape(mode, pen, fcol, style, [&] { drawPoints(mode, outline); });
 }
 
 void EnhMeta::L_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawPolygon(Draw::Line, X1, Y1, n, ra, rot, pwidth, pcol, psty, 0);
+    drawPolygon(Draw::Line, X1, Y1, n, ra, rot, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::F_Polygon(
     std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot, std::int32_t fcol)
 {
-    drawPolygon(Draw::Fill, X1, Y1, n, ra, rot, 0, 0, 0, fcol);
+    drawPolygon(Draw::Fill, X1, Y1, n, ra, rot, {}, fcol);
 }
 
 void EnhMeta::LF_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawPolygon(Draw::LineFill, X1, Y1, n, ra, rot, pwidth, pcol, psty, fcol);
+    drawPolygon(Draw::LineFill, X1, Y1, n, ra, rot, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1,
-    std::int32_t ra2, float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+    std::int32_t ra2, float rot, const PenArgs& pen, std::int32_t fcol)
 {
-    if (mode == Draw::Line)
-        gradBox_ = widened(X1, Y1, X1, Y1, ra1);
     if (n < 3 || n > 20)
         return;
-    recordShape(mode, u"Star", pwidth, pcol, psty, fcol, X1, Y1, n, ra1, ra2, rot);
+    recordShape(mode, u"Star", pen, fcol, X1, Y1, n, ra1, ra2, rot);
     if (!hasPage())
         return;
-    makeTools(mode, pwidth, pcol, psty, fcol);
     const std::int32_t X = toX(X1);
     const std::int32_t Y = toY(Y1);
     const std::int32_t outer = toY(ra1);
     const std::int32_t inner = toY(ra2);
     const Spokes spokes = spokesOf(n);
+    std::array<Point, 41> corners;
     for (std::int32_t k = 0; k < n; ++k) {
-        pts_[2 * k] = onCircle(X, Y, outer, spokes.start + spokes.step * k + double(rot));
-        pts_[2 * k + 1] = onCircle(X, Y, inner, 90 + spokes.step * k + double(rot));
+        corners[2 * k] = onCircle(X, Y, outer, spokes.start + spokes.step * k + double(rot));
+        corners[2 * k + 1] = onCircle(X, Y, inner, 90 + spokes.step * k + double(rot));
     }
-    pts_[2 * n] = pts_[0];
-    if (mode == Draw::Line && gradientFill_) {
-        const Point second = pts_[1];
-        paintGradientClipped(pageDC_->createPolygonRgn(std::span(pts_.data(), 2 * n + 1), ALTERNATE));
-        pts_[0] = pts_[2 * n];
-        pts_[1] = second;
-    }
-    drawOutlineOrShape(mode, 2 * n + 1);
-    restoreTools(mode);
+    corners[2 * n] = corners[0];
+    const std::span<const Point> outline(corners.data(), 2 * n + 1);
+    const ShapeStyle style{ .gradientBox = widened(X1, Y1, X1, Y1, ra1),
+        .clipToOutline = [&] { return clipTo(pageDC_->createPolygonRgn(outline, ALTERNATE)); } };
+    drawShape(mode, pen, fcol, style, [&] { drawPoints(mode, outline); });
 }
 
 void EnhMeta::L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
     float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawStar(Draw::Line, X1, Y1, n, ra1, ra2, rot, pwidth, pcol, psty, 0);
+    drawStar(Draw::Line, X1, Y1, n, ra1, ra2, rot, { pwidth, pcol, psty }, 0);
 }
 
 void EnhMeta::LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
     float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawStar(Draw::LineFill, X1, Y1, n, ra1, ra2, rot, pwidth, pcol, psty, fcol);
+    drawStar(Draw::LineFill, X1, Y1, n, ra1, ra2, rot, { pwidth, pcol, psty }, fcol);
 }
 
 void EnhMeta::F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
     float rot, std::int32_t fcol)
 {
-    drawStar(Draw::Fill, X1, Y1, n, ra1, ra2, rot, 0, 0, 0, fcol);
+    drawStar(Draw::Fill, X1, Y1, n, ra1, ra2, rot, {}, fcol);
 }
 
-void EnhMeta::drawLine(Point from, Point to, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+void EnhMeta::drawLine(Point from, Point to, const PenArgs& pen)
 {
-    MakePen(pwidth, psty, pcol);
-    pts_[0] = from;
-    pts_[1] = to;
-    pageDC_->polyline(std::span(pts_.data(), 2));
-    RestorePen();
+    const SelectedObject linePen = selectPen(pen);
+    pageDC_->polyline(std::array{ from, to });
 }
 
 void EnhMeta::L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t pwidth,
@@ -894,7 +817,7 @@ void EnhMeta::L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int
     record(u"LLine", X1, Y1, X2, Y2, pwidth, pcol, psty);
     if (!hasPage())
         return;
-    drawLine({ toX(X1), toY(Y1) }, { toX(X2), toY(Y2) }, pwidth, pcol, psty);
+    drawLine({ toX(X1), toY(Y1) }, { toX(X2), toY(Y2) }, { pwidth, pcol, psty });
 }
 
 void EnhMeta::Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth,
@@ -905,12 +828,12 @@ void EnhMeta::Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, 
         return;
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
-    drawLine({ X, Y }, onCircle(X, Y, toY(ln), hk), pwidth, pcol, psty);
+    drawLine({ X, Y }, onCircle(X, Y, toY(ln), hk), { pwidth, pcol, psty });
 }
 
 // ---------------------------------------------------------------------- text
 
-Handle EnhMeta::makeFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul)
+SelectedObject EnhMeta::selectFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul)
 {
     const double points = fs == 0 ? roundEven(printer_.fontSize()) : fs;
     LogFont font;
@@ -924,15 +847,7 @@ Handle EnhMeta::makeFont(std::int32_t rot, std::int32_t fs, const QString& fnt, 
     font.charSet = kDefaultCharset;
     font.outPrecision = kOutTrueTypeOnlyPrecision;
     font.faceName = (fnt.isEmpty() ? printer_.fontName() : fnt).toStdU16String();
-    curFont_ = pageDC_->createFont(font);
-    oldFont_ = pageDC_->selectObject(curFont_);
-    return curFont_;
-}
-
-void EnhMeta::restoreFont()
-{
-    pageDC_->selectObject(oldFont_);
-    pageDC_->deleteObject(curFont_);
+    return SelectedObject(*pageDC_, pageDC_->createFont(font));
 }
 
 void EnhMeta::SetText(const QString& t, std::int32_t x, std::int32_t y, std::int32_t rot, std::int32_t fs,
@@ -942,9 +857,8 @@ void EnhMeta::SetText(const QString& t, std::int32_t x, std::int32_t y, std::int
     if (t.isEmpty() || !hasPage())
         return;
     const Point origin{ toX(x), toY(y) };
-    makeFont(rot, fs, fnt, ul);
+    const SelectedObject font = selectFont(rot, fs, fnt, ul);
     pageDC_->textOut(origin, utf16(t));
-    restoreFont();
 }
 
 void EnhMeta::TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
@@ -954,21 +868,14 @@ void EnhMeta::TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::in
     if (!hasPage())
         return;
     if (gradientFill_ && k != 2)
-        PaintGradient(l, t, r, b, beginColor_, endColor_, gradientType_);
+        paintGradient({ l, t, r, b });
     const Rect box = toDevice(l, t, r, b);
-    makeFont(rot, fs, fnt, ul);
-    if (k == 1) {
-        pts_[0] = { box.left, box.top };
-        pts_[1] = { box.right, box.top };
-        pts_[2] = { box.right, box.bottom };
-        pts_[3] = { box.left, box.bottom };
-        pts_[4] = { box.left, box.top };
-        pageDC_->polyline(std::span(pts_.data(), 5));
-    } else if (k == 2) {
+    const SelectedObject font = selectFont(rot, fs, fnt, ul);
+    if (k == 1)
+        pageDC_->polyline(closedCorners(box));
+    else if (k == 2)
         pageDC_->rectangle(box);
-    }
     pageDC_->drawText(utf16(ts), box, std::uint32_t(std::int32_t(j)) + kTextBoxFormat);
-    restoreFont();
 }
 
 } // namespace meta

@@ -23,6 +23,7 @@
 // With no page open every drawing call is ignored; while recording, its
 // report line is written all the same, before anything is drawn.
 
+#include "client/meta/DrawingTools.hpp"
 #include "client/meta/MessageSink.hpp"
 #include "client/meta/PageFactory.hpp"
 #include "client/meta/PreviewHook.hpp"
@@ -35,7 +36,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 
 class QDir;
@@ -283,28 +287,53 @@ public:
 private:
     enum class Draw { Line, Fill, LineFill };
 
+    // The pen arguments of a drawing call: all three 0 or less take the pen
+    // from the properties.
+    struct PenArgs {
+        std::int32_t width = 0;
+        std::int32_t colour = 0;
+        std::int32_t style = 0;
+    };
+
+    // The pen and brush of a shape drawn in some mode, selected while this
+    // lives; the pen goes first, then the brush.
+    struct ShapeTools {
+        std::optional<SelectedObject> brush;
+        std::optional<SelectedObject> pen;
+    };
+
+    // What a shape of the L_, F_ and LF_ families adds to its own drawing.
+    struct ShapeStyle {
+        // The box, in page units, that the gradient inside the outline
+        // covers; none for shapes that take no gradient.
+        std::optional<Rect> gradientBox{};
+        // Selects the outline as the gradient's clip while the result lives.
+        std::function<OutlineClip()> clipToOutline{};
+        // The outline shows as the page AND the pen colour.
+        bool maskMix = false;
+        // Filled as a path, which strokes nothing: the fill needs no null pen.
+        bool pathFill = false;
+    };
+
     template <typename... Args> void record(QStringView keyword, const Args&... args)
     {
         if (recording_ && report_)
             report_->write(report::reportLine(keyword, args...));
     }
 
-    // Records a shape call under "L", "F" or "LF" + name: its own arguments,
-    // then the pen triple for outlines and the fill colour for fills.
+    // "L", "F" or "LF" + name.
+    static QString keywordOf(Draw mode, QStringView name);
+
+    // Records a shape call under its keyword: its own arguments, then the
+    // pen triple for outlines and the fill colour for fills.
     template <typename... Args>
-    void recordShape(Draw mode, QStringView name, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
-        std::int32_t fcol, const Args&... args)
+    void recordShape(Draw mode, QStringView name, const PenArgs& pen, std::int32_t fcol, const Args&... args)
     {
         if (!recording_ || !report_)
             return;
-        const QString prefix = mode == Draw::Line ? QStringLiteral("L")
-            : mode == Draw::Fill                  ? QStringLiteral("F")
-                                                  : QStringLiteral("LF");
-        QString keyword = prefix;
-        keyword += name;
-        report::ReportLine line = report::reportLine(keyword, args...);
+        report::ReportLine line = report::reportLine(keywordOf(mode, name), args...);
         if (mode != Draw::Fill)
-            line.add(pwidth).add(pcol).add(psty);
+            line.add(pen.width).add(pen.colour).add(pen.style);
         if (mode != Draw::Line)
             line.add(fcol);
         report_->write(line);
@@ -321,43 +350,46 @@ private:
     std::int32_t toY(double v) const;
     Rect toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const;
 
-    Handle MakePen(std::int32_t pwidth, std::int32_t psty, std::int32_t pcol);
-    Handle MakeNullPen();
-    Handle MakeBrush(std::int32_t colour);
-    void RestorePen();
-    void RestoreBrush();
-    void makeTools(Draw mode, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
-    void restoreTools(Draw mode);
+    // The call's pen, brush and font, made and selected for as long as the
+    // result lives.
+    SelectedObject selectPen(const PenArgs& pen);
+    SelectedObject selectBrush(std::int32_t colour);
+    SelectedObject selectFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul);
+    // An outline takes the pen; a fill the brush, and the null pen unless it
+    // is a path fill; both take both.
+    ShapeTools selectTools(Draw mode, const PenArgs& pen, std::int32_t fcol, bool pathFill);
 
-    void PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t bc,
-        std::int32_t ec, std::int32_t gt);
-    void paintGradientClipped(Handle region);
-    // Outlines drawn between these two show as page AND pen colour and leave
-    // the inside as it was.
-    void beginMaskMix();
-    void endMaskMix();
+    // The drawing of every shape of the L_, F_ and LF_ families around its
+    // own calls in draw: the tools of its mode, and for an outline the
+    // gradient inside it and the mask mix.
+    void drawShape(Draw mode, const PenArgs& pen, std::int32_t fcol, const ShapeStyle& style,
+        const std::function<void()>& draw);
+    // The points as an outline (a polyline) or a filled shape (a polygon).
+    void drawPoints(Draw mode, std::span<const Point> points);
+    OutlineClip clipTo(Handle region);
 
-    void DrawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
-        std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+    // The gradient of the properties over box, in page units, through
+    // whatever clip is selected.
+    void paintGradient(const Rect& box);
+
+    void drawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, const PenArgs& pen,
+        std::int32_t fcol);
     void drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
-        std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+        std::int32_t r, const PenArgs& pen, std::int32_t fcol);
     enum class Curve { Arc, Chord, Pie };
     void drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
-        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
-    void drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+        const PenArgs& pen, std::int32_t fcol);
+    void drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const PenArgs& pen,
+        std::int32_t fcol);
     void drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-        std::int32_t cw, std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
-        std::int32_t fcol);
+        std::int32_t cw, std::int32_t ch, const PenArgs& pen, std::int32_t fcol);
     void drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
-        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+        const PenArgs& pen, std::int32_t fcol);
     void drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
-        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol);
+        const PenArgs& pen, std::int32_t fcol);
     void drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1,
-        std::int32_t ra2, float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty,
-        std::int32_t fcol);
-    void drawOutlineOrShape(Draw mode, std::size_t count);
-    void drawLine(Point from, Point to, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty);
+        std::int32_t ra2, float rot, const PenArgs& pen, std::int32_t fcol);
+    void drawLine(Point from, Point to, const PenArgs& pen);
 
     // The picture in path, checked against kind and sc; throws PictureError.
     platform::PictureFile loadPictureFor(
@@ -370,12 +402,8 @@ private:
 
     void drawDecoBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
         const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw);
-    void buildDecoOutline(
-        const Rect& box, const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw);
     void drawRule(Point from, Point to);
 
-    Handle makeFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul);
-    void restoreFont();
     // Completes the open page's file and lets its device go; false when no
     // page was open or the file could not be completed.
     bool finishPage();
@@ -389,24 +417,14 @@ private:
     std::unique_ptr<DeviceContext> pageDC_;
     std::int32_t dpiX_ = 0;
     std::int32_t dpiY_ = 0;
-    Handle oldPen_ = 0;
-    Handle curPen_ = 0;
-    Handle oldBrush_ = 0;
-    Handle curBrush_ = 0;
-    Handle curFont_ = 0;
-    Handle oldFont_ = 0;
-    std::int32_t oldRop_ = 0;
-    Handle clipRgn_ = 0;
     Rect frameRect_;
     bool pageClosed_ = true;
     bool recording_ = false;
-    // Shared working buffer of shapes and the gradient's line segments; the
-    // largest user, a 20-point star with its closing point, needs 41.
-    std::array<Point, 43> pts_{};
-    // Box, in page units, that the next gradient covers.
-    Rect gradBox_;
     std::unique_ptr<report::ReportWriter> report_;
     std::uint32_t closedPages_ = 0;
+    // The last decorated box's outline, in printer pixels: a corner of an
+    // unknown shape keeps its two control points from it.
+    std::array<Point, 25> decoOutline_{};
 
     std::int32_t lineWidth_ = 1;
     std::int32_t lineStyle_ = 0;

@@ -5,7 +5,7 @@
 
 #include "client/meta/device/Numbers.hpp"
 
-#include <span>
+#include <array>
 
 namespace meta {
 
@@ -28,10 +28,11 @@ struct Corner {
     }
 };
 
-} // namespace
-
-void EnhMeta::buildDecoOutline(
-    const Rect& box, const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw)
+// The outline of box, printer pixels, with the corners of hks and htps hw
+// wide and vw high. A corner of a shape other than "0" to "4" keeps the two
+// control points that points held.
+void buildOutline(std::array<Point, kOutlinePoints>& points, const Rect& box, const QString& hks,
+    const QString& htps, std::int32_t hw, std::int32_t vw)
 {
     const auto [L, T, R, B] = box;
     std::int32_t sx[4];
@@ -66,86 +67,81 @@ void EnhMeta::buildDecoOutline(
         default:
             return;
         }
-        pts_[at] = first;
-        pts_[at + 1] = second;
+        points[at] = first;
+        points[at + 1] = second;
     };
 
-    pts_[0] = { L + sx[0], T };
-    pts_[1] = { L + sx[0], T };
-    pts_[2] = { R - sx[1], T };
-    pts_[3] = { R - sx[1], T };
+    points[0] = { L + sx[0], T };
+    points[1] = { L + sx[0], T };
+    points[2] = { R - sx[1], T };
+    points[3] = { R - sx[1], T };
     corner(4, htps.at(1), { { R, T }, { -sx[1], 0 }, { 0, sy[1] } });
-    pts_[6] = { R, T + sy[1] };
-    pts_[7] = { R, T + sy[1] };
-    pts_[8] = { R, B - sy[2] };
-    pts_[9] = { R, B - sy[2] };
+    points[6] = { R, T + sy[1] };
+    points[7] = { R, T + sy[1] };
+    points[8] = { R, B - sy[2] };
+    points[9] = { R, B - sy[2] };
     corner(10, htps.at(2), { { R, B }, { 0, -sy[2] }, { -sx[2], 0 } });
-    pts_[12] = { R - sx[2], B };
-    pts_[13] = { R - sx[2], B };
-    pts_[14] = { L + sx[3], B };
-    pts_[15] = { L + sx[3], B };
+    points[12] = { R - sx[2], B };
+    points[13] = { R - sx[2], B };
+    points[14] = { L + sx[3], B };
+    points[15] = { L + sx[3], B };
     corner(16, htps.at(3), { { L, B }, { sx[3], 0 }, { 0, -sy[3] } });
-    pts_[18] = { L, B - sy[3] };
-    pts_[19] = { L, B - sy[3] };
-    pts_[20] = { L, T + sy[0] };
-    pts_[21] = { L, T + sy[0] };
+    points[18] = { L, B - sy[3] };
+    points[19] = { L, B - sy[3] };
+    points[20] = { L, T + sy[0] };
+    points[21] = { L, T + sy[0] };
     corner(22, htps.at(0), { { L, T }, { 0, sy[0] }, { sx[0], 0 } });
-    pts_[24] = { L + sx[0], T };
+    points[24] = { L + sx[0], T };
 }
+
+// The box, page units, that L_DecoBox's gradient covers: corners that stick
+// out widen it.
+Rect gradientBoxOf(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t hw, std::int32_t vw)
+{
+    return { hw < 0 ? saturate(std::int64_t(l) + hw) : l, vw < 0 ? saturate(std::int64_t(t) + vw) : t,
+        hw < 0 ? saturate(std::int64_t(r) - hw) : r, vw < 0 ? saturate(std::int64_t(b) - vw) : b };
+}
+
+} // namespace
 
 void EnhMeta::drawDecoBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
     const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw)
 {
-    QString keyword = mode == Draw::Line ? QStringLiteral("L") : mode == Draw::Fill ? QStringLiteral("F")
-                                                                                      : QStringLiteral("LF");
-    keyword += u"DecoBox";
-    record(keyword, l, t, r, b, hks, htps, hw, vw);
+    record(keywordOf(mode, u"DecoBox"), l, t, r, b, hks, htps, hw, vw);
     if (hks.size() < 4 || htps.size() < 4 || !hasPage())
         return;
-    const Rect box = toDevice(l, t, r, b);
-    if (mode != Draw::Fill)
-        MakePen(0, 0, 0);
-    if (mode != Draw::Line)
-        MakeBrush(0);
-    buildDecoOutline(box, hks, htps, toX(hw), toY(vw));
-    const std::span<const Point> outline(pts_.data(), kOutlinePoints);
-    if (mode == Draw::Line) {
-        if (gradientFill_) {
-            pageDC_->beginPath();
-            pageDC_->polyBezier(outline);
-            pageDC_->endPath();
-            pageDC_->selectClipPath(RGN_COPY);
-            const Point start = pts_[0];
-            PaintGradient(gradBox_.left, gradBox_.top, gradBox_.right, gradBox_.bottom, beginColor_, endColor_,
-                gradientType_);
-            pageDC_->selectClipRgn(0);
-            pageDC_->abortPath();
-            pts_[0] = start;
-            pts_[1] = start;
-        }
+    buildOutline(decoOutline_, toDevice(l, t, r, b), hks, htps, toX(hw), toY(vw));
+    const std::array<Point, kOutlinePoints>& outline = decoOutline_;
+    const auto tracePath = [&] {
+        pageDC_->beginPath();
         pageDC_->polyBezier(outline);
-        RestorePen();
-        return;
-    }
-    pageDC_->beginPath();
-    pageDC_->polyBezier(outline);
-    pageDC_->endPath();
-    if (mode == Draw::Fill)
-        pageDC_->fillPath();
-    else
-        pageDC_->strokeAndFillPath();
-    pageDC_->abortPath();
-    if (mode == Draw::LineFill)
-        RestorePen();
-    RestoreBrush();
+        pageDC_->endPath();
+    };
+    const ShapeStyle style{ .gradientBox = gradientBoxOf(l, t, r, b, hw, vw),
+        .clipToOutline =
+            [&] {
+                tracePath();
+                return OutlineClip::closedPath(*pageDC_);
+            },
+        .pathFill = true };
+    // The pen and brush come from the properties.
+    drawShape(mode, {}, 0, style, [&] {
+        if (mode == Draw::Line) {
+            pageDC_->polyBezier(outline);
+            return;
+        }
+        tracePath();
+        if (mode == Draw::Fill)
+            pageDC_->fillPath();
+        else
+            pageDC_->strokeAndFillPath();
+        pageDC_->abortPath();
+    });
 }
 
 void EnhMeta::L_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
     const QString& htps, std::int32_t hw, std::int32_t vw)
 {
-    // Corners that stick out widen the box the gradient covers.
-    gradBox_ = { hw < 0 ? saturate(std::int64_t(l) + hw) : l, vw < 0 ? saturate(std::int64_t(t) + vw) : t,
-        hw < 0 ? saturate(std::int64_t(r) - hw) : r, vw < 0 ? saturate(std::int64_t(b) - vw) : b };
     drawDecoBox(Draw::Line, l, t, r, b, hks, htps, hw, vw);
 }
 

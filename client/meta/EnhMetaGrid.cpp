@@ -6,7 +6,8 @@
 #include "client/meta/device/Numbers.hpp"
 
 #include <algorithm>
-#include <span>
+#include <array>
+#include <optional>
 
 namespace meta {
 
@@ -24,9 +25,7 @@ constexpr Color kHeaderGrey = rgb(220, 220, 220);
 
 void EnhMeta::drawRule(Point from, Point to)
 {
-    pts_[0] = from;
-    pts_[1] = to;
-    pageDC_->polyline(std::span(pts_.data(), 2));
+    pageDC_->polyline(std::array{ from, to });
 }
 
 void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t cl,
@@ -41,9 +40,8 @@ void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     }
     // The grid fills nothing: only a gradient lies under its rules.
     if (gradientFill_)
-        PaintGradient(x, y, saturate(std::int64_t(x) + w), saturate(std::int64_t(y) + h), beginColor_, endColor_,
-            gradientType_);
-    MakePen(pwidth, psty, pcol);
+        paintGradient({ x, y, saturate(std::int64_t(x) + w), saturate(std::int64_t(y) + h) });
+    const SelectedObject rulePen = selectPen({ pwidth, pcol, psty });
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t columns = std::max(cl, 1);
@@ -57,7 +55,6 @@ void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
         drawRule({ X, Y + i * cellHeight }, { right, Y + i * cellHeight });
     for (std::int32_t i = 0; i <= columns; ++i)
         drawRule({ X + i * cellWidth, Y }, { X + i * cellWidth, bottom });
-    RestorePen();
 }
 
 void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int32_t celh, std::int32_t cl,
@@ -70,12 +67,13 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
         qCDebug(lcMeta) << "Table with" << cl << "columns and" << rw << "rows draws nothing";
         return;
     }
-    MakePen(pwidth, psty, pcol);
+    // Declared first so that it goes after the pen.
+    std::optional<SelectedObject> headerBrush;
+    const SelectedObject rulePen = selectPen({ pwidth, pcol, psty });
     // Layers from the bottom: the gradient or the fill, the header shading,
     // the rules.
     if (gradientFill_)
-        PaintGradient(x, y, saturate(x + std::int64_t(celw) * cl), saturate(y + std::int64_t(celh) * rw),
-            beginColor_, endColor_, gradientType_);
+        paintGradient({ x, y, saturate(x + std::int64_t(celw) * cl), saturate(y + std::int64_t(celh) * rw) });
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t cellWidth = toX(celw);
@@ -83,14 +81,12 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
     const std::int32_t right = clampCoordinate(X + std::int64_t(cellWidth) * cl);
     const std::int32_t bottom = clampCoordinate(Y + std::int64_t(cellHeight) * rw);
     if (!gradientFill_) {
-        MakeBrush(fillColor_);
+        const SelectedObject fill = selectBrush(fillColor_);
         pageDC_->rectangle({ X, Y, right, bottom });
-        RestoreBrush();
     }
-    const bool shaded = tstyle != 0;
-    if (shaded) {
+    if (tstyle != 0) {
         // Any other style keeps the grey brush selected and shades nothing.
-        MakeBrush(std::int32_t(kHeaderGrey));
+        headerBrush.emplace(selectBrush(std::int32_t(kHeaderGrey)));
         if (tstyle == 1 || tstyle == 3)
             pageDC_->rectangle({ X, Y, right, Y + cellHeight });
         if (tstyle == 2 || tstyle == 3)
@@ -104,9 +100,6 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
         const std::int32_t at = clampCoordinate(X + std::int64_t(i) * cellWidth);
         drawRule({ at, Y }, { at, bottom });
     }
-    RestorePen();
-    if (shaded)
-        RestoreBrush();
 }
 
 } // namespace meta
