@@ -1,3 +1,5 @@
+#include "DrawingFixture.hpp"
+
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfReader.hpp"
@@ -6,7 +8,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 
 #include <uemf.h>
 
@@ -18,6 +19,7 @@
 #include <map>
 
 using namespace meta;
+using namespace meta::test;
 
 namespace {
 
@@ -25,51 +27,13 @@ namespace {
 // an image: a 200 x 150 pixel picture is a 2000 x 1500 frame.
 const ReferenceDevice kTenPerMm{254, 254, 2100, 2970, 210, 297};
 const Rect kFrame{0, 0, 2000, 1500};
-constexpr int kWidth = 200, kHeight = 150;
-
-using Drawing = std::function<void(DeviceContext&)>;
-
-LogFont song(std::int32_t height, std::int32_t escapement = 0)
-{
-    LogFont f;
-    f.height = height;
-    f.escapement = escapement;
-    f.orientation = escapement;
-    f.faceName = u"宋体";
-    return f;
-}
+const QSize kSize(200, 150);
 
 std::vector<std::uint8_t> record(const Drawing& draw)
 {
     EmfRecorder rec(kTenPerMm, kFrame);
     draw(rec);
     return rec.finish();
-}
-
-QImage blank()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QImage direct(const Drawing& draw)
-{
-    QImage image = blank();
-    QPainter painter(&image);
-    {
-        PainterDevice dc(painter);
-        draw(dc);
-    }
-    return image;
-}
-
-QImage played(const std::vector<std::uint8_t>& bytes, PlayResult& result)
-{
-    QImage image = blank();
-    QPainter painter(&image);
-    result = renderEmf(bytes, painter, QRectF(0, 0, kWidth, kHeight));
-    return image;
 }
 
 struct PageCase {
@@ -184,9 +148,9 @@ const std::vector<PageCase> kPages = {
     {"texts",
      [](DeviceContext& dc) {
          dc.setBkMode(TRANSPARENT);
-         const Handle small = dc.createFont(song(-14, 1));
-         const Handle big = dc.createFont(song(-30));
-         const Handle turned = dc.createFont(song(-20, 450));
+         const Handle small = dc.createFont(songFont(-14, 1));
+         const Handle big = dc.createFont(songFont(-30));
+         const Handle turned = dc.createFont(songFont(-20, 450));
          const Handle old = dc.selectObject(small);
          dc.textOut({10, 5}, u"zhōng wén");
          dc.selectObject(big);
@@ -214,17 +178,12 @@ TEST_P(RoundTrip, RecordedPagePlaysLikeDirectRendering)
 {
     const auto bytes = record(GetParam().draw);
     PlayResult result;
-    const QImage fromFile = played(bytes, result);
+    const QImage fromFile = played(renderEmf, bytes, kSize, result);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.skipped, 0u) << dumpEmf(bytes);
-    const QImage expected = direct(GetParam().draw);
-    int differing = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            differing += fromFile.pixel(x, y) != expected.pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_NE(expected, blank()); // the page drew something
+    const QImage expected = drawnDirectly(kSize, GetParam().draw);
+    EXPECT_EQ(differingPixels(fromFile, expected), 0);
+    EXPECT_NE(expected, blankPage(kSize)); // the page drew something
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RoundTrip, ::testing::ValuesIn(kPages),
@@ -236,11 +195,9 @@ TEST(EmfPlayer, ScalesTheFrameOntoTheTarget)
         dc.selectObject(BLACK_BRUSH);
         dc.rectangle({100, 75, 200, 150}); // the bottom-right quarter of the frame
     });
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    ASSERT_TRUE(renderEmf(bytes, painter, QRectF(0, 0, 40, 30)).ok);
-    painter.end();
+    PlayResult result;
+    const QImage image = played(renderEmf, bytes, QSize(40, 30), result);
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(image.pixel(30, 22), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(10, 7), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(18, 22), qRgb(255, 255, 255));
@@ -283,12 +240,10 @@ TEST(EmfPlayer, EmptyClipRegionDrawsNothingAndKeepsThePage)
 
     // The picture alone drawn 100 x 100, and the page it was placed on.
     const std::pair<const std::vector<std::uint8_t>*, QRectF> renders[] = {
-        {&picture, QRectF(0, 0, 100, 100)}, {&pageBytes, QRectF(0, 0, kWidth, kHeight)}};
+        {&picture, QRectF(0, 0, 100, 100)}, {&pageBytes, QRectF(QPointF(0, 0), kSize)}};
     for (const auto& [bytes, target] : renders) {
-        QImage image = blank();
-        QPainter painter(&image);
-        const PlayResult result = renderEmf(*bytes, painter, target);
-        painter.end();
+        PlayResult result;
+        const QImage image = played(renderEmf, *bytes, kSize, result, target);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.skipped, 0u);
         EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 0)) << dumpEmf(*bytes); // drawn after the clip went
@@ -326,11 +281,8 @@ TEST_P(ForeignFile, FiguresAreFilledWholeAndTextShows)
         bytes = page.finish();
         ASSERT_FALSE(bytes.empty());
     }
-    QImage image(800, 510, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const PlayResult result = renderEmf(bytes, painter, QRectF(0, 0, 800, 510));
-    painter.end();
+    PlayResult result;
+    const QImage image = played(renderEmf, bytes, QSize(800, 510), result);
     ASSERT_TRUE(result.ok) << result.error;
 
     EXPECT_EQ(image.pixel(140, 140), qRgb(0x30, 0x70, 0xc0)); // the circle's centre
@@ -363,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<std::uint8_t> samplePage()
 {
     return record([](DeviceContext& dc) {
-        const Handle font = dc.createFont(song(-20));
+        const Handle font = dc.createFont(songFont(-20));
         dc.selectObject(font);
         dc.textOut({10, 10}, u"中文");
         const Handle region = dc.createRectRgn({0, 0, 50, 50});
@@ -412,10 +364,8 @@ TEST_P(DamagedFile, IsRefusedOrSkippedWithoutReadingOutOfBounds)
     std::copy(bytes.begin(), bytes.end(), exact.get());
     const std::span<const std::uint8_t> data(exact.get(), bytes.size());
 
-    QImage image = blank();
-    QPainter painter(&image);
-    const PlayResult result = renderEmf(data, painter, QRectF(0, 0, kWidth, kHeight));
-    painter.end();
+    PlayResult result;
+    played(renderEmf, data, kSize, result);
     EXPECT_EQ(result.ok, GetParam().parses) << result.error;
     if (GetParam().parses)
         EXPECT_GE(result.skipped, 1u);
@@ -530,7 +480,7 @@ TEST(EmfPlayer, SkipsEveryRecordTheTableMarksIgnored)
         put32(added, 4, std::uint32_t(added.size()));
         bytes.insert(bytes.begin() + std::ptrdiff_t(end), added.begin(), added.end());
         PlayResult result;
-        played(bytes, result);
+        played(renderEmf, bytes, kSize, result);
         ASSERT_TRUE(result.ok) << recordName(support.type) << ": " << result.error;
         EXPECT_EQ(result.played, 0u) << recordName(support.type);
         EXPECT_EQ(result.skipped, 1u) << recordName(support.type);

@@ -1,3 +1,4 @@
+#include "DrawingFixture.hpp"
 #include "EmfAudit.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
@@ -19,6 +20,7 @@
 #include <functional>
 
 using namespace meta;
+using namespace meta::test;
 using meta::test::DrawState;
 using meta::test::inspectEmf;
 
@@ -50,14 +52,11 @@ std::string stock(Handle h)
     return "stock:" + std::to_string(h & ~STOCK_OBJECT);
 }
 
-LogFont songFont(std::int32_t height, std::int32_t escapement = 0)
+// 宋体 as the page object asks for it: TrueType only.
+LogFont trueTypeSong(std::int32_t height, std::int32_t escapement = 0)
 {
-    LogFont f;
-    f.height = height;
-    f.escapement = escapement;
-    f.orientation = escapement;
+    LogFont f = songFont(height, escapement);
     f.outPrecision = 7; // OUT_TT_ONLY_PRECIS
-    f.faceName = u"宋体";
     return f;
 }
 
@@ -135,8 +134,8 @@ const std::vector<Scenario> kScenarios = {
     {"texts_in_two_fonts",
      [](EmfRecorder& rec, std::vector<DrawState>& expected) {
          for (int i = 0; i < 20; ++i) {
-             textWithOwnFont(rec, expected, {100 + 120 * i, 300}, u"pīn", songFont(-50, 1));
-             textWithOwnFont(rec, expected, {100 + 120 * i, 400}, u"拼", songFont(-100));
+             textWithOwnFont(rec, expected, {100 + 120 * i, 300}, u"pīn", trueTypeSong(-50, 1));
+             textWithOwnFont(rec, expected, {100 + 120 * i, 400}, u"拼", trueTypeSong(-100));
          }
      }},
     {"gradient_with_many_pens",
@@ -366,7 +365,7 @@ TEST(EmfRecorder, MissingFrameIsTakenFromTheDrawing)
 TEST(EmfRecorder, TextRecordsCarryMeasuredAdvancesAndARectangle)
 {
     EmfRecorder rec(kPrinter, kPageFrame);
-    const LogFont font = songFont(-100);
+    const LogFont font = trueTypeSong(-100);
     const Handle f = rec.createFont(font);
     rec.selectObject(f);
     rec.textOut({300, 400}, u"拼音 pīn");
@@ -397,7 +396,7 @@ TEST(EmfRecorder, TextRecordsCarryMeasuredAdvancesAndARectangle)
 TEST(EmfRecorder, TextLaidIntoABoxIsClippedLineByLine)
 {
     EmfRecorder rec(kPrinter, kPageFrame);
-    const LogFont font = songFont(-100);
+    const LogFont font = trueTypeSong(-100);
     const Handle f = rec.createFont(font);
     rec.selectObject(f);
     const auto gdiFont = GdiFont::get(font);
@@ -557,8 +556,8 @@ TEST(EmfRecorder, PracticeSheetPageStaysSmall)
     }
     for (int i = 0; i < 270; ++i) {
         const int row = i / 18, col = i % 18;
-        textWithOwnFont(rec, ignored, {80 + col * 250, 80 + row * 380}, u"zhuàng", songFont(-60, 1));
-        textWithOwnFont(rec, ignored, {80 + col * 250, 250 + row * 380}, u"撞", songFont(-150));
+        textWithOwnFont(rec, ignored, {80 + col * 250, 80 + row * 380}, u"zhuàng", trueTypeSong(-60, 1));
+        textWithOwnFont(rec, ignored, {80 + col * 250, 250 + row * 380}, u"撞", trueTypeSong(-150));
     }
     const auto bytes = rec.finish();
     EXPECT_TRUE(inspectEmf(bytes).problems.empty());

@@ -1,6 +1,7 @@
 // Pages written through the real recorder into page files, read back and
 // rendered: what the fake device cannot show.
 
+#include "DrawingFixture.hpp"
 #include "PageFixture.hpp"
 
 #include "client/meta/device/EmfPlayer.hpp"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,10 +39,9 @@ protected:
     // The page's top-left 24 x 12 mm, one pixel a page unit.
     static QImage topLeft(const std::vector<std::uint8_t>& page)
     {
-        QImage image(240, 120, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        EXPECT_TRUE(renderEmf(page, painter, QRectF(0, 0, 2000, 2500)).ok);
+        PlayResult result;
+        const QImage image = played(renderEmf, page, QSize(240, 120), result, QRectF(0, 0, 2000, 2500));
+        EXPECT_TRUE(result.ok) << result.error;
         return image;
     }
 

@@ -1,3 +1,5 @@
+#include "DrawingFixture.hpp"
+
 #include "client/meta/device/GdiFont.hpp"
 #include "client/meta/device/PainterDevice.hpp"
 
@@ -9,6 +11,7 @@
 #include <functional>
 
 using namespace meta;
+using namespace meta::test;
 
 namespace {
 
@@ -21,8 +24,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 QImage paint(int width, int height, const std::function<void(PainterDevice&)>& draw,
              const QTransform& transform = QTransform())
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(kWhite);
+    QImage image = blankPage({width, height});
     QPainter painter(&image);
     painter.setWorldTransform(transform);
     {
@@ -354,23 +356,13 @@ QRect inkBox(const QImage& image)
     return box;
 }
 
-LogFont song(std::int32_t height, std::int32_t escapement = 0)
-{
-    LogFont f;
-    f.height = height;
-    f.escapement = escapement;
-    f.orientation = escapement;
-    f.faceName = u"宋体";
-    return f;
-}
-
 TEST(PainterDevice, TextHangsFromItsTopLeftCorner)
 {
-    const auto font = GdiFont::get(song(-40));
+    const auto font = GdiFont::get(songFont(-40));
     std::vector<std::int32_t> advance;
     font->advances(u"中", advance);
     const QImage image = paint(120, 120, [](PainterDevice& dc) {
-        dc.selectObject(dc.createFont(song(-40)));
+        dc.selectObject(dc.createFont(songFont(-40)));
         dc.textOut({30, 30}, u"中");
     });
     const QRect ink = inkBox(image);
@@ -384,11 +376,11 @@ TEST(PainterDevice, TextHangsFromItsTopLeftCorner)
 
 TEST(PainterDevice, EscapementTurnsTextCounterClockwiseAboutItsOrigin)
 {
-    const auto font = GdiFont::get(song(-40, 900));
+    const auto font = GdiFont::get(songFont(-40, 900));
     std::vector<std::int32_t> advance;
     font->advances(u"中", advance);
     const QImage image = paint(120, 120, [](PainterDevice& dc) {
-        dc.selectObject(dc.createFont(song(-40, 900)));
+        dc.selectObject(dc.createFont(songFont(-40, 900)));
         dc.textOut({30, 80}, u"中");
     });
     // A quarter turn: the line of text runs upwards from the origin and its
@@ -405,7 +397,7 @@ TEST(PainterDevice, ExtremeEscapementTurnsLikeItsRemainderOfAFullTurn)
 {
     const auto drawn = [](std::int32_t escapement) {
         return paint(120, 120, [escapement](PainterDevice& dc) {
-            dc.selectObject(dc.createFont(song(-40, escapement)));
+            dc.selectObject(dc.createFont(songFont(-40, escapement)));
             dc.textOut({60, 60}, u"中");
         });
     };
@@ -419,11 +411,11 @@ TEST(PainterDevice, ExtremeEscapementTurnsLikeItsRemainderOfAFullTurn)
 // file can ask for; such text is filled as outlines in the same place.
 TEST(PainterDevice, HugeOrStretchedTextIsDrawnAsOutlines)
 {
-    const auto font = GdiFont::get(song(-700));
+    const auto font = GdiFont::get(songFont(-700));
     std::vector<std::int32_t> advance;
     font->advances(u"中", advance);
     const QImage huge = paint(800, 900, [](PainterDevice& dc) {
-        dc.selectObject(dc.createFont(song(-700)));
+        dc.selectObject(dc.createFont(songFont(-700)));
         dc.textOut({0, 0}, u"中");
     });
     const QRect ink = inkBox(huge);
@@ -435,7 +427,7 @@ TEST(PainterDevice, HugeOrStretchedTextIsDrawnAsOutlines)
     const QImage stretched = paint(
         200, 20,
         [](PainterDevice& dc) {
-            dc.selectObject(dc.createFont(song(-20000)));
+            dc.selectObject(dc.createFont(songFont(-20000)));
             dc.textOut({0, 0}, u"中");
         },
         QTransform::fromScale(0.01, 0.0005));
@@ -445,7 +437,7 @@ TEST(PainterDevice, HugeOrStretchedTextIsDrawnAsOutlines)
 TEST(PainterDevice, UnderlineRunsUnderTheTextEvenWhenTurned)
 {
     for (const std::int32_t escapement : {0, 450}) {
-        LogFont plain = song(-40, escapement);
+        LogFont plain = songFont(-40, escapement);
         LogFont underlined = plain;
         underlined.underline = 1;
         const auto font = GdiFont::get(plain);
@@ -473,7 +465,7 @@ TEST(PainterDevice, UnderlineRunsUnderTheTextEvenWhenTurned)
 TEST(PainterDevice, ClippedTextStaysInsideItsRectangle)
 {
     const QImage image = paint(120, 60, [](PainterDevice& dc) {
-        dc.selectObject(dc.createFont(song(-40)));
+        dc.selectObject(dc.createFont(songFont(-40)));
         const Rect clip{10, 10, 40, 30};
         dc.extTextOut({10, 10}, u"中中中", ETO_CLIPPED, &clip, {});
     });
@@ -487,7 +479,7 @@ TEST(PainterDevice, ClippedTextStaysInsideItsRectangle)
 TEST(PainterDevice, GivenAdvancesPlaceTheCharacters)
 {
     const QImage image = paint(200, 60, [](PainterDevice& dc) {
-        dc.selectObject(dc.createFont(song(-20)));
+        dc.selectObject(dc.createFont(songFont(-20)));
         const std::int32_t advances[2] = {150, 20};
         dc.extTextOut({0, 10}, u"中中", 0, nullptr, advances);
     });
@@ -499,8 +491,7 @@ TEST(PainterDevice, GivenAdvancesPlaceTheCharacters)
 
 TEST(PainterDevice, DeletedSelectedObjectKeepsDrawingButItsHandleIsDead)
 {
-    QImage image(10, 10, QImage::Format_RGB32);
-    image.fill(kWhite);
+    QImage image = blankPage({10, 10});
     QPainter painter(&image);
     PainterDevice dc(painter);
     const Handle brush = dc.createSolidBrush(rgb(255, 0, 0));

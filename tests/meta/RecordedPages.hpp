@@ -4,13 +4,13 @@
 // through the recorder into a temporary folder, and the renderer that draws
 // them back with the player.
 
+#include "DrawingFixture.hpp"
 #include "PageFixture.hpp"
 
 #include "client/meta/device/EmfPlayer.hpp"
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 namespace meta::test {
@@ -35,13 +35,10 @@ protected:
     static QImage render(const QString& path, QSize size)
     {
         const QByteArray bytes = read(path);
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        const PlayResult played = renderEmf(
-            { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) }, painter,
-            QRectF(QPointF(0, 0), size));
-        EXPECT_TRUE(played.ok) << path.toStdString() << ": " << played.error;
+        PlayResult result;
+        const QImage image = played(renderEmf,
+            { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) }, size, result);
+        EXPECT_TRUE(result.ok) << path.toStdString() << ": " << result.error;
         return image;
     }
 };

@@ -146,12 +146,7 @@ TEST_F(EveryCall, PlaysIntoTheSamePagesAndRecordsTheSameReport)
     EXPECT_TRUE(inspection.problems.empty()) << inspection.problems.front();
     const QImage direct = render(file(QStringLiteral("direct.emf")), QSize(400, 500));
     const QImage played = render(page, QSize(400, 500));
-    int differing = 0;
-    for (int y = 0; y < direct.height(); ++y) {
-        for (int x = 0; x < direct.width(); ++x)
-            differing += direct.pixel(x, y) != played.pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(direct, played), 0);
     EXPECT_EQ(direct.pixel(30, 350), qRgb(40, 90, 200)); // the bitmap is there
 }
 

@@ -4,6 +4,7 @@
 // devices: the recorder (page file read back and rendered) and the QPainter
 // device.
 
+#include "DrawingFixture.hpp"
 #include "ImagePages.hpp"
 #include "PageFixture.hpp"
 
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,11 +101,9 @@ TEST_P(TextFace, RecordedPageShowsEveryCharacterAndNamesTheFaceAsked)
     EXPECT_EQ(QString::fromStdU16String(recordedFace), face());
 
     // One pixel a page unit.
-    QImage image(500, 250, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    ASSERT_TRUE(renderEmf(data, painter, QRectF(0, 0, 2000, 2500)).ok);
-    painter.end();
+    PlayResult result;
+    const QImage image = played(renderEmf, data, QSize(500, 250), result, QRectF(0, 0, 2000, 2500));
+    ASSERT_TRUE(result.ok) << result.error;
     EXPECT_TRUE(inkInEveryCell(image, QPointF(100, 100), 24 * 254 / 72.0, 100, 4));
 }
 

@@ -1,18 +1,13 @@
+#include "DrawingFixture.hpp"
+
 #include "client/meta/device/TextLayout.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace meta;
+using namespace meta::test;
 
 namespace {
-
-LogFont song(std::int32_t height)
-{
-    LogFont f;
-    f.height = height;
-    f.faceName = u"宋体";
-    return f;
-}
 
 std::int32_t widthOf(const GdiFont& font, std::u16string_view text)
 {
@@ -35,7 +30,7 @@ class Layout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(Layout, BreaksLinesLikeDrawText)
 {
     const LayoutCase& c = GetParam();
-    const auto font = GdiFont::get(song(-100));
+    const auto font = GdiFont::get(songFont(-100));
     ASSERT_TRUE(font->valid());
     const std::int32_t full = widthOf(*font, u"字");
     const Rect box{0, 0, std::int32_t(c.boxChars * full), 5000};
@@ -65,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextLayout, AlignsEachLineAndSpacesLinesByHeightAndLeading)
 {
-    const auto font = GdiFont::get(song(-100));
+    const auto font = GdiFont::get(songFont(-100));
     const std::int32_t full = widthOf(*font, u"字");
     const Rect box{1000, 2000, 1000 + 5 * full, 9000};
     const std::u16string text = u"一二三四五六七";
@@ -86,7 +81,7 @@ TEST(TextLayout, AlignsEachLineAndSpacesLinesByHeightAndLeading)
 
 TEST(TextLayout, SingleLineCanBeCentredVertically)
 {
-    const auto font = GdiFont::get(song(-100));
+    const auto font = GdiFont::get(songFont(-100));
     const Rect box{0, 0, 1000, 1000};
     const TextLayout middle = layoutText(*font, u"中", box, DT_SINGLELINE | DT_VCENTER);
     const TextLayout bottom = layoutText(*font, u"中", box, DT_SINGLELINE | DT_BOTTOM);
@@ -96,7 +91,7 @@ TEST(TextLayout, SingleLineCanBeCentredVertically)
 
 TEST(TextLayout, ExpandedTabsReachTheNextStop)
 {
-    const auto font = GdiFont::get(song(-100));
+    const auto font = GdiFont::get(songFont(-100));
     const std::int32_t x = widthOf(*font, u"x");
     const TextLayout layout = layoutText(*font, u"ab\tc", Rect{0, 0, 10000, 1000}, DT_EXPANDTABS);
     const auto& advances = layout.lines.at(0).advances;
@@ -105,7 +100,7 @@ TEST(TextLayout, ExpandedTabsReachTheNextStop)
 
 TEST(TextLayout, SurrogatePairsGetOneAdvance)
 {
-    const auto font = GdiFont::get(song(-100));
+    const auto font = GdiFont::get(songFont(-100));
     std::vector<std::int32_t> advances;
     font->advances(u"a\U00020000b", advances);
     ASSERT_EQ(advances.size(), 4u);
@@ -126,7 +121,7 @@ class Align : public ::testing::TestWithParam<AlignCase> {};
 TEST_P(Align, PutsTheTopLeftCornerWhereTheAnchorSays)
 {
     const AlignCase& c = GetParam();
-    LogFont lf = song(-100);
+    LogFont lf = songFont(-100);
     lf.escapement = c.escapement;
     const auto font = GdiFont::get(lf);
     const std::int32_t width = widthOf(*font, u"中文");
@@ -151,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextAlign, UpdateCpDrawsFromThePositionAndMovesIt)
 {
-    const LogFont lf = song(-100);
+    const LogFont lf = songFont(-100);
     const std::int32_t width = widthOf(*GdiFont::get(lf), u"中文");
     const AlignedText left = alignText(TA_UPDATECP, {0, 0}, {500, 600}, lf, u"中文", {});
     EXPECT_EQ(left.origin, (Point{500, 600}));

@@ -1,8 +1,9 @@
+#include "DrawingFixture.hpp"
+
 #include "client/meta/device/PainterDevice.hpp"
 #include "client/meta/device/WmfPlayer.hpp"
 
 #include <QImage>
-#include <QPainter>
 
 #include <uwmf.h>
 
@@ -13,10 +14,11 @@
 #include <functional>
 
 using namespace meta;
+using namespace meta::test;
 
 namespace {
 
-constexpr int kWidth = 200, kHeight = 150;
+const QSize kSize(200, 150);
 
 // Builds a placeable WMF of 200 x 150 logical units (two inches by one and
 // a half at 100 units an inch) with libUEMF.
@@ -79,39 +81,6 @@ U_RECT16 rect16(std::int16_t l, std::int16_t t, std::int16_t r, std::int16_t b)
     return U_RECT16{l, t, r, b};
 }
 
-QImage blank()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-QImage direct(const std::function<void(DeviceContext&)>& draw)
-{
-    QImage image = blank();
-    QPainter painter(&image);
-    PainterDevice dc(painter);
-    draw(dc);
-    return image;
-}
-
-QImage played(const std::vector<std::uint8_t>& bytes, PlayResult& result)
-{
-    QImage image = blank();
-    QPainter painter(&image);
-    result = renderWmf(bytes, painter, QRectF(0, 0, kWidth, kHeight));
-    return image;
-}
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    }
-    return n;
-}
 
 TEST(WmfPlayer, DrawsShapesLikeTheDevicesDo)
 {
@@ -132,10 +101,10 @@ TEST(WmfPlayer, DrawsShapesLikeTheDevicesDo)
     const auto bytes = wmf.finish();
 
     PlayResult result;
-    const QImage fromFile = played(bytes, result);
+    const QImage fromFile = played(renderWmf, bytes, kSize, result);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.skipped, 0u);
-    const QImage expected = direct([](DeviceContext& dc) {
+    const QImage expected = drawnDirectly(kSize, [](DeviceContext& dc) {
         dc.setBkMode(TRANSPARENT);
         dc.selectObject(dc.createPen(PS_SOLID, 3, rgb(0, 0, 160)));
         dc.selectObject(dc.createHatchBrush(HS_DIAGCROSS, rgb(0, 120, 0)));
@@ -161,20 +130,18 @@ TEST(WmfPlayer, ReadsTextInTheFontsCodePage)
     const auto bytes = wmf.finish();
 
     PlayResult result;
-    const QImage fromFile = played(bytes, result);
+    const QImage fromFile = played(renderWmf, bytes, kSize, result);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.skipped, 0u);
-    const QImage expected = direct([](DeviceContext& dc) {
+    const QImage expected = drawnDirectly(kSize, [](DeviceContext& dc) {
         dc.setBkMode(TRANSPARENT);
-        LogFont lf;
-        lf.height = -30;
+        LogFont lf = songFont(-30);
         lf.charSet = 134;
-        lf.faceName = u"宋体";
         dc.selectObject(dc.createFont(lf));
         dc.textOut({10, 20}, u"中文");
     });
     EXPECT_EQ(differingPixels(fromFile, expected), 0);
-    EXPECT_NE(expected, blank());
+    EXPECT_NE(expected, blankPage(kSize));
 }
 
 TEST(WmfPlayer, NewObjectsTakeTheLowestFreeSlot)
@@ -191,7 +158,7 @@ TEST(WmfPlayer, NewObjectsTakeTheLowestFreeSlot)
     wmf.add(U_WMRRECTANGLE_set(rect16(100, 0, 200, 150)));
     const auto bytes = wmf.finish();
     PlayResult result;
-    const QImage image = played(bytes, result);
+    const QImage image = played(renderWmf, bytes, kSize, result);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(image.pixel(50, 75), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(150, 75), qRgb(0, 0, 255));
@@ -207,7 +174,7 @@ TEST(WmfPlayer, WindowOfTheFileMapsOntoTheTarget)
     wmf.add(U_WMRRECTANGLE_set(rect16(1010, 1000, 1021, 1016))); // the right half
     const auto bytes = wmf.finish();
     PlayResult result;
-    const QImage image = played(bytes, result);
+    const QImage image = played(renderWmf, bytes, kSize, result);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(image.pixel(150, 75), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(50, 75), qRgb(255, 255, 255));
@@ -269,10 +236,8 @@ TEST_P(DamagedWmf, IsRefusedOrSkippedWithoutReadingOutOfBounds)
     GetParam().apply(bytes);
     const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
-    QImage image = blank();
-    QPainter painter(&image);
-    const PlayResult result = renderWmf(std::span<const std::uint8_t>(exact.get(), bytes.size()), painter,
-                                        QRectF(0, 0, kWidth, kHeight));
+    PlayResult result;
+    played(renderWmf, std::span<const std::uint8_t>(exact.get(), bytes.size()), kSize, result);
     EXPECT_EQ(result.ok, GetParam().parses) << result.error;
     if (GetParam().parses) {
         EXPECT_GE(result.skipped, 1u);
