@@ -11,7 +11,12 @@ namespace {
 constexpr const char* kUsage =
     "Usage: marvisten-cli COMMAND [OPTION]... [FILE]\n"
     "Commands:\n"
-    "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n";
+    "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "Exit status: 0 on success, 2 for a missing or unknown command; each command\n"
+    "lists its own in its help.\n";
 
 }  // namespace
 
@@ -26,8 +31,12 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "convert")
         return cli::runConvert(args);
-    if (command == "--help" || command == "help") {
+    if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version" || command == "-V") {
+        std::cout << "marvisten-cli " MARVISTEN_VERSION "\n";
         return 0;
     }
     std::cerr << "marvisten-cli: unknown command '" << command << "'\n" << kUsage;

@@ -1,6 +1,7 @@
 #include "TextFile.hpp"
 
 #include <Encoding.hpp>
+#include <InputText.hpp>
 
 #include <QFile>
 #include <QSaveFile>
@@ -9,14 +10,10 @@
 
 namespace client {
 
-QString decodeImportedText(QByteArrayView bytes)
+ImportedText decodeImportedText(QByteArrayView bytes)
 {
-    const std::string_view raw(bytes.data(), size_t(bytes.size()));
-    // A damaged file still opens: bytes that are neither UTF-8 nor GBK become U+FFFD.
-    const auto decoded = convert::decodeUtf8OrGbk(raw);
-    QString text = QString::fromStdU16String(decoded ? *decoded : convert::decodeGbk(raw));
-    text.replace(QChar(u'\0'), QLatin1Char(' '));
-    return text;
+    const convert::InputText decoded = convert::decodeInputText(std::string_view(bytes.data(), size_t(bytes.size())));
+    return {QString::fromStdU16String(decoded.text), decoded.replacedBytes};
 }
 
 QByteArray encodeExportedText(const QString& text)
@@ -34,7 +31,7 @@ QByteArray encodeExportedText(const QString& text)
     return lines.toUtf8();
 }
 
-std::optional<QString> readTextFile(const QString& path, QString& error)
+std::optional<ImportedText> readTextFile(const QString& path, QString& error)
 {
     const QString tooLarge = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
     QFile file(path);

@@ -49,6 +49,8 @@ public:
 
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
     std::u16string_view view() const { return {data_, size()}; }
+    /// The text written so far, to change in place (its length stays).
+    char16_t* data() { return data_; }
 
 private:
     // Out of line: inlined with short constant texts, GCC warns of reads it

@@ -204,22 +204,28 @@ void MenuTest::import_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("GBK") << gbk(QStringLiteral("我爱国，好！\r\n中文")) << QStringLiteral("我爱国，好！\r\n中文");
-    QTest::newRow("UTF-8") << QStringLiteral("我爱国，好！\r\n中文 ǚ").toUtf8() << QStringLiteral("我爱国，好！\r\n中文 ǚ");
+    QTest::addColumn<bool>("damaged");  // the window says that bytes were replaced
+    QTest::newRow("GBK") << gbk(QStringLiteral("我爱国，好！\r\n中文")) << QStringLiteral("我爱国，好！\r\n中文") << false;
+    QTest::newRow("GBK that is valid UTF-8") << gbk(QStringLiteral("为什么")) << QStringLiteral("为什么") << false;
+    QTest::newRow("UTF-8") << QStringLiteral("我爱国，好！\r\n中文 ǚ").toUtf8() << QStringLiteral("我爱国，好！\r\n中文 ǚ")
+                           << false;
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("中文").toUtf8()
-                                                << QStringLiteral("中文");
+                                                << QStringLiteral("中文") << false;
     QTest::newRow("NUL bytes in GBK") << gbk(QStringLiteral("我")) + QByteArray("\0a\0\0", 4) + gbk(QStringLiteral("爱"))
-                                      << QStringLiteral("我 a  爱");
-    QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b", 3) << QStringLiteral("a b");
+                                      << QStringLiteral("我 a  爱") << false;
+    QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b", 3) << QStringLiteral("a b") << false;
     QTest::newRow("lone lead byte at the end") << gbk(QStringLiteral("中")) + QByteArray("\xB0")
-                                               << QStringLiteral("中") + QChar(0xFFFD);
-    QTest::newRow("empty file") << QByteArray() << QString();
+                                               << QStringLiteral("中") + QChar(0xFFFD) << true;
+    QTest::newRow("broken UTF-8") << QByteArray("\xE4\xB8\xAD\xE6\x96") + QStringLiteral("文字").toUtf8()
+                                  << QStringLiteral("中") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral("文字") << true;
+    QTest::newRow("empty file") << QByteArray() << QString() << false;
 }
 
 void MenuTest::import()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
+    QFETCH(bool, damaged);
 
     WindowFixture f;
     f.window->show();
@@ -244,7 +250,12 @@ void MenuTest::import()
 
     QCOMPARE(paneText(f.input()), expected);
     QCOMPARE(paneText(f.output()), QStringLiteral("kept"));  // importing does not convert
-    QVERIFY(f.dialogs.messages.empty());
+    QCOMPARE(f.dialogs.messages.size(), size_t(damaged ? 1 : 0));
+    if (damaged) {
+        const int replaced = int(expected.count(QChar(0xFFFD)));
+        QCOMPARE(f.dialogs.messages.front().title, QStringLiteral("导入Txt"));
+        QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("有 %1 个字节").arg(replaced)));
+    }
 }
 
 void MenuTest::importUnreadableFile()
