@@ -168,12 +168,9 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
     optind = 0;  // 0 starts getopt afresh
     opterr = 0;  // our own messages
     for (;;) {
-        int index = -1;
-        const int option = getopt_long(argc, argv.data(), "+:t:l:n:c:f:e:i:o:hV", kLongOptions, &index);
+        const int option = getopt_long(argc, argv.data(), "+:t:l:n:c:f:e:i:o:hV", kLongOptions, nullptr);
         if (option == -1)
             break;
-        const std::string given = index >= 0 ? std::string("--") + kLongOptions[index].name
-                                             : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
         if (option == 'h') {
             std::cout << kHelp;
             return 0;
@@ -182,10 +179,18 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
             std::cout << "marvisten-cli " MARVISTEN_VERSION "\n";
             return 0;
         }
+        // The option as it was written, for messages: "-t" or "--tone".
+        const std::string written = argv[optind - 1];
+        const bool isLong = written.rfind("--", 0) == 0;
+        const std::string given = isLong ? written.substr(0, written.find('='))
+                                         : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
         if (option == ':')
-            return usageError("option '" + (optopt ? given : std::string(argv[optind - 1])) + "' needs a value");
-        if (option == '?')
-            return usageError("unknown option '" + (optopt ? given : std::string(argv[optind - 1])) + "'");
+            return usageError("option '" + given + "' needs a value");
+        if (option == '?') {
+            if (isLong && optopt != 0)
+                return usageError("option '" + given + "' takes no value");
+            return usageError("unknown option '" + given + "'");
+        }
         if (!takeValue(option, optarg, options))
             return usageError("invalid value '" + std::string(optarg) + "' for option '" + given + "'");
     }
@@ -244,10 +249,10 @@ private:
 void warn(const convert::StreamReport& report, const Options& options)
 {
     if (report.replacedBytes > 0)
-        std::cerr << "marvisten-cli convert: warning: " << report.replacedBytes << " byte"
-                  << (report.replacedBytes == 1 ? " is" : "s are") << " neither UTF-8 nor GBK ("
-                  << (report.inputEncoding == convert::TextEncoding::Gbk ? "read as GBK" : "read as UTF-8")
-                  << "); each became U+FFFD\n";
+        std::cerr << "marvisten-cli convert: warning: " << report.replacedBytes
+                  << (report.replacedBytes == 1 ? " byte that is" : " bytes that are")
+                  << " neither UTF-8 nor GBK became U+FFFD (the input was read as "
+                  << (report.inputEncoding == convert::TextEncoding::Gbk ? "GBK" : "UTF-8") << ")\n";
     if (report.unencodable > 0 && options.stream.outputEncoding == convert::TextEncoding::Gbk)
         std::cerr << "marvisten-cli convert: warning: " << report.unencodable << " character"
                   << (report.unencodable == 1 ? " has" : "s have")
@@ -283,9 +288,11 @@ int runConvert(const std::vector<std::string>& args)
         std::cerr << "marvisten-cli convert: out of memory\n";
         return kOutOfMemory;
     } catch (const convert::StretchTooLong& error) {
-        std::cerr << "marvisten-cli convert: the input has a stretch of more than " << error.maxStretch()
-                  << " characters with no place to cut it (a line of --layout above --filter off, or text\n"
-                     "without a character the dictionary knows in --layout above): more than fits\n";
+        std::cerr << "marvisten-cli convert: the input is more than fits: a stretch of more than "
+                  << error.maxStretch()
+                  << " characters has no place to cut it\n"
+                     "(with --layout above, a line of the input under --filter off, or text without any\n"
+                     "character the dictionary knows)\n";
         return kTooLong;
     } catch (const std::exception& error) {
         std::cerr << "marvisten-cli convert: " << error.what() << "\n";

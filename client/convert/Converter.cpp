@@ -1,5 +1,6 @@
 #include "Converter.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
@@ -332,16 +333,18 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
 {
     if (maxMarkCount_ > 1)
         return false;
-    // Readings hold letters: no '@' or '$' that could make a mark with the text beside them.
-    const auto plain = [](std::u16string_view reading) {
-        return reading.find_first_of(u"@$") == std::u16string_view::npos;
+    // Readings hold letters: no '@' or '$' but those of their marks, which
+    // could make a mark with the text beside them.
+    const auto marksOnly = [](std::u16string_view reading, std::size_t marks) {
+        return countMarks(reading) == marks && std::count(reading.begin(), reading.end(), u'@') == std::ptrdiff_t(marks) &&
+               std::count(reading.begin(), reading.end(), u'$') == std::ptrdiff_t(marks);
     };
     const std::vector<std::uint32_t>& charLengths = charKeys_->keyLengths();
     for (std::size_t i = 0; i < charLengths.size(); ++i) {
         if (charLengths[i] > 1)
             return false;
         if (charLengths[i] == 1 && (i >= tables.OnlyWordPY.size() || i >= tables.OnlyWordPYSD.size() ||
-                                    !plain(tables.OnlyWordPY[i]) || !plain(tables.OnlyWordPYSD[i])))
+                                    !marksOnly(tables.OnlyWordPY[i], 0) || !marksOnly(tables.OnlyWordPYSD[i], 0)))
             return false;
     }
     const std::vector<std::uint32_t>& phraseLengths = phraseKeys_->keyLengths();
@@ -355,8 +358,7 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
         for (const Table* readings : {&tables.MuchWordPY, &tables.MuchWordPYSD}) {
             if (i >= readings->size())
                 continue;  // a key without a reading converts nothing
-            const std::u16string_view reading = (*readings)[i];
-            if (countMarks(reading) != phraseLengths[i] || !plain(removeSyllableMarks(reading)))
+            if (!marksOnly((*readings)[i], phraseLengths[i]))
                 return false;
         }
     }

@@ -155,7 +155,7 @@ private:
             pending_.erase(0, start_);
             start_ = 0;
             if (options_.hanziOnly) {
-                pending_.append(applyHanziFilter(decoded));
+                applyHanziFilter(decoded, pending_);
             } else {
                 marks.append(decoded, pending_);
                 if (!more)
