@@ -439,10 +439,10 @@ void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, in
 }
 
 PieceLayout Converter::convertPiece(std::u16string_view source, const ConvertOptions& options,
-                                    const PiecePlace& place, ConversionBuffers& buffers) const
+                                    std::uint64_t syllablesBefore, ConversionBuffers& buffers) const
 {
     PieceLayout piece;
-    piece.carriedCellsAt = layoutPiece(source, options, place.syllablesBefore, buffers, false);
+    piece.carriedCellsAt = layoutPiece(source, options, syllablesBefore, buffers, false);
     TextBuilder* text = &buffers.layout;
     if (!options.hanziOnly && hasLoneCr(text->view())) {
         normaliseLineBreaks(text->view(), buffers.marked);  // the marked text is no longer needed

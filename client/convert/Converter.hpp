@@ -46,12 +46,6 @@ struct ConvertOptions {
     bool hanziOnly = true;
 };
 
-/// Where a piece of a text that is converted piece by piece stands.
-struct PiecePlace {
-    std::uint64_t syllablesBefore = 0;  // what Converter::syllablesIn gives for the pieces before it
-    bool first = true;
-};
-
 /// The layout of one piece, before the letter case. Joined in order, with the
 /// character cells carried as below, the pieces give the layout of the whole.
 struct PieceLayout {
@@ -123,11 +117,12 @@ public:
     CutSearch nextCut(std::u16string_view source, std::size_t from, const ConvertOptions& options) const;
     /// The syllables that a piece of source text gives.
     std::uint64_t syllablesIn(std::u16string_view source) const;
-    /// Converts one piece into buffers and lays it out. In PinyinAbove
+    /// Converts one piece into buffers and lays it out; syllablesBefore is
+    /// what syllablesIn gives for the pieces before it. In PinyinAbove
     /// without the filter, the pieces after the first follow the one before
     /// them after CR LF; otherwise they join as they stand.
-    PieceLayout convertPiece(std::u16string_view source, const ConvertOptions& options, const PiecePlace& place,
-                             ConversionBuffers& buffers) const;
+    PieceLayout convertPiece(std::u16string_view source, const ConvertOptions& options,
+                             std::uint64_t syllablesBefore, ConversionBuffers& buffers) const;
 
 private:
     void markChars(std::u16string_view text, TextBuilder& out) const;

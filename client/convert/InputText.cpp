@@ -29,8 +29,9 @@ bool isIdeograph(char32_t c)
 // letters a UTF-8 text holds inside words.
 bool isWordLatin(char32_t c)
 {
-    return (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7) || (c >= 0x1CD && c <= 0x1DC) ||
-           c == 0x1F8 || c == 0x1F9 || c == 0x1A0 || c == 0x1A1 || c == 0x1AF || c == 0x1B0 || (c >= 0x218 && c <= 0x21B) || (c >= 0x1E00 && c <= 0x1EFF);
+    return (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7) || (c >= 0x1CD && c <= 0x1DC) || c == 0x1F8 ||
+           c == 0x1F9 || c == 0x1A0 || c == 0x1A1 || c == 0x1AF || c == 0x1B0 || (c >= 0x218 && c <= 0x21B) ||
+           (c >= 0x1E00 && c <= 0x1EFF);
 }
 
 enum class Script { Other, Latin, Greek, Cyrillic };
@@ -108,13 +109,13 @@ int unlikeliness(const std::vector<char32_t>& points, std::size_t i)
     return kEach + 10;
 }
 
-std::u16string decodeWith(TextEncoding encoding, std::string_view bytes, bool last, std::size_t& replaced)
+// A byte that is neither becomes U+FFFD, which the score counts.
+std::u16string decodeWith(TextEncoding encoding, std::string_view bytes, bool last)
 {
     std::u16string text(bytes.size(), u'\0');
     const DecodeStep step = encoding == TextEncoding::Utf8 ? decodeUtf8Lenient(bytes, last, text.data())
                                                            : decodeGbkLenient(bytes, last, text.data());
     text.resize(step.written);
-    replaced = step.replaced;
     return text;
 }
 
@@ -146,9 +147,8 @@ TextEncoding guessEncoding(std::string_view sample, bool complete, bool atInputS
 {
     if (atInputStart && sample.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         return TextEncoding::Utf8;
-    std::size_t replacedUtf8 = 0, replacedGbk = 0;
-    const long long utf8 = unlikeliness(decodeWith(TextEncoding::Utf8, sample, complete, replacedUtf8));
-    const long long gbk = unlikeliness(decodeWith(TextEncoding::Gbk, sample, complete, replacedGbk));
+    const long long utf8 = unlikeliness(decodeWith(TextEncoding::Utf8, sample, complete));
+    const long long gbk = unlikeliness(decodeWith(TextEncoding::Gbk, sample, complete));
     return gbk < utf8 ? TextEncoding::Gbk : TextEncoding::Utf8;
 }
 

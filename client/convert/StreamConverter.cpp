@@ -26,7 +26,7 @@ struct Piece {
     Stage stage = Stage::Free;
     std::uint64_t index = 0;
     std::u16string source;
-    PiecePlace place;
+    std::uint64_t syllablesBefore = 0;
     // The output bytes: [0, split) and [split, textEnd) the piece's text, with
     // the character cells carried from earlier pieces between them when a line
     // ends in it (lineEnds); [textEnd, size) the cells it carries on.
@@ -216,7 +216,7 @@ private:
         }
         Piece& piece = pieces_[slot];
         piece.source.assign(source);
-        piece.place = {syllablesBefore_, dispatched_ == 0};
+        piece.syllablesBefore = syllablesBefore_;
         if (options_.hanziOnly)
             syllablesBefore_ += converter_->syllablesIn(source);
         {
@@ -260,7 +260,7 @@ private:
 
     void convert(Piece& piece, ConversionBuffers& buffers) const
     {
-        const PieceLayout layout = converter_->convertPiece(piece.source, options_, piece.place, buffers);
+        const PieceLayout layout = converter_->convertPiece(piece.source, options_, piece.syllablesBefore, buffers);
         applyLetterCase(layout.text, options_.letterCase);
         applyLetterCase(layout.lineCells, options_.letterCase);
         const bool gbk = settings_.outputEncoding == TextEncoding::Gbk;
