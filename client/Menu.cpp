@@ -100,17 +100,18 @@ void Form1::ImpTxt_Click()
     if (path.isEmpty())
         return;
     QString error;
-    const std::optional<ImportedText> imported = readTextFile(path, error);
-    if (!imported) {
+    quint64 replacedBytes = 0;
+    const std::optional<QString> text = readTextFile(path, error, &replacedBytes);
+    if (!text) {
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), error);
         return;
     }
-    setPaneText(text4, imported->text);
-    if (imported->replacedBytes > 0)
+    setPaneText(text4, *text);
+    if (replacedBytes > 0)
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"),
                             QStringLiteral("文件“%1”中有 %2 个字节既不是 UTF-8 也不是 GBK 文字，已替换为“\uFFFD”。")
                                 .arg(path)
-                                .arg(imported->replacedBytes));
+                                .arg(replacedBytes));
 }
 
 void Form1::all_Click()

@@ -10,10 +10,12 @@
 
 namespace client {
 
-ImportedText decodeImportedText(QByteArrayView bytes)
+QString decodeImportedText(QByteArrayView bytes, quint64* replacedBytes)
 {
     const convert::InputText decoded = convert::decodeInputText(std::string_view(bytes.data(), size_t(bytes.size())));
-    return {QString::fromStdU16String(decoded.text), decoded.replacedBytes};
+    if (replacedBytes)
+        *replacedBytes = decoded.replacedBytes;
+    return QString::fromStdU16String(decoded.text);
 }
 
 QByteArray encodeExportedText(const QString& text)
@@ -31,7 +33,7 @@ QByteArray encodeExportedText(const QString& text)
     return lines.toUtf8();
 }
 
-std::optional<ImportedText> readTextFile(const QString& path, QString& error)
+std::optional<QString> readTextFile(const QString& path, QString& error, quint64* replacedBytes)
 {
     const QString tooLarge = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
     QFile file(path);
@@ -53,7 +55,7 @@ std::optional<ImportedText> readTextFile(const QString& path, QString& error)
         error = tooLarge;
         return std::nullopt;
     }
-    return decodeImportedText(bytes);
+    return decodeImportedText(bytes, replacedBytes);
 }
 
 bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error)
