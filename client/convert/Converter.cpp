@@ -1,6 +1,5 @@
 #include "Converter.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <locale.h>
@@ -217,11 +216,14 @@ std::size_t layoutAboveInLines(std::u16string_view marked, std::u16string_view m
             break;
         }
         out.push(u'\t');
-        const std::size_t mark = std::u16string_view(nextChar, charsEnd - nextChar).find(kSyllableMark);
-        if (mark == std::u16string_view::npos)
+        // The next cell ends at the next mark, a few characters on.
+        const char16_t* cellEnd = nextChar;
+        while (cellEnd < charsEnd && !isMarkAt(cellEnd, charsEnd))
+            ++cellEnd;
+        if (cellEnd == charsEnd)
             ++missingChars;
         else
-            nextChar += mark + kSyllableMark.size();
+            nextChar = cellEnd + kSyllableMark.size();
     }
     if (lineCells) {
         lineCells->reset(markedChars.size() + marked.size());
@@ -336,8 +338,18 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
     // Readings hold letters: no '@' or '$' but those of their marks, which
     // could make a mark with the text beside them.
     const auto marksOnly = [](std::u16string_view reading, std::size_t marks) {
-        return countMarks(reading) == marks && std::count(reading.begin(), reading.end(), u'@') == std::ptrdiff_t(marks) &&
-               std::count(reading.begin(), reading.end(), u'$') == std::ptrdiff_t(marks);
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < reading.size(); ++i) {
+            if (reading[i] == u'$')
+                return false;
+            if (reading[i] == u'@') {
+                if (i + 1 == reading.size() || reading[i + 1] != u'$')
+                    return false;
+                ++found;
+                ++i;
+            }
+        }
+        return found == marks;
     };
     const std::vector<std::uint32_t>& charLengths = charKeys_->keyLengths();
     for (std::size_t i = 0; i < charLengths.size(); ++i) {

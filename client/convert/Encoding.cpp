@@ -315,46 +315,30 @@ std::size_t encodeUtf8(std::u16string_view text, char* bytes)
     const std::size_t n = text.size();
     char* out = bytes;
     for (std::size_t i = 0; i < n; ++i) {
-        // Pinyin, tabs and line breaks: ASCII four at a time where it runs on.
-        while (n - i >= 4) {
-            std::uint64_t four;
-            std::memcpy(&four, text.data() + i, sizeof four);
-            if (four & 0xFF80FF80FF80FF80ull)
-                break;
-            for (int j = 0; j < 4; ++j)
-                out[j] = static_cast<char>(text[i + j]);
-            out += 4;
-            i += 4;
-        }
-        if (i == n)
-            break;
         char32_t cp = text[i];
         if (cp < 0x80) {
             *out++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out[0] = static_cast<char>(0xC0 | cp >> 6);
-            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            out += 2;
-        } else {
-            if (cp >= 0xD800 && cp <= 0xDFFF) {
-                if (!isLeadOfSurrogatePair(text, i)) {
-                    cp = 0xFFFD;
-                } else {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                    ++i;  // the pair's four bytes fit in the six reserved for its two units
-                    out[0] = static_cast<char>(0xF0 | cp >> 18);
-                    out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-                    out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-                    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-                    out += 4;
-                    continue;
-                }
-            }
-            out[0] = static_cast<char>(0xE0 | cp >> 12);
-            out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            out += 3;
+            continue;
         }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (isLeadOfSurrogatePair(text, i)) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;  // the pair's four bytes fit in the six reserved for its two units
+            } else {
+                cp = 0xFFFD;
+            }
+        }
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | cp >> 6);
+        } else if (cp < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | cp >> 12);
+            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | cp >> 18);
+            *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
     return static_cast<std::size_t>(out - bytes);
 }
