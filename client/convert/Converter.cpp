@@ -306,13 +306,22 @@ std::size_t countMarks(std::u16string_view text)
 
 }  // namespace
 
+Converter::PhrasePasses Converter::indexPhrases(const DictionaryTables& tables)
+{
+    auto keys = std::make_shared<const KeyIndex>(tables.MuchWord, tables.lastMuchWord);
+    return {keys, ReplacementPass(keys, tables.MuchWordPY), ReplacementPass(keys, tables.MuchWordPYSD)};
+}
+
 Converter::Converter(const DictionaryTables& tables)
-    : phraseKeys_(std::make_shared<const KeyIndex>(tables.MuchWord, tables.lastMuchWord)),
-      charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
-      phraseToneless_(phraseKeys_, tables.MuchWordPY),
-      phraseToned_(phraseKeys_, tables.MuchWordPYSD),
+    : Converter(tables, std::async(std::launch::async, indexPhrases, std::cref(tables)))
+{
+}
+
+Converter::Converter(const DictionaryTables& tables, std::future<PhrasePasses> phrases)
+    : charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
       charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark),
       charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark),
+      phrases_(phrases.get()),
       markCount_(0x10000, 0)
 {
     const std::size_t count = std::min<std::size_t>(
@@ -359,7 +368,7 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
                                     !marksOnly(tables.OnlyWordPY[i], 0) || !marksOnly(tables.OnlyWordPYSD[i], 0)))
             return false;
     }
-    const std::vector<std::uint32_t>& phraseLengths = phraseKeys_->keyLengths();
+    const std::vector<std::uint32_t>& phraseLengths = phrases_.keys->keyLengths();
     for (std::size_t i = 0; i < phraseLengths.size(); ++i) {
         if (phraseLengths[i] == 0)
             continue;
@@ -379,12 +388,12 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
 
 WideString Converter::PhrasePassToneless(std::u16string_view text) const
 {
-    return phraseToneless_.apply(text);
+    return phrases_.toneless.apply(text);
 }
 
 WideString Converter::PhrasePassToned(std::u16string_view text) const
 {
-    return phraseToned_.apply(text);
+    return phrases_.toned.apply(text);
 }
 
 WideString Converter::CharPassToneless(std::u16string_view text) const
@@ -419,7 +428,7 @@ void Converter::markChars(std::u16string_view text, TextBuilder& out) const
 std::size_t Converter::layoutPiece(std::u16string_view source, const ConvertOptions& options,
                                    std::uint64_t syllablesBefore, ConversionBuffers& buffers, bool whole) const
 {
-    const ReplacementPass& phrases = options.tone == Tone::None ? phraseToneless_ : phraseToned_;
+    const ReplacementPass& phrases = options.tone == Tone::None ? phrases_.toneless : phrases_.toned;
     const ReplacementPass& chars = options.tone == Tone::None ? charToneless_ : charToned_;
     buffers.marked.reset(phrases.maxLength(source.size(), &chars));
     phrases.applyTo(source, buffers.marked, &chars);
@@ -468,7 +477,7 @@ PieceLayout Converter::convertPiece(std::u16string_view source, const ConvertOpt
 
 bool Converter::phraseCrosses(std::u16string_view text, std::size_t cut) const
 {
-    const KeyIndex& keys = *phraseKeys_;
+    const KeyIndex& keys = *phrases_.keys;
     const std::size_t longest = keys.longestKey();
     for (std::size_t q = cut > longest ? cut - longest : 0; q < cut; ++q) {
         std::uint32_t node = keys.root(text[q]);
@@ -510,7 +519,7 @@ Converter::CutSearch Converter::nextCut(std::u16string_view source, std::size_t 
     if (!cutsKeepSyllablesInStep_)
         return {std::nullopt, from};
     // A cut must see the longest phrase that could cross it.
-    const std::size_t longest = std::max<std::size_t>(phraseKeys_->longestKey(), 1);
+    const std::size_t longest = std::max<std::size_t>(phrases_.keys->longestKey(), 1);
     if (source.size() < longest)
         return {std::nullopt, from};
     const std::size_t lastCut = source.size() - longest;

@@ -7,6 +7,7 @@
 #include "Tables.hpp"
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <span>
 
@@ -131,12 +132,20 @@ private:
     std::size_t layoutPiece(std::u16string_view source, const ConvertOptions& options, std::uint64_t syllablesBefore,
                             ConversionBuffers& buffers, bool whole) const;
 
-    std::shared_ptr<const KeyIndex> phraseKeys_;
+    struct PhrasePasses {
+        std::shared_ptr<const KeyIndex> keys;
+        ReplacementPass toneless;
+        ReplacementPass toned;
+    };
+    static PhrasePasses indexPhrases(const DictionaryTables& tables);
+    Converter(const DictionaryTables& tables, std::future<PhrasePasses> phrases);
+
+    // The character side is built while the phrase side is indexed on a
+    // second thread, which the members' order lets the constructor wait for last.
     std::shared_ptr<const KeyIndex> charKeys_;
-    ReplacementPass phraseToneless_;
-    ReplacementPass phraseToned_;
     ReplacementPass charToneless_;
     ReplacementPass charToned_;
+    PhrasePasses phrases_;
     std::vector<std::uint8_t> markCount_;  // per character: how often DistinctWord lists it
     std::size_t maxMarkCount_ = 0;
     bool cutsKeepSyllablesInStep_ = false;  // marks and syllables agree in every piece

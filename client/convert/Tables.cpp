@@ -1,5 +1,7 @@
 #include "Tables.hpp"
 
+#include <future>
+
 #include "Log.hpp"
 #include "Resources.hpp"
 
@@ -73,12 +75,16 @@ DictionaryTables DictionaryTables::loadEmbedded()
             logWarning(error.what());
         }
     };
+    // The phrase tables, the larger half, load on a second core.
+    auto phrases = std::async(std::launch::async, [&] {
+        load("MuchWord", tables.MuchWord);
+        load("MuchWordPY", tables.MuchWordPY);
+        load("MuchWordPYSD", tables.MuchWordPYSD);
+    });
     load("DistinctWord", tables.DistinctWord);
-    load("MuchWord", tables.MuchWord);
-    load("MuchWordPY", tables.MuchWordPY);
-    load("MuchWordPYSD", tables.MuchWordPYSD);
     load("OnlyWordPY", tables.OnlyWordPY);
     load("OnlyWordPYSD", tables.OnlyWordPYSD);
+    phrases.get();
     tables.lastDistinctWord = static_cast<std::int32_t>(tables.DistinctWord.size()) - 1;
     tables.lastMuchWord = static_cast<std::int32_t>(tables.MuchWord.size()) - 1;
     return tables;
