@@ -159,6 +159,15 @@ DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
             p = copyAscii(p, end, out);
             continue;
         }
+        // Hanzi first: three bytes, checked and decoded at once.
+        if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char32_t cp = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                *out++ = static_cast<char16_t>(cp);
+                p += 3;
+                continue;
+            }
+        }
         const int length = utf8SequenceAt(p, end, last);
         if (length < 0)
             break;  // the rest comes with the next bytes

@@ -242,19 +242,23 @@ void InputDecoder::append(std::u16string_view decoded, std::u16string& text)
     const std::size_t old = text.size();
     text.resize(old + 2 * decoded.size());
     char16_t* out = text.data() + old;
+    bool afterCr = afterCr_;
     for (const char16_t c : decoded) {
-        if (c == u'\n' && afterCr_) {
-            afterCr_ = false;  // the LF of a CR LF, already written
-            continue;
-        }
-        afterCr_ = c == u'\r';
-        if (c == u'\r' || c == u'\n') {
-            *out++ = u'\r';
-            *out++ = u'\n';
+        if (c > u'\r') {  // nearly every character
+            *out++ = c;
+            afterCr = false;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' || !afterCr) {  // the LF of a CR LF is written already
+                *out++ = u'\r';
+                *out++ = u'\n';
+            }
+            afterCr = c == u'\r';
         } else {
             *out++ = c == u'\0' ? u' ' : c;
+            afterCr = false;
         }
     }
+    afterCr_ = afterCr;
     text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
