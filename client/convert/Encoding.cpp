@@ -145,9 +145,12 @@ int utf8SequenceAt(const unsigned char* p, const unsigned char* end, bool last)
     return length;
 }
 
-}  // namespace
-
-DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
+// The loop of both lenient decoders: ASCII is copied in runs, every other
+// sequence goes to `sequence`, which writes its character and returns its
+// length: 0 for a byte that starts no sequence (replaced by U+FFFD), -1 for
+// one that the end of the bytes cuts short and the next bytes may complete.
+template <typename Sequence>
+DecodeStep decodeLenient(std::string_view bytes, char16_t* out, Sequence sequence)
 {
     char16_t* const start = out;
     const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -159,24 +162,36 @@ DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
             p = copyAscii(p, end, out);
             continue;
         }
-        // Hanzi first: three bytes, checked and decoded at once.
-        if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-            const char32_t cp = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-                *out++ = static_cast<char16_t>(cp);
-                p += 3;
-                continue;
-            }
-        }
-        const int length = utf8SequenceAt(p, end, last);
+        const int length = sequence(p, end, out);
         if (length < 0)
-            break;  // the rest comes with the next bytes
+            break;
         if (length == 0) {
             *out++ = u'\uFFFD';
             ++replaced;
             ++p;
             continue;
         }
+        p += length;
+    }
+    return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(out - start), replaced};
+}
+
+}  // namespace
+
+DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
+{
+    return decodeLenient(bytes, out, [last](const unsigned char* p, const unsigned char* end, char16_t*& out) {
+        // Hanzi first: three bytes, checked and decoded at once.
+        if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char32_t cp = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                *out++ = static_cast<char16_t>(cp);
+                return 3;
+            }
+        }
+        const int length = utf8SequenceAt(p, end, last);
+        if (length <= 0)
+            return length;
         char32_t cp = *p & (0x7Fu >> length);
         for (int i = 1; i < length; ++i)
             cp = cp << 6 | (p[i] & 0x3Fu);
@@ -186,40 +201,29 @@ DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
         } else {
             *out++ = static_cast<char16_t>(cp);
         }
-        p += length;
-    }
-    return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(out - start), replaced};
+        return length;
+    });
 }
 
 DecodeStep decodeGbkLenient(std::string_view bytes, bool last, char16_t* out)
 {
     const GbkTables& gbk = GbkTables::instance();
-    char16_t* const start = out;
-    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* p = begin;
-    const auto* const end = p + bytes.size();
-    std::size_t replaced = 0;
-    while (p < end) {
-        if (*p < 0x80) {
-            p = copyAscii(p, end, out);
-            continue;
-        }
+    return decodeLenient(bytes, out, [&gbk, last](const unsigned char* p, const unsigned char* end, char16_t*& out) {
         if (end - p == 1 && !last)
-            break;  // a lead byte whose second byte comes with the next bytes
-        char16_t c = end - p >= 2 ? gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1])) : kNoChar;
-        std::size_t length = 2;
-        if (c == kNoChar) {
-            c = gbk.decode(*p);
-            length = 1;
+            return -1;  // a lead byte whose second byte comes with the next bytes
+        if (end - p >= 2) {
+            const char16_t pair = gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
+            if (pair != kNoChar) {
+                *out++ = pair;
+                return 2;
+            }
         }
-        if (c == kNoChar) {
-            c = u'\uFFFD';
-            ++replaced;
-        }
-        *out++ = c;
-        p += length;
-    }
-    return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(out - start), replaced};
+        const char16_t single = gbk.decode(*p);
+        if (single == kNoChar)
+            return 0;
+        *out++ = single;
+        return 1;
+    });
 }
 
 namespace {
