@@ -269,13 +269,16 @@ int runConvert(const std::vector<std::string>& args)
     try {
         convert::prepareLargeHeap();
         // The tables load on a core of their own while the input is read.
-        std::shared_future<std::shared_ptr<const convert::Converter>> loading = std::async(std::launch::async, [] {
-            return std::make_shared<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
-        });
+        std::unique_ptr<const convert::Converter> converter;
+        const convert::ConverterSource loading = std::async(std::launch::async, [&converter] {
+                                                     converter = std::make_unique<const convert::Converter>(
+                                                         convert::DictionaryTables::loadEmbedded());
+                                                     return converter.get();
+                                                 }).share();
         InputFile input(options.file);
         OutputFile output(options.output);
         const convert::StreamReport report = convert::convertStream(
-            [&]() -> const convert::Converter& { return *loading.get(); }, options.convert, options.stream,
+            loading, options.convert, options.stream,
             [&](char* buffer, std::size_t size) { return input.read(buffer, size); },
             [&](std::string_view bytes) { output.write(bytes); });
         output.commit();

@@ -1,6 +1,7 @@
 #include "StreamConverter.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -117,11 +118,16 @@ private:
     const Converter& converter()
     {
         if (!converter_) {
-            const Converter& loaded = converterSource_();
+            const Converter* loaded = converterSource_.get();
             std::lock_guard lock(mutex_);
-            converter_ = &loaded;
+            converter_ = loaded;
         }
         return *converter_;
+    }
+
+    bool converterReady() const
+    {
+        return converter_ || converterSource_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
 
     void fail(std::exception_ptr error)
@@ -161,7 +167,10 @@ private:
                 if (!more)
                     marks.finish(pending_);
             }
-            cutPieces(!more);
+            // While the tables load, the input is read ahead: the converting
+            // threads then have the cores to themselves.
+            if (!more || converterReady() || pending_.size() - start_ >= kReadAheadCharacters)
+                cutPieces(!more);
         }
         report_.inputEncoding = decoder.encoding();
         report_.replacedBytes = decoder.replacedBytes();
@@ -397,6 +406,13 @@ private:
 StretchTooLong::StretchTooLong(std::size_t maxStretch)
     : std::runtime_error("a stretch of text without a place to cut is too long"), maxStretch_(maxStretch)
 {
+}
+
+ConverterSource readyConverter(const Converter& converter)
+{
+    std::promise<const Converter*> ready;
+    ready.set_value(&converter);
+    return ready.get_future().share();
 }
 
 StreamReport convertStream(const ConverterSource& converter, const ConvertOptions& options,

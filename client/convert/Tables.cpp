@@ -1,10 +1,9 @@
 #include "Tables.hpp"
 
-#include <future>
-
 #include "Log.hpp"
 #include "Resources.hpp"
 
+#include <future>
 #include <string>
 
 namespace convert {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <random>
 
 namespace convert {
@@ -45,7 +46,7 @@ Streamed convertInPieces(const Converter& converter, std::string_view input, con
     Streamed streamed;
     std::size_t at = 0;
     streamed.report = convertStream(
-        [&]() -> const Converter& { return converter; }, options, settings,
+        readyConverter(converter), options, settings,
         [&](char* buffer, std::size_t size) {
             const std::size_t n = std::min({size, input.size() - at, 1 + rng() % maxRead});
             std::memcpy(buffer, input.data() + at, n);
@@ -145,6 +146,35 @@ TEST(StreamConverter, GivesTheWholeTextsOutputWithTheDeliveredTables)
     }
 }
 
+// While the tables still load, the input is read ahead; the output is the same.
+TEST(StreamConverter, ReadsAheadWhileTheConverterLoads)
+{
+    const Converter converter(testing::smallTables());
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += "爱国人，\n行人银行";
+    std::promise<const Converter*> loaded;
+    ConvertOptions options;
+    options.layout = Layout::PinyinAbove;
+    StreamSettings settings;
+    settings.pieceLength = 100;
+    std::size_t at = 0;
+    std::string streamed;
+    const StreamReport report = convertStream(
+        loaded.get_future().share(), options, settings,
+        [&](char* buffer, std::size_t size) {
+            if (at == input.size())
+                loaded.set_value(&converter);  // only once all is read: nothing was cut before
+            const std::size_t n = std::min<std::size_t>({size, input.size() - at, 1000});
+            std::memcpy(buffer, input.data() + at, n);
+            at += n;
+            return n;
+        },
+        [&](std::string_view bytes) { streamed += bytes; });
+    EXPECT_EQ(streamed, convertWhole(converter, input, options, settings).bytes);
+    EXPECT_GT(report.pieces, 100u);
+}
+
 TEST(StreamConverter, ReportsTheInputsEncodingAndDamage)
 {
     const Converter converter(testing::smallTables());
@@ -197,7 +227,7 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
         input += "爱国人";
     StreamSettings settings;
     settings.pieceLength = 64;
-    const auto source = [&]() -> const Converter& { return converter; };
+    const ConverterSource source = readyConverter(converter);
     std::size_t at = 0;
     const ByteSource reads = [&](char* buffer, std::size_t size) {
         const std::size_t n = std::min<std::size_t>({size, input.size() - at, 4096});
@@ -226,9 +256,9 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
                  ReadFailed);
 
     at = 0;
-    EXPECT_THROW(convertStream([]() -> const Converter& { throw TableError("no tables"); }, ConvertOptions{},
-                               settings, reads, discard),
-                 TableError);
+    const ConverterSource failedToLoad =
+        std::async(std::launch::async, []() -> const Converter* { throw TableError("no tables"); }).share();
+    EXPECT_THROW(convertStream(failedToLoad, ConvertOptions{}, settings, reads, discard), TableError);
 }
 
 }  // namespace
