@@ -16,7 +16,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -232,7 +232,7 @@ void DialogsTest::logFontHeight()
 
 void DialogsTest::fontDialogStartsFromPane()
 {
-    QTextEdit pane;
+    QPlainTextEdit pane;
     QFont font(QStringLiteral("宋体"));
     font.setPointSizeF(10.5);
     font.setBold(true);
@@ -260,7 +260,7 @@ void DialogsTest::fontDialogStartsFromPane()
 
 void DialogsTest::fontDialogAppliesChoice()
 {
-    QTextEdit pane;
+    QPlainTextEdit pane;
     pane.setFont(QFont(QStringLiteral("宋体"), 9));
     setPaneText(&pane, QStringLiteral("中文\r\nab"));
 
@@ -290,7 +290,7 @@ void DialogsTest::fontDialogAppliesChoice()
 
 void DialogsTest::fontDialogCancelled()
 {
-    QTextEdit pane;
+    QPlainTextEdit pane;
     QFont font(QStringLiteral("宋体"));
     font.setPointSizeF(10.5);
     pane.setFont(font);

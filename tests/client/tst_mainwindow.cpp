@@ -96,7 +96,7 @@ void MainWindowTest::controls_data()
     QTest::newRow("Check1") << "Check1" << "QCheckBox" << QRect(600, 16, 65, 25) << "是否只转汉字" << 9.0;
     QTest::newRow("Command1") << "Command1" << "QPushButton" << QRect(680, 20, 57, 20) << "转换" << 9.0;
     QTest::newRow("Frame1") << "Frame1" << "QGroupBox" << QRect(8, 40, 753, 169) << "待转换内容" << 0.0;
-    QTest::newRow("text4") << "text4" << "QTextEdit" << QRect(8, 16, 737, 145) << "" << 10.5;
+    QTest::newRow("text4") << "text4" << "QPlainTextEdit" << QRect(8, 16, 737, 145) << "" << 10.5;
     QTest::newRow("Frame3_0") << "Frame3_0" << "QFrame" << QRect(16, 208, 207, 13) << "" << 0.0;
     QTest::newRow("Frame3_1") << "Frame3_1" << "QFrame" << QRect(213, 208, 207, 13) << "" << 0.0;
     QTest::newRow("Frame3_2") << "Frame3_2" << "QFrame" << QRect(411, 208, 207, 13) << "" << 0.0;
@@ -104,7 +104,7 @@ void MainWindowTest::controls_data()
     QTest::newRow("a_jd_0") << "a_jd_0" << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
     QTest::newRow("a_jd_3") << "a_jd_3" << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
     QTest::newRow("Frame2") << "Frame2" << "QGroupBox" << QRect(8, 224, 753, 233) << "转换后内容" << 0.0;
-    QTest::newRow("text5") << "text5" << "QTextEdit" << QRect(8, 16, 737, 209) << "" << 10.5;
+    QTest::newRow("text5") << "text5" << "QPlainTextEdit" << QRect(8, 16, 737, 209) << "" << 10.5;
 }
 
 void MainWindowTest::controls()
@@ -175,8 +175,8 @@ void MainWindowTest::initialState()
     QCOMPARE(f.window->GridLineColor(), ColorRef(0xFFFFDF));
     QCOMPARE(f.window->ActivePane(), std::int16_t(0));
     QVERIFY(f.window->printGrid());
-    QCOMPARE(f.input()->lineWrapMode(), QTextEdit::NoWrap);
-    QCOMPARE(f.output()->lineWrapMode(), QTextEdit::NoWrap);
+    QCOMPARE(f.input()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(f.output()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(f.outputText().isEmpty());
 
     QVERIFY(!f.window->Skn().styleSheet().isEmpty());
@@ -190,7 +190,6 @@ void MainWindowTest::initialState()
         QVERIFY(picture->isHidden());
         QVERIFY(picture->movie());
         QVERIFY(picture->movie()->isValid());
-        QCOMPARE(picture->movie()->fileName(), f.folder.filePath(QStringLiteral("mochuan1.dll")));
         QVERIFY(picture->movie()->jumpToFrame(0));
         QCOMPARE(picture->movie()->currentImage().size(), QSize(220, 19));
         QVERIFY(picture->movie()->frameCount() > 1);

@@ -43,7 +43,7 @@ QByteArray gbk(const QString& text)
 }
 
 /// A right-click on a pane, as the window receives it.
-void rightClick(QTextEdit* pane)
+void rightClick(QPlainTextEdit* pane)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10), pane->viewport()->mapToGlobal(QPoint(20, 10)));
     QCoreApplication::sendEvent(pane->viewport(), &event);
