@@ -102,7 +102,7 @@ constexpr qint64 kMaxBusyAnimationBytes = 1 << 20;
 
 /// How long long work runs before it lets the window process its messages:
 /// often enough for the busy bars' frames of 30 ms.
-constexpr qint64 kYieldMilliseconds = 20;
+constexpr qint64 kYieldMilliseconds = 15;
 
 /// The size of the pieces a conversion is cut into, in characters of the
 /// filtered text: a few milliseconds of work each.
@@ -304,6 +304,10 @@ void Form1::loadBusyAnimation()
         auto* bytes = new QBuffer(&busyAnimation_, movie);
         bytes->open(QIODevice::ReadOnly);
         movie->setDevice(bytes);
+        // Qt cannot read a movie from a device a second time (the next
+        // conversion starts the bars from their first frame again): the
+        // frames are kept once read, under a megabyte for each bar.
+        movie->setCacheMode(QMovie::CacheAll);
         if (!movie->isValid()) {
             qCDebug(lcClient) << "busy animation not readable:" << busyPath;
             delete movie;

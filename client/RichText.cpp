@@ -13,9 +13,10 @@ namespace client {
 
 namespace {
 
-/// How much text one slice of PaneWriter inserts before it yields: a few
-/// milliseconds of work.
-constexpr qsizetype kSliceLength = 1 << 15;
+/// How much text one slice of PaneWriter inserts before it yields: about ten
+/// milliseconds of work. Each slice also costs the pane a layout of the lines
+/// at its bottom, to size its scroll bar, so slices are not made smaller.
+constexpr qsizetype kSliceLength = 1 << 17;
 
 /// Where a slice that starts at `from` ends: after the first line break past
 /// kSliceLength characters, or at the end of the text; never inside a CR LF
@@ -42,8 +43,22 @@ void MdlRichText::SetWordWrap(QPlainTextEdit* pane)
 
 QString paneText(const QPlainTextEdit* pane)
 {
-    QString text = pane->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // From the raw text, not toPlainText(), which also turns no-break spaces
+    // into blanks. The document ends lines with paragraph separators and keeps
+    // typed line separators (shift-Enter) as they are; both become CR LF.
+    const QString raw = pane->document()->toRawText();
+    QString text;
+    text.reserve(raw.size() + raw.size() / 16);
+    for (const QChar c : raw) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            text += QLatin1String("\r\n");
+            break;
+        default:
+            text += c;
+        }
+    }
     return text;
 }
 
@@ -96,7 +111,8 @@ void PaneWriter::append(QStringView text)
 
 void PaneWriter::insert(QStringView text)
 {
-    cursor_.insertText(text.toString(), format_);
+    // The document copies the text into its own buffer; no copy is needed on the way.
+    cursor_.insertText(QString::fromRawData(text.data(), text.size()), format_);
 }
 
 void selectAllText(QPlainTextEdit* pane)

@@ -27,7 +27,7 @@ void SetWordWrap(QPlainTextEdit* pane);
 }  // namespace MdlRichText
 
 /// The pane's text with every line break as CR LF: a pane showing the lines
-/// "a" and "b" gives u"a\r\nb".
+/// "a" and "b" gives u"a\r\nb". Every other character stays as it is.
 QString paneText(const QPlainTextEdit* pane);
 
 /// Replaces the pane's text; CR LF, lone CR and lone LF all start a new line.

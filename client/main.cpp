@@ -5,6 +5,8 @@
 #include "ResourceFiles.hpp"
 #include "Start.hpp"
 
+#include <LargeHeap.hpp>
+
 #include <platform/Display.hpp>
 #include <platform/Fonts.hpp>
 #include <platform/Translations.hpp>
@@ -20,6 +22,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", platform::noDisplayMessage());
         return 1;
     }
+    // Long texts allocate large blocks; keep them off small pages (see LargeHeap.hpp).
+    convert::prepareLargeHeap();
     QApplication app(argc, argv);
     platform::installChineseTranslations();
     platform::installFontAliases();
