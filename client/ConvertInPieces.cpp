@@ -4,20 +4,28 @@ namespace client {
 
 namespace {
 
-// Halves the text at splitPoint until every piece is at most twice pieceLength
-// long. Each part of a cut ends where no phrase crosses, so a cut found inside
-// a part is as sound as one in the whole text.
-void cutInPieces(const convert::Converter& converter, std::u16string_view text, int perLine, std::size_t pieceLength,
-                 std::vector<std::u16string_view>& pieces)
+// Hands the pieces to `piece` in order, as soon as each is cut, so that the
+// first one is converted before the rest of the text is looked at. A part is
+// halved at splitPoint until it is at most twice pieceLength long; its later
+// half waits on a stack. Each part ends where no phrase crosses, so a cut
+// found inside a part is as sound as one in the whole text.
+void forEachPiece(const convert::Converter& converter, std::u16string_view text, int perLine, std::size_t pieceLength,
+                  const std::function<bool(std::u16string_view)>& piece)
 {
-    const std::optional<std::size_t> cut =
-        text.size() > 2 * pieceLength ? converter.splitPoint(text, perLine) : std::nullopt;
-    if (!cut) {
-        pieces.push_back(text);
-        return;
+    std::vector<std::u16string_view> later{text};
+    while (!later.empty()) {
+        std::u16string_view part = later.back();
+        later.pop_back();
+        while (part.size() > 2 * pieceLength) {
+            const std::optional<std::size_t> cut = converter.splitPoint(part, perLine);
+            if (!cut)
+                break;
+            later.push_back(part.substr(*cut));
+            part = part.substr(0, *cut);
+        }
+        if (!piece(part))
+            return;
     }
-    cutInPieces(converter, text.substr(0, *cut), perLine, pieceLength, pieces);
-    cutInPieces(converter, text.substr(*cut), perLine, pieceLength, pieces);
 }
 
 }  // namespace
@@ -26,7 +34,10 @@ std::vector<std::u16string_view> conversionPieces(const convert::Converter& conv
                                                   int perLine, std::size_t pieceLength)
 {
     std::vector<std::u16string_view> pieces;
-    cutInPieces(converter, filtered, perLine, std::max<std::size_t>(pieceLength, 1), pieces);
+    forEachPiece(converter, filtered, perLine, std::max<std::size_t>(pieceLength, 1), [&](std::u16string_view piece) {
+        pieces.push_back(piece);
+        return true;
+    });
     return pieces;
 }
 
@@ -38,13 +49,13 @@ void convertInPieces(const convert::Converter& converter, convert::ConversionSta
         write(convert::convertInput(converter, state, work, options));
         return;
     }
-    const std::vector<std::u16string_view> pieces = conversionPieces(converter, work, options.perLine, pieceLength);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0 && !write(convert::joinParts(options.layout)))
-            return;
-        if (!write(convert::convertInput(converter, state, pieces[i], options)))
-            return;
-    }
+    bool first = true;
+    forEachPiece(converter, work, options.perLine, std::max<std::size_t>(pieceLength, 1), [&](std::u16string_view piece) {
+        if (!first && !write(convert::joinParts(options.layout)))
+            return false;
+        first = false;
+        return write(convert::convertInput(converter, state, piece, options));
+    });
 }
 
 }  // namespace client

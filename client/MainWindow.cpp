@@ -468,20 +468,21 @@ void Form1::Convert()
     options.perLine = charactersPerLineChosen();
     options.letterCase = letterCase();
     options.hanziOnly = Check1->isChecked();
-    {
-        const QString input = paneText(text4);
-        if (input.isEmpty())
-            return;
-        state_.WorkText = input.toStdU16String();
+    QString input = paneText(text4);
+    std::u16string_view work(reinterpret_cast<const char16_t*>(input.utf16()), std::size_t(input.size()));
+    if (work.empty())
+        return;
+    convert::WideString filtered;
+    if (options.hanziOnly) {
+        filtered = convert::applyHanziFilter(work);
+        input = QString();  // a book's worth of memory, no longer needed
+        work = filtered;
     }
-    if (options.hanziOnly)
-        state_.WorkText = convert::applyHanziFilter(state_.WorkText);
-    if (state_.WorkText.empty())
+    if (work.empty())
         return;
 
     beginWork();
     setTabStops();
-    const convert::WideString work = std::move(state_.WorkText);
     {
         PaneWriter writer(text5, [this] { yieldToWindow(); });
         // A converter of its own for this run: its working buffers, as large

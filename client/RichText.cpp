@@ -47,16 +47,18 @@ QString paneText(const QPlainTextEdit* pane)
     // into blanks. The document ends lines with paragraph separators and keeps
     // typed line separators (shift-Enter) as they are; both become CR LF.
     const QString raw = pane->document()->toRawText();
-    QString text;
-    text.reserve(raw.size() + raw.size() / 16);
+    const auto isBreak = [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; };
+    const qsizetype breaks = std::count_if(raw.begin(), raw.end(), isBreak);
+    if (breaks == 0)
+        return raw;
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar* out = text.data();
     for (const QChar c : raw) {
-        switch (c.unicode()) {
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            text += QLatin1String("\r\n");
-            break;
-        default:
-            text += c;
+        if (isBreak(c)) {
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+        } else {
+            *out++ = c;
         }
     }
     return text;

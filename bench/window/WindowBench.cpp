@@ -3,7 +3,7 @@
 // the real window on Qt's offscreen platform. Also reports the longest time
 // the window went without processing its messages, and the peak memory.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_window 10 [above]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_window 10 [only|above]
 //
 // The text is the 10M benchmark corpus (bench/make-corpus), or where that was
 // not made the Debian FAQ of bench/data, repeated or cut to SIZE megabytes. One
