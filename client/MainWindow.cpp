@@ -407,15 +407,23 @@ void Form1::ShowBusy(bool busy)
 
 void Form1::setTabStops()
 {
-    for (QPlainTextEdit* pane : {text4, text5}) {
+    // Measuring every syllable takes a while: only a new font or letter case does it again.
+    const convert::LetterCase shownCase = letterCase();
+    const std::array<QPlainTextEdit*, 2> panes{text4, text5};
+    for (size_t i = 0; i < panes.size(); ++i) {
+        QPlainTextEdit* pane = panes[i];
+        const QString measured = pane->font().key() + QLatin1Char('/') + QString::number(int(shownCase));
+        if (tabStopsMeasured_[i] == measured)
+            continue;
         QStringList shown = syllables_;
         for (QString& syllable : shown) {
-            if (letterCase() == convert::LetterCase::Upper)
+            if (shownCase == convert::LetterCase::Upper)
                 syllable = syllable.toUpper();
-            else if (letterCase() == convert::LetterCase::Lower)
+            else if (shownCase == convert::LetterCase::Lower)
                 syllable = syllable.toLower();
         }
         pane->setTabStopDistance(tabStopFor(pane->font(), shown));
+        tabStopsMeasured_[i] = measured;
     }
 }
 

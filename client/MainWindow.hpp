@@ -129,6 +129,7 @@ private:
     bool busy_ = false;
     QElapsedTimer sinceYield_;
     QStringList syllables_;  // every syllable the tables hold, for the tab stops
+    std::array<QString, 2> tabStopsMeasured_;  // the font and letter case each pane's tab stop was measured for
 
     std::array<QLabel*, 4> SkinLabel{};
     QComboBox* Combo1 = nullptr;

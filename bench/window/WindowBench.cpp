@@ -170,12 +170,19 @@ int main(int argc, char* argv[])
     const qint64 convertStall = stalls.longestMs();
 
     const double cpu = cpuSeconds() - cpuBefore;
+
+    // The font command on the full panes (cancelled: the input pane still
+    // takes over the output pane's font and text colour).
+    clock.restart();
+    window.findChild<QAction*>(QStringLiteral("FontSize"))->trigger();
+    const double fontSeconds = clock.nsecsElapsed() / 1e9;
     const qsizetype outputChars = window.outputPane()->document()->characterCount();
     std::printf("%5.1f MB %-12s import %6.3f s  convert+show %6.3f s  total %6.3f s (processor %6.3f s)  "
-                "longest stall %4lld / %4lld ms  output %5.1f M chars, %7d lines  peak %5.0f MB over the window's %3.0f MB\n",
+                "longest stall %4lld / %4lld ms  output %5.1f M chars, %7d lines  peak %5.0f MB over the window's %3.0f MB  "
+                "font command %5.3f s\n",
                 bytes / 1048576.0, above ? "pinyin-above" : "pinyin-only", importSeconds, convertSeconds,
                 importSeconds + convertSeconds, cpu, static_cast<long long>(importStall),
                 static_cast<long long>(convertStall), outputChars / 1e6, window.outputPane()->blockCount(),
-                statusMegabytes("VmHWM:") - baseline, baseline);
+                statusMegabytes("VmHWM:") - baseline, baseline, fontSeconds);
     return 0;
 }
