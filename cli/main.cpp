@@ -1,6 +1,7 @@
 // marvisten-cli: the Marvisten conversion for batch work and machines without a display.
 
 #include "ConvertCommand.hpp"
+#include "SheetCommand.hpp"
 
 #include <iostream>
 #include <string>
@@ -11,7 +12,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: marvisten-cli COMMAND [OPTION]... [FILE]\n"
     "Commands:\n"
-    "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n";
+    "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n"
+    "  sheet     practice sheets as page files and a PDF (see 'marvisten-cli sheet --help')\n";
 
 }  // namespace
 
@@ -26,6 +28,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "convert")
         return cli::runConvert(args);
+    if (command == "sheet")
+        return cli::runSheet(args);
     if (command == "--help" || command == "help") {
         std::cout << kUsage;
         return 0;

@@ -9,6 +9,8 @@
 
 #include "ColorRef.hpp"
 
+#include <platform/MessageHost.hpp>
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -76,18 +78,15 @@ struct FontDialogResult {
     ColorRef color = 0;
 };
 
-enum class MessageIcon { Information, Warning, Critical };
+using platform::MessageIcon;
 
 /// Shows the dialogs and message boxes; every call is modal.
-class DialogHost {
+class DialogHost : public virtual platform::MessageHost {
 public:
-    virtual ~DialogHost() = default;
     /// The chosen path, or an empty string when cancelled.
     virtual QString fileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
     virtual std::optional<ColorRef> colorDialog(QWidget* owner, const ColorDialogRequest& request) = 0;
     virtual std::optional<FontDialogResult> fontDialog(QWidget* owner, const FontDialogRequest& request) = 0;
-    /// A message box with one OK button.
-    virtual void messageBox(QWidget* owner, MessageIcon icon, const QString& title, const QString& text) = 0;
 };
 
 namespace Mdl_comdialog {

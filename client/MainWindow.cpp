@@ -6,6 +6,8 @@
 #include "RichText.hpp"
 #include "Start.hpp"
 
+#include <platform/Twips.hpp>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
@@ -33,16 +35,8 @@ namespace client {
 
 namespace {
 
-/// Twips (1/1440 inch) in pixels at 15 twips a pixel.
-int px(int twips)
-{
-    return int(std::lround(twips / 15.0));
-}
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
+using platform::px;
+using platform::twipsRect;
 
 const QString kSongFace = QStringLiteral("宋体");
 

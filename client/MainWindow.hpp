@@ -7,6 +7,7 @@
 #include "Skin.hpp"
 
 #include <Converter.hpp>
+#include <client/report/SheetLayout.hpp>
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -35,7 +36,7 @@ class DialogHost;
 enum : std::int16_t { kNoPane = 0, kInputPane = 1, kOutputPane = 2 };
 
 /// The initial colour of the practice-sheet grid.
-inline constexpr ColorRef kDefaultGridLineColor = 0xFFFFDF;
+inline constexpr ColorRef kDefaultGridLineColor = report::kDefaultGridLineColor;
 
 /// The window's caption: the program, its version and the author's contact.
 QString windowCaption();
@@ -114,6 +115,7 @@ private:
     void seltext_Click();
     void FontSize_Click();
     void GridColor_Click();
+    void Print_Click();  // PrintCommand.cpp
     void http_Click();
 
     DialogHost& dialogs_;

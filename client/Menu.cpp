@@ -14,22 +14,11 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
-#include <algorithm>
-#include <cmath>
-
 namespace client {
 
 QString textFileFilter()
 {
     return QStringLiteral("文本文件(*.txt)") + QChar(u'\0') + QStringLiteral("*.txt") + QChar(u'\0');
-}
-
-int charactersPerLine(double pointSize)
-{
-    if (!(pointSize > 0))
-        return 1;
-    const double count = std::floor(2000 / pointSize / 1.7 / 6);
-    return int(std::clamp(count, 1.0, 2000.0));
 }
 
 void Form1::createFileMenu()
@@ -57,7 +46,7 @@ void Form1::createFileMenu()
     PrintGrid->setCheckable(true);
     PrintGrid->setChecked(true);
     QAction* GridColor = addEntry("GridColor", QStringLiteral("网格颜色"));
-    addEntry("Print", QStringLiteral("打印预览"));
+    QAction* Print = addEntry("Print", QStringLiteral("打印预览"));
     addSeparator("mnuFileBar2");
     QAction* http = addEntry("http", QStringLiteral("作者网站"));
 
@@ -69,6 +58,7 @@ void Form1::createFileMenu()
     connect(seltext, &QAction::triggered, this, &Form1::seltext_Click);
     connect(FontSize, &QAction::triggered, this, &Form1::FontSize_Click);
     connect(GridColor, &QAction::triggered, this, &Form1::GridColor_Click);
+    connect(Print, &QAction::triggered, this, &Form1::Print_Click);
     connect(http, &QAction::triggered, this, &Form1::http_Click);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <cmath>
@@ -101,16 +100,6 @@ std::optional<FontDialogResult> QtDialogHost::fontDialog(QWidget* owner, const F
                                    std::span(result.logFont.faceName).first(result.logFont.faceName.size() - 1));
     result.color = toColorRef(dialog.chosenColor());
     return result;
-}
-
-void QtDialogHost::messageBox(QWidget* owner, MessageIcon icon, const QString& title, const QString& text)
-{
-    const QMessageBox::Icon qtIcon = icon == MessageIcon::Critical  ? QMessageBox::Critical
-                                     : icon == MessageIcon::Warning ? QMessageBox::Warning
-                                                                    : QMessageBox::Information;
-    QMessageBox box(qtIcon, title, text, QMessageBox::Ok, owner);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
 }
 
 }  // namespace client

@@ -92,6 +92,8 @@ EnhMeta::~EnhMeta()
         finishPage();
         pageClosed_ = true;
     }
+    if (preview_)
+        preview_->setPagePicture(nullptr);
 }
 
 // ---------------------------------------------------------------- properties

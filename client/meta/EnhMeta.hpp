@@ -25,6 +25,7 @@
 
 #include "client/meta/MessageSink.hpp"
 #include "client/meta/PageFactory.hpp"
+#include "client/meta/PreviewHook.hpp"
 #include "client/meta/ReportLine.hpp"
 #include "client/meta/device/DeviceContext.hpp"
 
@@ -189,6 +190,18 @@ public:
     // Shows "Metafile creation failed" when the file cannot be made.
     void OpenMeta(
         const QString& MF, std::int32_t l = 0, std::int32_t t = 0, std::int32_t r = 0, std::int32_t b = 0);
+    // Prints the page file MetaFile, finishing the page first when it is
+    // still open: a print document of its own, the page at the printer's
+    // scale origin in its own size. Shows "No Printfile !" when no page was
+    // ever opened.
+    void PrintMeta();
+    // Shows the preview on the h page files t0.emf ... in the folder of
+    // MetaFile and returns once it has been closed. Without a preview hook
+    // there is nothing to show.
+    void Preview(std::int32_t h);
+    // The preview that Preview opens and PrintMeta shows its page in. It must
+    // outlive the object, which empties its page picture when destroyed.
+    void setPreviewHook(PreviewHook* preview) { preview_ = preview; }
 
     bool pageOpen() const { return !pageClosed_; }
     bool recording() const { return recording_; }
@@ -283,6 +296,7 @@ private:
     LogMessageSink logMessages_;
     MessageSink* messages_;
     std::unique_ptr<PageFactory> pages_;
+    PreviewHook* preview_ = nullptr;
 
     std::unique_ptr<DeviceContext> pageDC_;
     std::int32_t dpiX_ = 0;

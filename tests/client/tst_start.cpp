@@ -2,7 +2,7 @@
 
 #include "ScriptedDialogs.hpp"
 
-#include <LaunchToken.hpp>
+#include <platform/LaunchToken.hpp>
 #include <MainWindow.hpp>
 #include <Start.hpp>
 
@@ -32,7 +32,7 @@ void StartTest::launchGate_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("accepted");
-    const QString token = QLatin1String(kLaunchToken);
+    const QString token = QLatin1String(platform::kLaunchToken);
     const QString program = QStringLiteral("/opt/marvisten/CLIENT.EXE");
     QTest::newRow("token") << QStringList{program, token} << true;
     QTest::newRow("token in capitals") << QStringList{program, token.toUpper()} << true;
@@ -74,7 +74,7 @@ void StartTest::acceptedStartOpensWindow()
 {
     ScriptedDialogs dialogs;
     QTemporaryDir folder;
-    const auto window = mdl_Main::Main({QStringLiteral("CLIENT.EXE"), QString::fromLatin1(kLaunchToken).toUpper()},
+    const auto window = mdl_Main::Main({QStringLiteral("CLIENT.EXE"), QString::fromLatin1(platform::kLaunchToken).toUpper()},
                                        dialogs, folder.path());
     QVERIFY(window);
     QVERIFY(window->isVisible());

@@ -122,6 +122,7 @@ std::ostream& operator<<(std::ostream& os, const Scenario& s)
 }
 
 const std::vector<Scenario> kScenarios = {
+    {"empty_page", [](EmfRecorder&, std::vector<DrawState>&) {}},
     {"practice_sheet_lines",
      [](EmfRecorder& rec, std::vector<DrawState>& expected) {
          rec.setMapMode(MM_TEXT);
@@ -333,6 +334,8 @@ TEST(EmfRecorder, HeaderDescribesFrameReferenceDeviceAndBounds)
     EXPECT_EQ(file.header.deviceHeightPx, kPrinter.heightPx);
     EXPECT_EQ(file.header.deviceWidthMm, kPrinter.widthMm);
     EXPECT_EQ(file.header.deviceHeightMm, kPrinter.heightMm);
+    EXPECT_EQ(file.header.deviceWidthUm, 209973);  // 4960 / 600 inch
+    EXPECT_EQ(file.header.deviceHeightUm, 296926); // 7014 / 600 inch
     // Inclusive bounds of everything drawn, the wide pen's half width included.
     EXPECT_EQ(file.header.bounds, (Rect{45, 200, 2005, 1005}));
 }

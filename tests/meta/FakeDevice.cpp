@@ -262,9 +262,19 @@ bool FakeDevice::polyline(std::span<const Point> points)
     return log({ "polyline", { r->selectedPen }, { points.begin(), points.end() }, {} });
 }
 
+bool FakeDevice::polylineTo(std::span<const Point> points)
+{
+    return log({ "polylineTo", { r->selectedPen }, { points.begin(), points.end() }, {} });
+}
+
 bool FakeDevice::polyBezier(std::span<const Point> points)
 {
     return log({ "polyBezier", {}, { points.begin(), points.end() }, {} });
+}
+
+bool FakeDevice::polyBezierTo(std::span<const Point> points)
+{
+    return log({ "polyBezierTo", {}, { points.begin(), points.end() }, {} });
 }
 
 bool FakeDevice::arc(const Rect& box, Point start, Point end)

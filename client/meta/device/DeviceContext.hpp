@@ -76,6 +76,14 @@ struct LogFont {
     friend bool operator==(const LogFont&, const LogFont&) = default;
 };
 
+// An angle in tenths of a degree (escapement, orientation) within
+// (-3600, 3600), the same turn: safe to negate and scale whatever a file or
+// a caller holds, INT_MIN included.
+constexpr std::int32_t normalisedAngle(std::int32_t tenths)
+{
+    return tenths % 3600;
+}
+
 // Pen styles (CreatePen).
 inline constexpr std::int32_t PS_SOLID = 0;
 inline constexpr std::int32_t PS_DASH = 1;
@@ -220,11 +228,18 @@ public:
     virtual bool strokeAndFillPath() = 0;
 
     // Lines and curves, drawn with the selected pen. polyBezier takes a start
-    // point followed by three points per cubic segment.
+    // point followed by three points per cubic segment. lineTo, polylineTo
+    // and polyBezierTo start at the current position and move it to their
+    // last point; inside a path they continue the current figure (until
+    // closeFigure or moveTo), while polyline and polyBezier start a figure
+    // of their own.
     virtual bool moveTo(Point p) = 0;
     virtual bool lineTo(Point p) = 0;
     virtual bool polyline(std::span<const Point> points) = 0;
+    virtual bool polylineTo(std::span<const Point> points) = 0;
     virtual bool polyBezier(std::span<const Point> points) = 0;
+    // Three points per cubic segment, the first starting at the position.
+    virtual bool polyBezierTo(std::span<const Point> points) = 0;
     // Arc on the ellipse inscribed in box, counter-clockwise (as seen on the
     // page, y down) from the ray towards start to the ray towards end.
     virtual bool arc(const Rect& box, Point start, Point end) = 0;

@@ -24,11 +24,11 @@ namespace meta {
 // Record support, by chapter of the format:
 //
 // Drawing      full:    POLYLINE, POLYGON, POLYBEZIER (and their 16-bit forms),
-//                       POLYLINETO, POLYPOLYLINE, POLYPOLYGON (and 16-bit),
-//                       RECTANGLE, ROUNDRECT, ELLIPSE, ARC, CHORD, PIE,
-//                       MOVETOEX, LINETO
-//              partial: POLYBEZIERTO (starts a new figure inside a path),
-//                       ARCTO (no line to the arc's start)
+//                       POLYLINETO, POLYBEZIERTO (and 16-bit; in a path they
+//                       continue the figure, as LINETO does), POLYPOLYLINE,
+//                       POLYPOLYGON (and 16-bit), RECTANGLE, ROUNDRECT,
+//                       ELLIPSE, ARC, CHORD, PIE, MOVETOEX, LINETO
+//              partial: ARCTO (no line to the arc's start)
 //              ignored: ANGLEARC, POLYDRAW, SETPIXELV, EXTFLOODFILL, the
 //                       region painters (FILLRGN, FRAMERGN, INVERTRGN,
 //                       PAINTRGN), GRADIENTFILL and all bitmap records
@@ -233,34 +233,14 @@ private:
         return true;
     }
 
-    bool polylineTo(const RecordView& r, bool sixteen)
+    // POLYLINETO and POLYBEZIERTO run from the current position and, in a
+    // path, continue its figure.
+    bool drawTo(const RecordView& r, bool sixteen, bool (DeviceContext::*draw)(std::span<const Point>))
     {
         std::vector<Point> pts;
-        if (!readPoints(r, sixteen, pts) || pts.empty())
-            return false;
-        if (inPath_) {
-            for (const Point& p : pts)
-                dc_.lineTo(p);
-        } else {
-            pts.insert(pts.begin(), m_.position);
-            if (!dc_.polyline(pts))
-                return false;
-        }
-        m_.position = pts.back();
-        dc_.moveTo(m_.position);
-        return true;
-    }
-
-    bool polyBezierTo(const RecordView& r, bool sixteen)
-    {
-        std::vector<Point> pts;
-        if (!readPoints(r, sixteen, pts) || pts.empty())
-            return false;
-        pts.insert(pts.begin(), m_.position);
-        if (!dc_.polyBezier(pts))
+        if (!readPoints(r, sixteen, pts) || pts.empty() || !(dc_.*draw)(pts))
             return false;
         m_.position = pts.back();
-        dc_.moveTo(m_.position);
         return true;
     }
 
@@ -609,10 +589,10 @@ private:
         case U_EMR_POLYGON16: return polyPoints(r, true, &DeviceContext::polygon);
         case U_EMR_POLYBEZIER: return polyPoints(r, false, &DeviceContext::polyBezier);
         case U_EMR_POLYBEZIER16: return polyPoints(r, true, &DeviceContext::polyBezier);
-        case U_EMR_POLYLINETO: return polylineTo(r, false);
-        case U_EMR_POLYLINETO16: return polylineTo(r, true);
-        case U_EMR_POLYBEZIERTO: return polyBezierTo(r, false);
-        case U_EMR_POLYBEZIERTO16: return polyBezierTo(r, true);
+        case U_EMR_POLYLINETO: return drawTo(r, false, &DeviceContext::polylineTo);
+        case U_EMR_POLYLINETO16: return drawTo(r, true, &DeviceContext::polylineTo);
+        case U_EMR_POLYBEZIERTO: return drawTo(r, false, &DeviceContext::polyBezierTo);
+        case U_EMR_POLYBEZIERTO16: return drawTo(r, true, &DeviceContext::polyBezierTo);
         case U_EMR_POLYPOLYLINE: return polyPoly(r, false, false);
         case U_EMR_POLYPOLYLINE16: return polyPoly(r, true, false);
         case U_EMR_POLYPOLYGON: return polyPoly(r, false, true);

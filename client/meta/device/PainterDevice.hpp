@@ -70,7 +70,9 @@ public:
     bool moveTo(Point p) override;
     bool lineTo(Point p) override;
     bool polyline(std::span<const Point> points) override;
+    bool polylineTo(std::span<const Point> points) override;
     bool polyBezier(std::span<const Point> points) override;
+    bool polyBezierTo(std::span<const Point> points) override;
     bool arc(const Rect& box, Point start, Point end) override;
     bool polygon(std::span<const Point> points) override;
     bool rectangle(const Rect& box) override;
