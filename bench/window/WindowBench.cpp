@@ -46,6 +46,7 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
+    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
 
 private:
     QString path_;

@@ -3,7 +3,7 @@
 // (chosen through the window's own font command) and with an option list
 // opened. Run it under Xvfb, with a window manager for the window's frame:
 //
-//   xvfb-run -a -s "-screen 0 1024x640x24" sh -c 'openbox & sleep 1; \
+//   xvfb-run -a -s "-screen 0 1024x640x24" sh -c 'openbox & sleep 1;
 //     build/bin/client-screenshot samples/sample.txt docs/screenshots/main-window.png --points 12 --per-line 12'
 //
 // Options: --points P (the panes' font size), --per-line N (characters a
@@ -48,6 +48,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
+    bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
 
 private:
     double points_;
