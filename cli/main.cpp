@@ -1,6 +1,7 @@
 // marvisten-cli: the Marvisten conversion for batch work and machines without a display.
 
 #include "ConvertCommand.hpp"
+#include "PlayCommand.hpp"
 #include "SheetCommand.hpp"
 
 #include <iostream>
@@ -13,7 +14,8 @@ constexpr const char* kUsage =
     "Usage: marvisten-cli COMMAND [OPTION]... [FILE]\n"
     "Commands:\n"
     "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n"
-    "  sheet     practice sheets as page files and a PDF (see 'marvisten-cli sheet --help')\n";
+    "  sheet     practice sheets as page files and a PDF (see 'marvisten-cli sheet --help')\n"
+    "  play      draw the pages of a report file again (see 'marvisten-cli play --help')\n";
 
 }  // namespace
 
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
         return cli::runConvert(args);
     if (command == "sheet")
         return cli::runSheet(args);
+    if (command == "play")
+        return cli::runPlay(args);
     if (command == "--help" || command == "help") {
         std::cout << kUsage;
         return 0;

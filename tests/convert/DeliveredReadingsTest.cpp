@@ -1,7 +1,8 @@
 // Readings a teacher checks first, converted with the delivered tables through
-// the real Converter: the neutral tones of the most common words, the
-// particles 地, 着 and 得, 不 in A-not-A questions, the tone sandhi of 一 and
-// 不, and characters whose reading the word around them decides.
+// the real Converter: the neutral tones of the most common words, of
+// directional complements, locatives and repeated verbs, the particles 地, 着
+// and 得, 不 in A-not-A questions and potential complements, the tone sandhi
+// of 一 and 不, and characters whose reading the word around them decides.
 
 #include "Converter.hpp"
 #include "Encoding.hpp"
@@ -55,6 +56,24 @@ TEST(DeliveredReadings, NeutralTonesOfCommonWords)
     });
 }
 
+// Forms the word list reads with full tones and the tables now read as the
+// dictionaries do.
+TEST(DeliveredReadings, ComplementsLocativesAndRepeatedVerbs)
+{
+    expectReadings({
+        {u"他站起来", u"Tā Zhàn Qǐ Lai"},
+        {u"她坐下来", u"Tā Zuò Xià Lai"},
+        {u"妈妈回来了", u"Mā Ma Huí Lai Le"},
+        {u"今天晚上", u"Jīn Tiān Wǎn Shang"},
+        {u"每天早上", u"Měi Tiān Zǎo Shang"},
+        {u"买东西", u"Mǎi Dōng Xi"},
+        {u"这个地方", u"Zhè Ge Dì Fang"},
+        {u"我心里想", u"Wǒ Xīn Li Xiǎng"},
+        {u"我看看", u"Wǒ Kàn Kan"},
+        {u"你问问他", u"Nǐ Wèn Wen Tā"},
+    });
+}
+
 TEST(DeliveredReadings, Particles)
 {
     expectReadings({
@@ -72,6 +91,15 @@ TEST(DeliveredReadings, AnotAQuestions)
         {u"对不对", u"Duì Bu Duì"},
         {u"是不是", u"Shì Bu Shì"},
         {u"要不要", u"Yào Bu Yào"},
+    });
+}
+
+// 来不及 and 离不开 still lose 不 to the sandhi phrases 不及 and 不开, which come
+// first in table order.
+TEST(DeliveredReadings, PotentialComplements)
+{
+    expectReadings({
+        {u"我看不见", u"Wǒ Kàn Bu Jiàn"},
     });
 }
 

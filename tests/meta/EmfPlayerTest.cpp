@@ -165,6 +165,20 @@ const std::vector<PageCase> kPages = {
          dc.selectObject(WHITE_BRUSH);
          dc.deleteObject(brush);
      }},
+    {"stretched_images",
+     [](DeviceContext& dc) {
+         // Three columns of two rows, stretched, then mirrored both ways.
+         static const std::uint32_t pixels[6] = {0xffff0000, 0xff00ff00, 0xff0000ff,
+                                                 0xffffff00, 0xff00ffff, 0xff000000};
+         const ImagePixels image{3, 2, pixels};
+         dc.stretchImage({10, 10, 70, 50}, image);
+         dc.stretchImage({190, 100, 100, 60}, image);
+         const Handle region = dc.createRectRgn({0, 120, 40, 150});
+         dc.selectClipRgn(region);
+         dc.stretchImage({10, 110, 70, 150}, image);
+         dc.selectClipRgn(0);
+         dc.deleteObject(region);
+     }},
     {"texts",
      [](DeviceContext& dc) {
          dc.setBkMode(TRANSPARENT);

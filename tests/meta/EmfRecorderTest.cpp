@@ -340,6 +340,19 @@ TEST(EmfRecorder, HeaderDescribesFrameReferenceDeviceAndBounds)
     EXPECT_EQ(file.header.bounds, (Rect{45, 200, 2005, 1005}));
 }
 
+TEST(EmfRecorder, BoundsFollowTheWorldTransform)
+{
+    // A picture played onto a page lands where its transform puts it.
+    EmfRecorder rec(kPrinter, kPageFrame);
+    rec.setWorldTransform(XForm{0.5f, 0, 0, 2, 1000, 500});
+    rec.rectangle({100, 200, 301, 401});
+    const std::uint32_t pixels[1] = {0xff00ff00};
+    rec.stretchImage({0, 0, 10, 10}, ImagePixels{1, 1, pixels});
+    rec.setWorldTransform(XForm{});
+    const auto bytes = rec.finish();
+    EXPECT_EQ(parsed(bytes).header.bounds, (Rect{1000, 500, 1150, 1300}));
+}
+
 TEST(EmfRecorder, MissingFrameIsTakenFromTheDrawing)
 {
     EmfRecorder rec(kPrinter, Rect{});

@@ -8,7 +8,7 @@
 #include "client/report/PageFiles.hpp"
 #include "client/report/PageImage.hpp"
 #include "client/report/PreviewWindow.hpp"
-#include "client/report/Twips.hpp"
+#include "platform/Twips.hpp"
 #include "client/report/WindowSkin.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
@@ -24,7 +24,7 @@
 #include <QTimer>
 
 using report::prForm1;
-using report::px;
+using platform::px;
 
 class NoMessages final : public meta::MessageSink {
 public:
@@ -186,7 +186,7 @@ void PreviewTest::fullAndHalfSize()
     // as A4 (11906 twips) and 1000 twips taller than the page, centred on it.
     const int fullWidth = px(20000 * 144 / 254.0), fullHeight = px(25000 * 144 / 254.0);
     QCOMPARE(image->size(), QSize(fullWidth, fullHeight));
-    QCOMPARE(sheet->geometry(), report::twipsRect(250, 670, 11906, 25000 * 144 / 254.0 + 1000));
+    QCOMPARE(sheet->geometry(), platform::twipsRect(250, 670, 11906, 25000 * 144 / 254.0 + 1000));
     QVERIFY(horizontal->isVisible() && vertical->isVisible() && image->isVisible() && sheet->isVisible());
     QVERIFY(qAbs(image->geometry().center().x() - sheet->geometry().center().x()) <= 1);
 
@@ -195,7 +195,7 @@ void PreviewTest::fullAndHalfSize()
     pages.button(prForm1::HalfSize)->click();
     QVERIFY(!horizontal->isVisible() && !vertical->isVisible());
     QCOMPARE(image->size(), QSize(px(20000 * 72 / 254.0), px(25000 * 72 / 254.0)));
-    QCOMPARE(sheet->geometry(), report::twipsRect(250, 670, 11906 / 2.0, 25000 * 72 / 254.0 + 500));
+    QCOMPARE(sheet->geometry(), platform::twipsRect(250, 670, 11906 / 2.0, 25000 * 72 / 254.0 + 500));
 
     // A page change keeps the size.
     pages.button(prForm1::Next)->click();

@@ -84,6 +84,20 @@ constexpr std::int32_t normalisedAngle(std::int32_t tenths)
     return tenths % 3600;
 }
 
+// An image for stretchImage: width x height pixels, the top row first, each
+// pixel 0xffRRGGBB as in QImage's RGB32 (not a COLORREF: red is in the third
+// byte; the high byte is ignored).
+struct ImagePixels {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::span<const std::uint32_t> pixels;
+
+    bool valid() const
+    {
+        return width > 0 && height > 0 && pixels.size() == std::size_t(width) * std::size_t(height);
+    }
+};
+
 // Pen styles (CreatePen).
 inline constexpr std::int32_t PS_SOLID = 0;
 inline constexpr std::int32_t PS_DASH = 1;
@@ -273,6 +287,12 @@ public:
     // DT_NOCLIP). Returns the height of the text drawn, 0 on failure.
     virtual std::int32_t drawText(std::u16string_view text, const Rect& box,
                                   std::uint32_t format) = 0;
+
+    // StretchDIBits with SRCCOPY: the whole image copied into dest (logical
+    // units), stretched to fit, its pixels unchanged; a dest with its right
+    // left of its left (or bottom above top) mirrors it. False for an image
+    // that is not valid().
+    virtual bool stretchImage(const Rect& dest, const ImagePixels& image) = 0;
 };
 
 } // namespace meta

@@ -1,5 +1,6 @@
 #include "EmfPlayer.hpp"
 
+#include "Dib.hpp"
 #include "EmfReader.hpp"
 #include "GdiFont.hpp"
 #include "GdiObjects.hpp"
@@ -28,10 +29,12 @@ namespace meta {
 //                       continue the figure, as LINETO does), POLYPOLYLINE,
 //                       POLYPOLYGON (and 16-bit), RECTANGLE, ROUNDRECT,
 //                       ELLIPSE, ARC, CHORD, PIE, MOVETOEX, LINETO
-//              partial: ARCTO (no line to the arc's start)
+//              partial: ARCTO (no line to the arc's start), STRETCHDIBITS
+//                       (uncompressed bitmaps in RGB colours, copied with
+//                       SRCCOPY)
 //              ignored: ANGLEARC, POLYDRAW, SETPIXELV, EXTFLOODFILL, the
 //                       region painters (FILLRGN, FRAMERGN, INVERTRGN,
-//                       PAINTRGN), GRADIENTFILL and all bitmap records
+//                       PAINTRGN), GRADIENTFILL and the other bitmap records
 // Text         full:    EXTTEXTOUTW (alignment, update of the position,
 //                       advances, clipping and opaque rectangles)
 //              partial: EXTTEXTOUTA (bytes read as Latin-1)
@@ -302,6 +305,29 @@ private:
             dc_.moveTo(m_.position);
         }
         return true;
+    }
+
+    bool stretchDIBits(const RecordView& r)
+    {
+        Point dest, src, srcSize, destSize;
+        std::uint32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0, usage = 0, rop = 0;
+        std::int32_t dibHeight = 0;
+        if (!r.point(24, dest) || !r.point(32, src) || !r.point(40, srcSize) || !r.u32(48, offBmi)
+            || !r.u32(52, cbBmi) || !r.u32(56, offBits) || !r.u32(60, cbBits) || !r.u32(64, usage)
+            || !r.u32(68, rop) || !r.point(72, destSize) || !r.i32(std::uint64_t(offBmi) + 8, dibHeight))
+            return false;
+        if (usage != U_DIB_RGB_COLORS || rop != U_SRCCOPY || !r.fits(offBmi, cbBmi) || !r.fits(offBits, cbBits))
+            return false;
+        DecodedImage image;
+        if (!decodeDib(r.bytes().subspan(offBmi, cbBmi), r.bytes().subspan(offBits, cbBits), image))
+            return false;
+        // A bottom-up bitmap measures the source rectangle from its bottom row.
+        const std::int64_t top = dibHeight > 0 ? std::int64_t(image.height) - src.y - srcSize.y : src.y;
+        if (src.x != 0 || top != 0 || srcSize.x != image.width || srcSize.y != image.height)
+            image = cropImage(image, src.x, top, srcSize.x, srcSize.y);
+        const Rect box{clampCoord(dest.x), clampCoord(dest.y), clampCoord(std::int64_t(dest.x) + destSize.x),
+                       clampCoord(std::int64_t(dest.y) + destSize.y)};
+        return dc_.stretchImage(box, image.view());
     }
 
     // ---- text -------------------------------------------------------------------
@@ -622,6 +648,7 @@ private:
             m_.position = clamped(p);
             return true;
         }
+        case U_EMR_STRETCHDIBITS: return stretchDIBits(r);
         // Text
         case U_EMR_EXTTEXTOUTW: return text(r, true);
         case U_EMR_EXTTEXTOUTA: return text(r, false);

@@ -1,5 +1,6 @@
 #include "EmfRecorder.hpp"
 
+#include "Dib.hpp"
 #include "GdiFont.hpp"
 #include "GdiObjects.hpp"
 #include "TextLayout.hpp"
@@ -126,6 +127,12 @@ std::int32_t micrometres(std::int32_t pixels, std::int32_t dpi)
     return clamp32(std::llround(double(pixels) * 25400.0 / std::max(1, dpi)));
 }
 
+// A whole device coordinate computed in floating point; NaN gives 0.
+std::int32_t toDevice(double v)
+{
+    return std::isnan(v) ? 0 : std::int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
 } // namespace
 
 struct EmfRecorder::State {
@@ -201,6 +208,17 @@ struct EmfRecorder::State {
     {
         if (r.right < r.left || r.bottom < r.top)
             return;
+        // Bounds are device units: under a world transform (a picture placed
+        // on the page) the drawing lands elsewhere than its logical box.
+        const XForm& x = logical.modes.xform;
+        if (x != XForm{}) {
+            const QTransform t(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+            const QRectF mapped = t.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+            const double scale = std::max(std::abs(x.m11) + std::abs(x.m21), std::abs(x.m12) + std::abs(x.m22));
+            r = Rect{toDevice(std::floor(mapped.left())), toDevice(std::floor(mapped.top())),
+                     toDevice(std::ceil(mapped.right())), toDevice(std::ceil(mapped.bottom()))};
+            margin = toDevice(std::ceil(margin * scale));
+        }
         bounds.left = std::min(bounds.left, clamp32(std::int64_t(r.left) - margin));
         bounds.top = std::min(bounds.top, clamp32(std::int64_t(r.top) - margin));
         bounds.right = std::max(bounds.right, clamp32(std::int64_t(r.right) + margin));
@@ -1094,6 +1112,28 @@ std::int32_t EmfRecorder::drawText(std::u16string_view text, const Rect& box, st
     if (!d->live())
         return 0;
     return drawLaidOutText(*this, d->logical.selection.fontValue, text, box, format);
+}
+
+// ---- images ---------------------------------------------------------------------------
+
+bool EmfRecorder::stretchImage(const Rect& dest, const ImagePixels& image)
+{
+    if (!d->live())
+        return false;
+    Dib dib = encodeDib(image);
+    if (dib.info.empty())
+        return false;
+    PU_BITMAPINFO info = reinterpret_cast<PU_BITMAPINFO>(dib.info.data());
+    const Rect drawn = inclusive(dest);
+    const bool ok = d->append(U_EMRSTRETCHDIBITS_set(rectl(drawn), point32_set(dest.left, dest.top),
+                                                     point32_set(clamp32(std::int64_t(dest.right) - dest.left),
+                                                                 clamp32(std::int64_t(dest.bottom) - dest.top)),
+                                                     point32_set(0, 0), point32_set(image.width, image.height),
+                                                     U_DIB_RGB_COLORS, U_SRCCOPY, info, std::uint32_t(dib.bits.size()),
+                                                     reinterpret_cast<char*>(dib.bits.data())));
+    if (ok)
+        d->addBounds(drawn);
+    return ok;
 }
 
 } // namespace meta

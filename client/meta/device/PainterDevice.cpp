@@ -820,4 +820,27 @@ std::int32_t PainterDevice::drawText(std::u16string_view text, const Rect& box, 
     return drawLaidOutText(*this, d->dc.selection.fontValue, text, box, format);
 }
 
+// ---- images -----------------------------------------------------------------------
+
+bool PainterDevice::stretchImage(const Rect& dest, const ImagePixels& image)
+{
+    if (!image.valid())
+        return false;
+    if (dest.right == dest.left || dest.bottom == dest.top)
+        return true;
+    const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                         qsizetype(image.width) * 4, QImage::Format_RGB32);
+    // Source pixels onto the destination box; a negative size mirrors, as
+    // StretchBlt does. Without smoothing, each pixel is copied unchanged.
+    const QTransform place(double(dest.right) - dest.left, 0, 0, double(dest.bottom) - dest.top, dest.left,
+                           dest.top);
+    QPainter& painter = d->painter;
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setWorldTransform(QTransform::fromScale(1.0 / image.width, 1.0 / image.height) * place
+                              * painter.worldTransform());
+    painter.drawImage(QPointF(0, 0), picture);
+    d->applyTransform();
+    return true;
+}
+
 } // namespace meta
