@@ -154,7 +154,7 @@ void StartTest::withoutDisplay()
         environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess client;
     client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(CLIENT_EXE), {QString::fromLatin1(kLaunchToken)});
+    client.start(QStringLiteral(CLIENT_EXE), {QString::fromLatin1(platform::kLaunchToken)});
     QVERIFY(client.waitForFinished(30000));
 
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);  // no abort
