@@ -11,7 +11,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace client {
@@ -62,8 +62,10 @@ void Form1::createFileMenu()
     connect(http, &QAction::triggered, this, &Form1::http_Click);
 }
 
-void Form1::openFileMenu(QTextEdit* pane, const QPoint& position)
+void Form1::openFileMenu(QPlainTextEdit* pane, const QPoint& position)
 {
+    if (busy_)
+        return;  // its commands would act on a pane that is being written
     ActivePane_ = pane == text4 ? kInputPane : kOutputPane;
     ToTxt->setVisible(ActivePane_ == kOutputPane);
     ImpTxt->setVisible(ActivePane_ == kInputPane);
@@ -95,18 +97,18 @@ void Form1::ImpTxt_Click()
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), error);
         return;
     }
-    setPaneText(text4, *text);
+    fillPane(text4, *text);
 }
 
 void Form1::all_Click()
 {
-    if (QTextEdit* pane = activePane())
+    if (QPlainTextEdit* pane = activePane())
         selectAllText(pane);
 }
 
 void Form1::copy_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -118,7 +120,7 @@ void Form1::copy_Click()
 
 void Form1::cut_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     copy_Click();
@@ -129,7 +131,7 @@ void Form1::cut_Click()
 
 void Form1::seltext_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     QTextCursor cursor = pane->textCursor();
@@ -156,6 +158,7 @@ void Form1::FontSize_Click()
     input.setPointSizeF(output.pointSizeF());
     input.setStrikeOut(output.strikeOut());
     text4->setFont(input);
+    setTabStops();
 
     selectAllText(text4);
     setSelectionColor(text4, selectionColor(text5));
