@@ -1,6 +1,8 @@
 // marvisten-cli: the Marvisten conversion for batch work and machines without a display.
 
 #include "ConvertCommand.hpp"
+#include "PlayCommand.hpp"
+#include "SheetCommand.hpp"
 
 #include <iostream>
 #include <string>
@@ -12,6 +14,8 @@ constexpr const char* kUsage =
     "Usage: marvisten-cli COMMAND [OPTION]... [FILE]\n"
     "Commands:\n"
     "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n"
+    "  sheet     practice sheets as page files and a PDF (see 'marvisten-cli sheet --help')\n"
+    "  play      draw the pages of a report file again (see 'marvisten-cli play --help')\n"
     "Options:\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
@@ -31,6 +35,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "convert")
         return cli::runConvert(args);
+    if (command == "sheet")
+        return cli::runSheet(args);
+    if (command == "play")
+        return cli::runPlay(args);
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

@@ -11,25 +11,14 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QUrl>
-
-#include <algorithm>
-#include <cmath>
 
 namespace client {
 
 QString textFileFilter()
 {
     return QStringLiteral("文本文件(*.txt)") + QChar(u'\0') + QStringLiteral("*.txt") + QChar(u'\0');
-}
-
-int charactersPerLine(double pointSize)
-{
-    if (!(pointSize > 0))
-        return 1;
-    const double count = std::floor(2000 / pointSize / 1.7 / 6);
-    return int(std::clamp(count, 1.0, 2000.0));
 }
 
 void Form1::createFileMenu()
@@ -57,7 +46,7 @@ void Form1::createFileMenu()
     PrintGrid->setCheckable(true);
     PrintGrid->setChecked(true);
     QAction* GridColor = addEntry("GridColor", QStringLiteral("网格颜色"));
-    addEntry("Print", QStringLiteral("打印预览"));
+    QAction* Print = addEntry("Print", QStringLiteral("打印预览"));
     addSeparator("mnuFileBar2");
     QAction* http = addEntry("http", QStringLiteral("作者网站"));
 
@@ -69,11 +58,14 @@ void Form1::createFileMenu()
     connect(seltext, &QAction::triggered, this, &Form1::seltext_Click);
     connect(FontSize, &QAction::triggered, this, &Form1::FontSize_Click);
     connect(GridColor, &QAction::triggered, this, &Form1::GridColor_Click);
+    connect(Print, &QAction::triggered, this, &Form1::Print_Click);
     connect(http, &QAction::triggered, this, &Form1::http_Click);
 }
 
-void Form1::openFileMenu(QTextEdit* pane, const QPoint& position)
+void Form1::openFileMenu(QPlainTextEdit* pane, const QPoint& position)
 {
+    if (busy_)
+        return;  // its commands would act on a pane that is being written
     ActivePane_ = pane == text4 ? kInputPane : kOutputPane;
     ToTxt->setVisible(ActivePane_ == kOutputPane);
     ImpTxt->setVisible(ActivePane_ == kInputPane);
@@ -106,7 +98,7 @@ void Form1::ImpTxt_Click()
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), error);
         return;
     }
-    setPaneText(text4, *text);
+    fillPane(text4, *text);
     if (replacedBytes > 0)
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"),
                             QStringLiteral("文件“%1”中有 %2 个字节既不是 UTF-8 也不是 GBK 文字，已替换为“\uFFFD”。")
@@ -116,13 +108,13 @@ void Form1::ImpTxt_Click()
 
 void Form1::all_Click()
 {
-    if (QTextEdit* pane = activePane())
+    if (QPlainTextEdit* pane = activePane())
         selectAllText(pane);
 }
 
 void Form1::copy_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -134,7 +126,7 @@ void Form1::copy_Click()
 
 void Form1::cut_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     copy_Click();
@@ -145,7 +137,7 @@ void Form1::cut_Click()
 
 void Form1::seltext_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     QTextCursor cursor = pane->textCursor();
@@ -172,6 +164,7 @@ void Form1::FontSize_Click()
     input.setPointSizeF(output.pointSizeF());
     input.setStrikeOut(output.strikeOut());
     text4->setFont(input);
+    setTabStops();
 
     selectAllText(text4);
     setSelectionColor(text4, selectionColor(text5));

@@ -3,14 +3,15 @@
 
 #include "Dialogs.hpp"
 
+#include <platform/QtMessageHost.hpp>
+
 namespace client {
 
-class QtDialogHost final : public DialogHost {
+class QtDialogHost final : public DialogHost, public platform::QtMessageHost {
 public:
     QString fileDialog(QWidget* owner, const FileDialogRequest& request) override;
     std::optional<ColorRef> colorDialog(QWidget* owner, const ColorDialogRequest& request) override;
     std::optional<FontDialogResult> fontDialog(QWidget* owner, const FontDialogRequest& request) override;
-    void messageBox(QWidget* owner, MessageIcon icon, const QString& title, const QString& text) override;
 };
 
 /// The name filter Qt shows for an entry: the description alone when it already

@@ -5,7 +5,7 @@
 #include <Encoding.hpp>
 
 #include <QFile>
-#include <QLabel>
+#include <QWidget>
 
 namespace client {
 
@@ -38,11 +38,6 @@ void Skin::ApplySkin(QWidget* window) const
 void Skin::RemoveSkin(QWidget* window) const
 {
     window->setStyleSheet(QString());
-}
-
-void markSkinLabel(QLabel* label)
-{
-    label->setProperty("skinLabel", true);
 }
 
 }  // namespace client

@@ -3,6 +3,8 @@
 // removed from it again. Labels marked with markSkinLabel() take the skin's
 // label look (the style sheet selects them as QLabel[skinLabel="true"]).
 
+#include <client/report/WindowSkin.hpp>
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,7 @@ class QWidget;
 
 namespace client {
 
-class Skin : public QObject {
+class Skin : public QObject, public report::WindowSkin {
     Q_OBJECT
 public:
     /// Style sheets larger than this are refused.
@@ -25,10 +27,10 @@ public:
 
     /// Gives the window and all its children the loaded look; without a loaded
     /// skin nothing changes.
-    void ApplySkin(QWidget* window) const;
+    void ApplySkin(QWidget* window) const override;
 
     /// Returns the window to Qt's own look.
-    void RemoveSkin(QWidget* window) const;
+    void RemoveSkin(QWidget* window) const override;
 
     QString styleSheet() const { return styleSheet_; }
 
@@ -36,7 +38,6 @@ private:
     QString styleSheet_;
 };
 
-/// Marks a label as a skinned label.
-void markSkinLabel(QLabel* label);
+using report::markSkinLabel;
 
 }  // namespace client

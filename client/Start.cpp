@@ -1,8 +1,9 @@
 #include "Start.hpp"
 
 #include "Dialogs.hpp"
-#include "LaunchToken.hpp"
 #include "MainWindow.hpp"
+
+#include <platform/LaunchToken.hpp>
 
 #include <QApplication>
 
@@ -15,7 +16,7 @@ QString commandTail(const QStringList& arguments)
 
 bool carriesLaunchToken(const QStringList& arguments)
 {
-    return commandTail(arguments) == QLatin1String(kLaunchToken);
+    return commandTail(arguments) == QLatin1String(platform::kLaunchToken);
 }
 
 QString launchGateMessage()
@@ -38,26 +39,6 @@ std::unique_ptr<Form1> Main(const QStringList& arguments, DialogHost& dialogs, c
     auto window = std::make_unique<Form1>(dialogs, resourceFolder);
     window->show();
     return window;
-}
-
-QString LeftOfLast(const QString& text, const QString& separator)
-{
-    const qsizetype at = separator.isEmpty() ? -1 : text.lastIndexOf(separator);
-    return at < 0 ? text : text.left(at);
-}
-
-int FilterKey(int keyCode, const QString& allowed, bool allowBackspace)
-{
-    QString accepted = allowed.toUpper();
-    if (allowBackspace)
-        accepted += QChar(8);
-    if (keyCode > 0 && keyCode <= 0xFFFF) {
-        const QString typed = QString(QChar(char16_t(keyCode))).toUpper();
-        if (accepted.contains(typed, Qt::CaseInsensitive))
-            return keyCode;
-    }
-    QApplication::beep();
-    return 0;
 }
 
 }  // namespace client::mdl_Main

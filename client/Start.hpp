@@ -2,6 +2,9 @@
 // The client's start-up: the launch gate in front of the main window, and two
 // small routines the windows share.
 
+#include <client/report/Author.hpp>
+#include <client/report/Routines.hpp>
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +18,7 @@ class Form1;
 namespace mdl_Main {
 
 inline constexpr auto kGateTitle = u"墨川工作室";
-inline constexpr auto kAuthorPhone = u"0571-5550-1234";
+inline constexpr auto kAuthorPhone = report::kAuthorPhone;
 inline constexpr auto kDownloadSite = u"https://marvisten.example.org/download/";
 
 /// The arguments after the program's own name, joined by single blanks and
@@ -33,15 +36,9 @@ QString launchGateMessage();
 /// otherwise it shows the error box and returns nullptr.
 std::unique_ptr<Form1> Main(const QStringList& arguments, DialogHost& dialogs, const QString& resourceFolder);
 
-/// The part of text before the last separator, or all of text when the
-/// separator does not occur in it: LeftOfLast(u"a\\b\\c", u"\\") == u"a\\b".
-QString LeftOfLast(const QString& text, const QString& separator);
-
-/// Key filter for typed characters: keyCode when its character is in allowed
-/// (compared without regard to case) or is a backspace (8) that allowBackspace
-/// lets through; otherwise a beep and 0, which cancels the key.
-/// FilterKey('7', u"0123456789", true) == '7'; FilterKey('x', u"0123456789", true) == 0.
-int FilterKey(int keyCode, const QString& allowed, bool allowBackspace);
+/// The folder part of a path and the page box's key filter, shared with the preview.
+using report::FilterKey;
+using report::LeftOfLast;
 
 }  // namespace mdl_Main
 

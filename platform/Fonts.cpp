@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QXmlStreamReader>
 
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcFonts, "marvisten.platform.fonts", QtWarningMsg)
 
@@ -16,37 +19,144 @@ namespace platform {
 
 namespace {
 
-// In order of preference; the first one installed wins.
-const QStringList& songFamilies()
-{
-    static const QStringList families{QStringLiteral("AR PL UMing CN"),
-                                      QStringLiteral("AR PL SungtiL GB"),
-                                      QStringLiteral("Noto Serif CJK SC"),
-                                      QStringLiteral("Source Han Serif SC")};
-    return families;
-}
+// A Windows face name and the families that stand for it, preferred first.
+struct Alias {
+    QString name;
+    QStringList families;
+};
 
-void loadFontconfigAliases()
+QByteArray aliasFile()
 {
     QFile conf(QStringLiteral(":/platform/fonts/marvisten-fonts.conf"));
     if (!conf.open(QIODevice::ReadOnly)) {
         qCWarning(lcFonts) << "font alias file missing from the resources";
-        return;
+        return {};
     }
-    const QByteArray xml = conf.readAll();
+    return conf.readAll();
+}
+
+// The <alias> elements of the alias file: the first <family> is the name,
+// the <family> elements inside <prefer> the faces for it. Qt gets its
+// substitutions from here, so fontconfig and Qt cannot disagree.
+std::vector<Alias> parseAliases(const QByteArray& xml)
+{
+    std::vector<Alias> aliases;
+    QXmlStreamReader reader(xml);
+    bool inAlias = false, inPrefer = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (reader.name() == u"alias") {
+                inAlias = true;
+                aliases.push_back({});
+            } else if (reader.name() == u"prefer") {
+                inPrefer = inAlias;
+            } else if (reader.name() == u"family" && inAlias) {
+                const QString family = reader.readElementText().trimmed();
+                if (inPrefer)
+                    aliases.back().families << family;
+                else if (aliases.back().name.isEmpty())
+                    aliases.back().name = family;
+            }
+        } else if (reader.isEndElement()) {
+            if (reader.name() == u"alias")
+                inAlias = false;
+            else if (reader.name() == u"prefer")
+                inPrefer = false;
+        }
+    }
+    if (reader.hasError())
+        qCWarning(lcFonts) << "font alias file unreadable:" << reader.errorString();
+    return aliases;
+}
+
+const std::vector<Alias>& aliases()
+{
+    static const std::vector<Alias> parsed = parseAliases(aliasFile());
+    return parsed;
+}
+
+void loadFontconfigAliases()
+{
+    const QByteArray xml = aliasFile();
     FcConfig* config = FcConfigGetCurrent();
-    if (!config || !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue))
+    if (xml.isEmpty() || !config
+        || !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue))
         qCWarning(lcFonts) << "fontconfig rejected the font alias file";
 }
 
 bool aliasesInstalled = false;
 
+// The family name of a font pattern, in English where the font has one
+// (Qt lists families under that name).
+QString familyOf(FcPattern* font)
+{
+    FcChar8* family = nullptr;
+    FcChar8* lang = nullptr;
+    QString first;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+        if (i == 0)
+            first = name;
+        if (FcPatternGetString(font, FC_FAMILYLANG, i, &lang) == FcResultMatch
+            && qstrcmp(reinterpret_cast<const char*>(lang), "en") == 0)
+            return name;
+    }
+    return first;
+}
+
+// fontconfig's sorted fonts for a face, made once per face.
+class FallbackLists {
+public:
+    QString familyFor(const QString& faceName, char32_t c)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        FcFontSet* fonts = sorted(faceName);
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcPattern* font = fonts->fonts[i];
+            FcCharSet* chars = nullptr;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+                continue;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && FcCharSetHasChar(chars, c))
+                return familyOf(font);
+        }
+        return {};
+    }
+
+private:
+    FcFontSet* sorted(const QString& faceName)
+    {
+        auto it = lists_.find(faceName);
+        if (it != lists_.end())
+            return it.value();
+        FcPattern* pattern = FcPatternCreate();
+        if (!faceName.isEmpty())
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.toUtf8().constData()));
+        // The program is for Chinese text: of the faces that have a Han
+        // character, prefer those made for simplified Chinese.
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        FcPatternDestroy(pattern);
+        lists_.insert(faceName, fonts);
+        return fonts;
+    }
+
+    std::mutex mutex_;
+    QHash<QString, FcFontSet*> lists_; // kept for the life of the process
+};
+
 } // namespace
 
-QStringList songFaceNames()
+QStringList aliasedFaceNames()
 {
-    return {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("新宋体"),
-            QStringLiteral("NSimSun")};
+    QStringList names;
+    for (const Alias& alias : aliases())
+        names << alias.name;
+    return names;
 }
 
 bool installFontAliases()
@@ -54,19 +164,22 @@ bool installFontAliases()
     static std::once_flag once;
     std::call_once(once, [] {
         loadFontconfigAliases();
-        QStringList installed;
         const QStringList known = QFontDatabase::families();
-        for (const QString& family : songFamilies()) {
-            if (known.contains(family, Qt::CaseInsensitive))
-                installed << family;
+        bool all = !aliases().empty();
+        for (const Alias& alias : aliases()) {
+            QStringList installed;
+            for (const QString& family : alias.families) {
+                if (known.contains(family, Qt::CaseInsensitive))
+                    installed << family;
+            }
+            if (installed.isEmpty()) {
+                qCWarning(lcFonts) << "no face installed for" << alias.name;
+                all = false;
+                continue;
+            }
+            QFont::insertSubstitutions(alias.name, installed);
         }
-        if (installed.isEmpty()) {
-            qCWarning(lcFonts) << "no Song-style CJK font installed";
-            return;
-        }
-        for (const QString& name : songFaceNames())
-            QFont::insertSubstitutions(name, installed);
-        aliasesInstalled = true;
+        aliasesInstalled = all;
     });
     return aliasesInstalled;
 }
@@ -75,6 +188,13 @@ QString resolvedFamily(const QString& faceName)
 {
     installFontAliases();
     return QFontInfo(QFont(faceName)).family();
+}
+
+QString fallbackFamily(const QString& faceName, char32_t c)
+{
+    installFontAliases();
+    static FallbackLists lists;
+    return lists.familyFor(faceName, c);
 }
 
 } // namespace platform

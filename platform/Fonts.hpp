@@ -2,28 +2,40 @@
 
 // Font names of the Windows world on Linux.
 //
-// Pages, panes and the renderer ask for "宋体" (or SimSun); neither fontconfig
-// nor Qt knows that name. installFontAliases() maps it, in this process, to
-// the installed Song-style CJK font, both in fontconfig (from the shipped
-// alias file) and in Qt's substitution table, so that text is measured and
-// drawn with one and the same font everywhere.
+// Pages, panes and the renderer ask for faces by their Windows names ("宋体",
+// "黑体", "微软雅黑", "Arial" ...) or by whatever the user picked in the font
+// dialog. installFontAliases() maps the common Windows Chinese names, in
+// this process, to installed free faces of the same style, both in
+// fontconfig (from the shipped alias file) and in Qt's substitution table,
+// so that text is measured and drawn with one and the same font everywhere.
+// fallbackFamily() finds, as fontconfig does, a face for characters the
+// chosen one lacks, so Chinese text never vanishes whatever face is asked.
 
 #include <QString>
 #include <QStringList>
 
 namespace platform {
 
-// The Windows names that stand for the Song-style CJK font.
-QStringList songFaceNames();
-
 // Installs the aliases once; later calls do nothing. Needs a
-// QGuiApplication (the font database is read). Returns false when no
-// Song-style font is installed; the names then fall back to Qt's default.
+// QGuiApplication (the font database is read). Returns false when some
+// name found none of its faces installed; such a name then falls back like
+// any unknown one.
 bool installFontAliases();
+
+// The Windows names the alias file maps, e.g. "宋体", "SimHei", "楷体_GB2312".
+QStringList aliasedFaceNames();
 
 // The family Qt draws for faceName once the aliases are installed, e.g.
 // resolvedFamily("宋体") == "AR PL UMing CN" on a machine with
 // fonts-arphic-uming.
 QString resolvedFamily(const QString& faceName);
+
+// The family to draw character c with when it is set in faceName: the
+// first scalable font of fontconfig's sorted list for faceName (Chinese as
+// the language) that has c. E.g. fallbackFamily("DejaVu Sans", U'中') ==
+// "WenQuanYi Micro Hei" with fonts-wqy-microhei installed. An empty
+// faceName stands for fontconfig's default. Empty when no installed font
+// has c.
+QString fallbackFamily(const QString& faceName, char32_t c);
 
 } // namespace platform

@@ -50,10 +50,20 @@ std::unique_ptr<PagedPrinter> PagedPrinter::pdfPrinter(const QString& folder)
     return std::unique_ptr<PagedPrinter>(new PagedPrinter(std::move(device), true, folder));
 }
 
+std::unique_ptr<PagedPrinter> PagedPrinter::pdfFilePrinter(const QString& file)
+{
+    std::unique_ptr<PagedPrinter> printer = pdfPrinter(QString());
+    printer->pdfFile_ = file;
+    return printer;
+}
+
 QString PagedPrinter::description() const
 {
     if (!toPdf_) {
         return device_->printerName();
+    }
+    if (!pdfFile_.isEmpty()) {
+        return QStringLiteral("PDF file %1").arg(pdfFile_);
     }
     return QStringLiteral("PDF file in %1").arg(pdfFolder_);
 }
@@ -71,14 +81,17 @@ bool PagedPrinter::applyLayout(QPageLayout& layout)
 bool PagedPrinter::beginDocument()
 {
     if (toPdf_) {
-        if (pdfFolder_.isEmpty()) {
+        if (!pdfFile_.isEmpty()) {
+            lastOutputFile_ = pdfFile_;
+        } else if (pdfFolder_.isEmpty()) {
             return false; // no private folder to write into
+        } else {
+            ++documentCount_;
+            lastOutputFile_
+                = QStringLiteral("%1/print-%2-%3.pdf")
+                      .arg(pdfFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                      .arg(documentCount_);
         }
-        ++documentCount_;
-        lastOutputFile_
-            = QStringLiteral("%1/print-%2-%3.pdf")
-                  .arg(pdfFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-                  .arg(documentCount_);
         device_->setOutputFileName(lastOutputFile_);
     }
     device_->setDocName(QStringLiteral("Marvisten"));

@@ -20,6 +20,9 @@ public:
     // `folder`, named "print-<date>-<time>-<n>.pdf".
     static std::unique_ptr<PagedPrinter> pdfPrinter(const QString& folder);
 
+    // The same printer writing every document to `file`, replacing it.
+    static std::unique_ptr<PagedPrinter> pdfFilePrinter(const QString& file);
+
     QString description() const override;
 
     // Path of the PDF file of the last document begun; empty for CUPS.
@@ -39,6 +42,7 @@ private:
     QPainter painter_;
     bool toPdf_;
     QString pdfFolder_;
+    QString pdfFile_;
     QString lastOutputFile_;
     int documentCount_ = 0;
 };

@@ -91,6 +91,9 @@ public:
     int drawWidth() const { return drawWidth_; }
     void setDrawWidth(int width); // widths below 1 are ignored
 
+    // The printable area, millimetres from the paper's top-left corner.
+    QRectF printableMillimetres() const;
+
     // Width and height of the whole paper in twips, in the current orientation.
     int pageWidthTwips() const;
     int pageHeightTwips() const;
@@ -127,7 +130,6 @@ protected:
     QFont currentFont() const;
 
 private:
-    QRectF printableMillimetres() const;
     double unitsPerInch(int mode, bool horizontal) const;
     void resetScale();
     bool ensureDocument();

@@ -1,7 +1,8 @@
 // The devices on a page like the practice sheet's: about 1,000 grid lines,
 // each drawn with its own pen, and 540 texts, each with its own font, as
 // the page object issues them. Targets: recording under 5 ms, the file under
-// 200 KB, rendering for the screen under 100 ms.
+// 200 KB, rendering for the screen under 100 ms. And the recorder under
+// deeply nested saved states, which a picture placed on a page can bring.
 
 #include "meta/device/EmfPlayer.hpp"
 #include "meta/device/EmfRecorder.hpp"
@@ -129,6 +130,31 @@ void RenderPracticeSheetAt600Dpi(benchmark::State& state)
     }
 }
 BENCHMARK(RenderPracticeSheetAt600Dpi)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file can nest saved states as deep as it likes: each save, a clip and a
+// pen at every level, then every level restored. The cost must grow with the
+// depth, not with its square.
+void RecordNestedSaves(benchmark::State& state)
+{
+    const auto depth = std::int32_t(state.range(0));
+    for (auto _ : state) {
+        EmfRecorder rec(kPrinter, kFrame);
+        const Handle region = rec.createRectRgn({0, 0, 4000, 4000});
+        for (std::int32_t i = 0; i < depth; ++i) {
+            rec.saveDC();
+            if (i % 1000 == 0) {
+                rec.selectClipRgn(region);
+                line(rec, {0, i % 4000}, {4000, i % 4000}, PS_SOLID);
+            }
+        }
+        for (std::int32_t i = 0; i < depth; ++i)
+            rec.restoreDC(-1);
+        rec.deleteObject(region);
+        benchmark::DoNotOptimize(rec.finish().size());
+    }
+    state.SetComplexityN(depth);
+}
+BENCHMARK(RecordNestedSaves)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "client/meta/EnhMeta.hpp"
 
 #include "client/meta/Logging.hpp"
+#include "client/meta/Numbers.hpp"
 #include "platform/Printer.hpp"
 
 #include <algorithm>
@@ -17,33 +18,28 @@ constexpr std::int32_t kDefaultCharset = 1;
 constexpr std::int32_t kOutTrueTypeOnlyPrecision = 7;
 // DT_WORDBREAK | DT_EXTERNALLEADING, always added to a text box's flags.
 constexpr std::uint32_t kTextBoxFormat = DT_WORDBREAK | DT_EXTERNALLEADING;
-// GDI keeps coordinates within 27 bits; clamping there also keeps every sum
-// of a few device values inside 32 bits.
-constexpr double kDeviceLimit = 1 << 27;
-
 const QString kCreationFailed = QStringLiteral("Metafile creation failed");
 const QString kReleaseFailed = QStringLiteral("Delete metafile error in function clMeta !");
-
-// Nearest whole number, halves to the even neighbour, saturated to 32 bits
-// (NaN gives 0).
-std::int32_t roundEven(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::nearbyint(value);
-    return static_cast<std::int32_t>(std::clamp(rounded, double(std::numeric_limits<std::int32_t>::min()),
-        double(std::numeric_limits<std::int32_t>::max())));
-}
-
-std::int32_t saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 double radians(double degrees)
 {
     return degrees * kPi / 180;
+}
+
+// Gradient steps from first to last.
+struct Steps {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+// The steps i from 0 to last, every `every`-th, whose line at
+// start + direction * i / every lies between low and high.
+Steps stepsWithin(std::int64_t start, int direction, std::int64_t every, std::int64_t low, std::int64_t high,
+    std::int64_t last)
+{
+    const std::int64_t fewest = direction > 0 ? low - start : start - high;
+    const std::int64_t most = direction > 0 ? high - start : start - low;
+    return { every * std::max<std::int64_t>(0, fewest), std::min(last, every * most) };
 }
 
 // (x + r cos a, y + r sin a), each coordinate rounded; a in degrees.
@@ -92,6 +88,8 @@ EnhMeta::~EnhMeta()
         finishPage();
         pageClosed_ = true;
     }
+    if (preview_)
+        preview_->setPagePicture(nullptr);
 }
 
 // ---------------------------------------------------------------- properties
@@ -202,16 +200,7 @@ void EnhMeta::OpenMeta(const QString& MF, std::int32_t l, std::int32_t t, std::i
         pageClosed_ = true;
     }
 
-    const platform::ReferenceDevice printer = printer_.referenceDevice();
-    ReferenceDevice reference;
-    reference.dpiX = printer.dpiX;
-    reference.dpiY = printer.dpiY;
-    reference.widthPx = printer.widthPixels;
-    reference.heightPx = printer.heightPixels;
-    reference.widthMm = printer.widthMillimetres;
-    reference.heightMm = printer.heightMillimetres;
-
-    pageDC_ = pages_->createPage(MF, reference, frameRect_);
+    pageDC_ = pages_->createPage(MF, pageReference(), frameRect_);
     if (!pageDC_) {
         messages_->showMessage(kCreationFailed, QString());
         return;
@@ -236,6 +225,19 @@ void EnhMeta::CloseMeta()
         report_.reset();
         recording_ = false;
     }
+}
+
+ReferenceDevice EnhMeta::pageReference() const
+{
+    const platform::ReferenceDevice printer = printer_.referenceDevice();
+    ReferenceDevice reference;
+    reference.dpiX = printer.dpiX;
+    reference.dpiY = printer.dpiY;
+    reference.widthPx = printer.widthPixels;
+    reference.heightPx = printer.heightPixels;
+    reference.widthMm = printer.widthMillimetres;
+    reference.heightMm = printer.heightMillimetres;
+    return reference;
 }
 
 bool EnhMeta::finishPage()
@@ -401,26 +403,55 @@ void EnhMeta::PaintGradient(std::int32_t l, std::int32_t t, std::int32_t r, std:
         pageDC_->deleteObject(pen);
     };
 
+    // Only the steps whose lines can show are drawn: lines further than a
+    // page's width or height beyond its edges land on no paper, and a box far
+    // larger than the page (a played report can ask for one) would otherwise
+    // take hours and gigabytes.
+    const ReferenceDevice page = pageReference();
+    const std::int64_t left = -std::int64_t(page.widthPx);
+    const std::int64_t right = 2 * std::int64_t(page.widthPx);
+    const std::int64_t top = -std::int64_t(page.heightPx);
+    const std::int64_t bottom = 2 * std::int64_t(page.heightPx);
+    const auto run = [](Steps steps, std::int32_t every, const auto& step) {
+        for (std::int64_t i = steps.first; i <= steps.last; i += every)
+            step(std::int32_t(i));
+    };
+    // Two lines walking inwards: every step where either can show, once.
+    const auto runEither = [&](Steps a, Steps b, const auto& step) {
+        if (a.first > b.first)
+            std::swap(a, b);
+        if (a.first > a.last)
+            run(b, 2, step);
+        else if (b.first > b.last)
+            run(a, 2, step);
+        else if (b.first <= a.last + 2)
+            run({ a.first, std::max(a.last, b.last) }, 2, step);
+        else {
+            run(a, 2, step);
+            run(b, 2, step);
+        }
+    };
+
     switch (gt) {
     case 0:
-        for (std::int32_t i = 0; i <= N; ++i)
-            drawStep(colourAt(i), { { { L + i, T }, { L + i, B } } });
+        run(stepsWithin(L, 1, 1, left, right, N), 1,
+            [&](std::int32_t i) { drawStep(colourAt(i), { { { L + i, T }, { L + i, B } } }); });
         break;
     case 1:
-        for (std::int32_t i = 0; i <= N; ++i)
-            drawStep(colourAt(i), { { { L, T + i }, { R, T + i } } });
+        run(stepsWithin(T, 1, 1, top, bottom, N), 1,
+            [&](std::int32_t i) { drawStep(colourAt(i), { { { L, T + i }, { R, T + i } } }); });
         break;
     case 2:
     case 4:
-        for (std::int32_t i = 0; i <= N; i += 2)
-            drawStep(colourAt(i),
-                { { { L + i / 2, T }, { L + i / 2, B } }, { { R - i / 2, T }, { R - i / 2, B } } });
+        runEither(stepsWithin(L, 1, 2, left, right, N), stepsWithin(R, -1, 2, left, right, N), [&](std::int32_t i) {
+            drawStep(colourAt(i), { { { L + i / 2, T }, { L + i / 2, B } }, { { R - i / 2, T }, { R - i / 2, B } } });
+        });
         break;
     case 3:
     case 5:
-        for (std::int32_t i = 0; i <= N; i += 2)
-            drawStep(colourAt(i),
-                { { { L, T + i / 2 }, { R, T + i / 2 } }, { { L, B - i / 2 }, { R, B - i / 2 } } });
+        runEither(stepsWithin(T, 1, 2, top, bottom, N), stepsWithin(B, -1, 2, top, bottom, N), [&](std::int32_t i) {
+            drawStep(colourAt(i), { { { L, T + i / 2 }, { R, T + i / 2 } }, { { L, B - i / 2 }, { R, B - i / 2 } } });
+        });
         break;
     default:
         break;

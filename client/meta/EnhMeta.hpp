@@ -25,20 +25,31 @@
 
 #include "client/meta/MessageSink.hpp"
 #include "client/meta/PageFactory.hpp"
+#include "client/meta/PreviewHook.hpp"
 #include "client/meta/ReportLine.hpp"
 #include "client/meta/device/DeviceContext.hpp"
+#include "platform/PictureFile.hpp"
 
+#include <QRectF>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 namespace platform {
 class Printer;
 }
 
 namespace meta {
+
+// Why a picture member placed nothing: the file and the reason, e.g.
+// "cannot place picture /tmp/a.png: no such file".
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class EnhMeta {
 public:
@@ -84,6 +95,18 @@ public:
     void setFillStyle(std::int32_t fs);
     std::int32_t LineColor() const { return lineColor_; }
     void setLineColor(std::int32_t lc);
+
+    // Pictures with their top-left corner at (x, y), at the picture's own
+    // physical size divided by sc: a bitmap one inch wide covers one inch at
+    // sc 1 and half an inch at sc 2, whatever the printer's resolution.
+    // Bitmap copies a bitmap's pixels, Emf plays an enhanced metafile into
+    // its box, Wmf converts a Windows metafile into an enhanced one and plays
+    // that. A file that is not a picture of the member's kind, or an sc of 0
+    // or less, throws PictureError after the report line and before anything
+    // is drawn.
+    void Bitmap(const QString& fbitmap, std::int32_t x, std::int32_t y, std::int32_t sc = 1);
+    void Emf(const QString& emfname, std::int32_t x, std::int32_t y, std::int32_t sc = 1);
+    void Wmf(const QString& wmfname, std::int32_t x, std::int32_t y, std::int32_t sc = 1);
 
     // Text with its top-left corner at (x, y); rot in tenths of a degree,
     // counter-clockwise; fs in points (0: the printer's font size); fnt the
@@ -151,6 +174,23 @@ public:
     void L_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
         std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
 
+    // Boxes whose corners are decorated, drawn as one closed outline of
+    // eight Bezier segments. hks switches the corners on ("1"), one
+    // character each for top-left, top-right, bottom-right, bottom-left; htps
+    // gives their shapes in the same order: "0" a full rounding, "1" a
+    // flatter one, "2" a straight bevel, "3" a hollow rounding, "4" a deep
+    // hollow. Every switched-on corner is hw wide and vw high; negative sizes
+    // make the corners stick out. Strings shorter than four characters draw
+    // nothing (the call is still recorded). The pen and brush come from the
+    // properties; with GradientFill on, L_DecoBox paints the gradient inside
+    // its outline first, over a box widened by corners that stick out.
+    void L_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
+        const QString& htps, std::int32_t hw, std::int32_t vw);
+    void LF_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
+        const QString& htps, std::int32_t hw, std::int32_t vw);
+    void F_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
+        const QString& htps, std::int32_t hw, std::int32_t vw);
+
     // Regular n-gons (3 to 30) of radius ra about (X1, Y1), standing on a
     // horizontal side when rot is 0. Other n: the call does nothing at all.
     void L_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
@@ -176,6 +216,20 @@ public:
     void Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth = 0,
         std::int32_t pcol = 0, std::int32_t psty = 0);
 
+    // The rectangle x, y, w, h ruled into cl columns and rw rows of equal
+    // cells, each a whole number of printer pixels, so the grid can fall
+    // short of w and h; counts of 0 or less count as 1. With GradientFill on
+    // the gradient lies under the rules.
+    void L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t cl,
+        std::int32_t rw, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    // A table of cl x rw cells of celw x celh from (x, y): filled with
+    // FillColor in FillStyle (or the gradient when GradientFill is on), a
+    // grey header row (tstyle 1), column (2) or both (3), ruled on top.
+    // Counts outside -32768..32767 (32767 for L_Grid) draw nothing.
+    void Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int32_t celh, std::int32_t cl,
+        std::int32_t rw, std::int32_t tstyle = 0, std::int32_t pwidth = 0, std::int32_t pcol = 0,
+        std::int32_t psty = 0);
+
     // Finishes the open page file. Ends recording when it was on. Without an
     // open page it shows "Delete metafile error in function clMeta !".
     void CloseMeta();
@@ -189,9 +243,30 @@ public:
     // Shows "Metafile creation failed" when the file cannot be made.
     void OpenMeta(
         const QString& MF, std::int32_t l = 0, std::int32_t t = 0, std::int32_t r = 0, std::int32_t b = 0);
+    // Prints the page file MetaFile, finishing the page first when it is
+    // still open: a print document of its own, the page at the printer's
+    // scale origin in its own size. Shows "No Printfile !" when no page was
+    // ever opened.
+    void PrintMeta();
+    // Shows the preview on the h page files t0.emf ... in the folder of
+    // MetaFile and returns once it has been closed. Without a preview hook
+    // there is nothing to show.
+    void Preview(std::int32_t h);
+    // The preview that Preview opens and PrintMeta shows its page in. It must
+    // outlive the object, which empties its page picture when destroyed.
+    void setPreviewHook(PreviewHook* preview) { preview_ = preview; }
 
     bool pageOpen() const { return !pageClosed_; }
     bool recording() const { return recording_; }
+
+    // Plays the report file Rep on this object: every line that names a
+    // known call with its exact field count is made again, other lines are
+    // skipped. Pages are written only inside the playback folder (Rep's own
+    // folder unless one is given), under the file names the report gives.
+    // Ends with the message "Report File <Rep>Created" (or "Report File
+    // Creation Failed" when Rep has gone) and closes a page left open.
+    // Returns false, silently, when Rep is missing or cannot be read.
+    bool FromReport(const QString& Rep, const QString& playbackFolder = QString());
 
     // Colour components of a COLORREF value.
     static std::int16_t RedOf(std::int32_t colour);
@@ -273,6 +348,22 @@ private:
     void drawOutlineOrShape(Draw mode, std::size_t count);
     void drawLine(Point from, Point to, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty);
 
+    // The picture in path, checked against kind and sc; throws PictureError.
+    platform::PictureFile loadPictureFor(
+        const QString& path, platform::PictureFile::Kind kind, std::int32_t sc) const;
+    // Size of a picture on the page, printer pixels before rounding.
+    double pictureWidth(const platform::PictureFile& picture, std::int32_t sc) const;
+    double pictureHeight(const platform::PictureFile& picture, std::int32_t sc) const;
+    QRectF metafileBox(
+        const platform::PictureFile& picture, std::int32_t x, std::int32_t y, std::int32_t sc) const;
+    ReferenceDevice pageReference() const;
+
+    void drawDecoBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
+        const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw);
+    void buildDecoOutline(
+        const Rect& box, const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw);
+    void drawRule(Point from, Point to);
+
     Handle makeFont(std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul);
     void restoreFont();
     // Completes the open page's file and lets its device go; false when no
@@ -283,6 +374,7 @@ private:
     LogMessageSink logMessages_;
     MessageSink* messages_;
     std::unique_ptr<PageFactory> pages_;
+    PreviewHook* preview_ = nullptr;
 
     std::unique_ptr<DeviceContext> pageDC_;
     std::int32_t dpiX_ = 0;

@@ -1,21 +1,17 @@
 #pragma once
 // A DialogHost that answers from a script instead of showing dialogs, and
 // keeps every request so that tests can check what the wrappers asked for.
-// A dialog without a scripted answer is cancelled.
+// A dialog without a scripted answer is cancelled; message boxes are kept as
+// ScriptedMessages keeps them.
 
 #include <Dialogs.hpp>
+#include <platform/ScriptedMessages.hpp>
 
 #include <deque>
 #include <vector>
 
-class ScriptedDialogs final : public client::DialogHost {
+class ScriptedDialogs final : public client::DialogHost, public ScriptedMessages {
 public:
-    struct Message {
-        client::MessageIcon icon;
-        QString title;
-        QString text;
-    };
-
     std::deque<QString> fileAnswers;
     std::deque<std::optional<client::ColorRef>> colorAnswers;
     std::deque<std::optional<client::FontDialogResult>> fontAnswers;
@@ -23,7 +19,6 @@ public:
     std::vector<client::FileDialogRequest> fileRequests;
     std::vector<client::ColorDialogRequest> colorRequests;
     std::vector<client::FontDialogRequest> fontRequests;
-    std::vector<Message> messages;
 
     QString fileDialog(QWidget*, const client::FileDialogRequest& request) override
     {
@@ -41,11 +36,6 @@ public:
     {
         fontRequests.push_back(request);
         return next(fontAnswers).value_or(std::nullopt);
-    }
-
-    void messageBox(QWidget*, client::MessageIcon icon, const QString& title, const QString& text) override
-    {
-        messages.push_back({icon, title, text});
     }
 
 private:

@@ -43,7 +43,7 @@ QByteArray gbk(const QString& text)
 }
 
 /// A right-click on a pane, as the window receives it.
-void rightClick(QTextEdit* pane)
+void rightClick(QPlainTextEdit* pane)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10), pane->viewport()->mapToGlobal(QPoint(20, 10)));
     QCoreApplication::sendEvent(pane->viewport(), &event);
@@ -82,10 +82,12 @@ private slots:
     void copyWithoutSelectionEmptiesClipboard();
     void import_data();
     void import();
+    void importUnreadableFile_data();
     void importUnreadableFile();
     void importCancelled();
     void exportRoundTrip();
     void exportKeepsCharactersGbkLacks();
+    void exportUnwritablePath_data();
     void exportUnwritablePath();
     void exportCancelled();
     void fontRule_data();
@@ -258,17 +260,30 @@ void MenuTest::import()
     }
 }
 
+void MenuTest::importUnreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.txt" << "文件不存在。";
+    QTest::newRow("a folder") << "folder.txt" << "这是一个文件夹，不是文件。";
+}
+
 void MenuTest::importUnreadableFile()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
     WindowFixture f;
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("folder.txt")));
     setPaneText(f.input(), QStringLiteral("old text"));
-    f.dialogs.fileAnswers.push_back(f.folder.filePath(QStringLiteral("missing.txt")));
+    const QString path = f.folder.filePath(name);
+    f.dialogs.fileAnswers.push_back(path);
     rightClick(f.input());
     f.control<QMenu>("file")->hide();
     f.control<QAction>("ImpTxt")->trigger();
     QCOMPARE(paneText(f.input()), QStringLiteral("old text"));
     QCOMPARE(f.dialogs.messages.size(), size_t(1));
-    QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("missing.txt")));
+    // In Chinese throughout, without the system's English error text.
+    QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("无法打开文件“%1”：%2").arg(path, reason));
 }
 
 void MenuTest::importCancelled()
@@ -335,18 +350,30 @@ void MenuTest::exportKeepsCharactersGbkLacks()
     QCOMPARE(readFile(path), output.toUtf8());
 }
 
+void MenuTest::exportUnwritablePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "no folder/out.txt" << "文件夹不存在。";
+    QTest::newRow("a folder of that name") << "folder.txt" << "已有同名的文件夹。";
+}
+
 void MenuTest::exportUnwritablePath()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
     WindowFixture f;
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("folder.txt")));
     setPaneText(f.input(), kSample);
     f.window->Convert();
-    f.dialogs.fileAnswers.push_back(f.folder.filePath(QStringLiteral("no folder/out.txt")));
+    const QString path = f.folder.filePath(name);
+    f.dialogs.fileAnswers.push_back(path);
     rightClick(f.output());
     f.control<QMenu>("file")->hide();
     f.control<QAction>("ToTxt")->trigger();
     QCOMPARE(f.dialogs.messages.size(), size_t(1));
     QCOMPARE(f.dialogs.messages.front().icon, MessageIcon::Warning);
-    QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("out.txt")));
+    QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("无法写入文件“%1”：%2").arg(path, reason));
 }
 
 void MenuTest::exportCancelled()

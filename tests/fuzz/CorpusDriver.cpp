@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -28,22 +29,23 @@ bool runFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
-    int files = 0;
-    bool ok = true;
+    // Every input is found before any runs: an entry may change the working
+    // folder.
+    std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path arg(argv[i]);
+        const std::filesystem::path arg = std::filesystem::absolute(argv[i]);
         if (std::filesystem::is_directory(arg)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
-                if (entry.is_regular_file()) {
-                    ok = runFile(entry.path()) && ok;
-                    ++files;
-                }
+                if (entry.is_regular_file())
+                    inputs.push_back(entry.path());
             }
         } else {
-            ok = runFile(arg) && ok;
-            ++files;
+            inputs.push_back(arg);
         }
     }
-    std::printf("%d inputs run\n", files);
-    return ok && files > 0 ? 0 : 1;
+    bool ok = true;
+    for (const std::filesystem::path& input : inputs)
+        ok = runFile(input) && ok;
+    std::printf("%zu inputs run\n", inputs.size());
+    return ok && !inputs.empty() ? 0 : 1;
 }

@@ -182,8 +182,13 @@ Inspection inspectEmf(std::span<const std::uint8_t> data)
         out.problems.push_back(std::to_string(live.size()) + " objects never deleted");
     if (!saved.empty())
         out.problems.push_back(std::to_string(saved.size()) + " saves never restored");
-    if (file.header.handles <= highest)
-        out.problems.push_back("header handle count " + std::to_string(file.header.handles) + " does not exceed index "
+    std::uint32_t lastField = 0;
+    const RecordView& eof = file.records.back();
+    if (!eof.u32(eof.size() - 4, lastField) || lastField != eof.size())
+        out.problems.push_back("end record's last field " + std::to_string(lastField) + " is not its size "
+                               + std::to_string(eof.size()));
+    if (file.header.handles != highest + 1)
+        out.problems.push_back("header handle count " + std::to_string(file.header.handles) + " is not one more than index "
                                + std::to_string(highest));
     return out;
 }

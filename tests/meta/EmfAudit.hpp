@@ -27,11 +27,13 @@ struct Inspection {
 };
 
 // Checks: the file parses; the header's byte and record counts match the
-// file; its handle count exceeds every object index used; every selected
+// file; its handle count is one more than the highest object index used
+// (1 on a page without objects); every selected
 // object was created and not yet deleted; no index is created twice while
 // live; no object is deleted while selected (now or in a saved state);
 // every created object is deleted by the end; saves and restores balance;
-// text records carry a rectangle and advances.
+// text records carry a rectangle and advances; the end record's last field
+// is its own size.
 Inspection inspectEmf(std::span<const std::uint8_t> data);
 
 } // namespace meta::test

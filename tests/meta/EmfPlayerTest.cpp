@@ -4,6 +4,7 @@
 #include "meta/device/EmfRecorder.hpp"
 #include "meta/device/PainterDevice.hpp"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -164,6 +165,20 @@ const std::vector<PageCase> kPages = {
          dc.selectObject(WHITE_BRUSH);
          dc.deleteObject(brush);
      }},
+    {"stretched_images",
+     [](DeviceContext& dc) {
+         // Three columns of two rows, stretched, then mirrored both ways.
+         static const std::uint32_t pixels[6] = {0xffff0000, 0xff00ff00, 0xff0000ff,
+                                                 0xffffff00, 0xff00ffff, 0xff000000};
+         const ImagePixels image{3, 2, pixels};
+         dc.stretchImage({10, 10, 70, 50}, image);
+         dc.stretchImage({190, 100, 100, 60}, image);
+         const Handle region = dc.createRectRgn({0, 120, 40, 150});
+         dc.selectClipRgn(region);
+         dc.stretchImage({10, 110, 70, 150}, image);
+         dc.selectClipRgn(0);
+         dc.deleteObject(region);
+     }},
     {"texts",
      [](DeviceContext& dc) {
          dc.setBkMode(TRANSPARENT);
@@ -243,6 +258,103 @@ TEST(EmfPlayer, LeavesTheDeviceAsItFoundIt)
     EXPECT_EQ(page.setROP2(R2_COPYPEN), R2_COPYPEN);
     EXPECT_EQ(page.selectObject(BLACK_PEN), BLACK_PEN);
 }
+
+std::vector<std::uint8_t> dataFile(const char* name)
+{
+    QFile f(QStringLiteral(MARVISTEN_TEST_DATA "/") + QString::fromUtf8(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// An empty clip region means "draw nothing here", in a file played on its
+// own and in a picture played into a page's recorder.
+TEST(EmfPlayer, EmptyClipRegionDrawsNothingAndKeepsThePage)
+{
+    const auto picture = dataFile("emf/empty-clip/region-without-rectangles.emf");
+    ASSERT_FALSE(picture.empty());
+    EmfRecorder page(kTenPerMm, kFrame);
+    ASSERT_TRUE(playEmf(picture, page, QRectF(0, 0, 100, 100)).ok);
+    const auto pageBytes = page.finish();
+    ASSERT_FALSE(pageBytes.empty());
+
+    // The picture alone drawn 100 x 100, and the page it was placed on.
+    const std::pair<const std::vector<std::uint8_t>*, QRectF> renders[] = {
+        {&picture, QRectF(0, 0, 100, 100)}, {&pageBytes, QRectF(0, 0, kWidth, kHeight)}};
+    for (const auto& [bytes, target] : renders) {
+        QImage image = blank();
+        QPainter painter(&image);
+        const PlayResult result = renderEmf(*bytes, painter, target);
+        painter.end();
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.skipped, 0u);
+        EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 0)) << dumpEmf(*bytes); // drawn after the clip went
+        EXPECT_EQ(image.pixel(75, 75), qRgb(255, 255, 255)) << dumpEmf(*bytes); // drawn inside it
+    }
+}
+
+// ---- files written by other programs ---------------------------------------------
+
+// Shapes and text of tests/data/emf/foreign/shapes.svg, written by Inkscape:
+// 80 x 51 mm, drawn here at ten pixels a millimetre. Circles are four
+// POLYBEZIERTO records after a MOVETOEX, glyph outlines mix them with
+// LINETO; each figure runs until CLOSEFIGURE or the next MOVETOEX.
+struct ForeignCase {
+    const char* name;
+    const char* file;
+    bool throughRecorder; // placed on a page as a picture first
+};
+
+std::ostream& operator<<(std::ostream& out, const ForeignCase& c)
+{
+    return out << c.name;
+}
+
+class ForeignFile : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignFile, FiguresAreFilledWholeAndTextShows)
+{
+    std::vector<std::uint8_t> bytes = dataFile(GetParam().file);
+    ASSERT_FALSE(bytes.empty());
+    if (GetParam().throughRecorder) {
+        // A page of the picture's own size, so the picture fills it.
+        EmfRecorder page(ReferenceDevice{254, 254, 800, 510, 80, 51}, Rect{0, 0, 7999, 5099});
+        ASSERT_TRUE(playEmf(bytes, page, QRectF(0, 0, 800, 510)).ok);
+        bytes = page.finish();
+        ASSERT_FALSE(bytes.empty());
+    }
+    QImage image(800, 510, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const PlayResult result = renderEmf(bytes, painter, QRectF(0, 0, 800, 510));
+    painter.end();
+    ASSERT_TRUE(result.ok) << result.error;
+
+    EXPECT_EQ(image.pixel(140, 140), qRgb(0x30, 0x70, 0xc0)); // the circle's centre
+    EXPECT_EQ(image.pixel(140, 60), qRgb(0x30, 0x70, 0xc0));
+    EXPECT_EQ(image.pixel(400, 140), qRgb(255, 255, 255));    // the ring's hole
+    EXPECT_EQ(image.pixel(400, 65), qRgb(0xc0, 0x30, 0x30));  // the ring
+    EXPECT_EQ(image.pixel(660, 140), qRgb(0x30, 0xa0, 0x50)); // the ellipse
+    // 汉字回, 14 mm each from x = 4 mm on the baseline at 44 mm.
+    for (int k = 0; k < 3; ++k) {
+        int dark = 0;
+        for (int y = 320; y < 440; ++y) {
+            for (int x = 40 + 140 * k; x < 180 + 140 * k; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        }
+        EXPECT_GT(dark, 1000) << "character " << k;
+    }
+    EXPECT_EQ(image.pixel(390, 388), qRgb(255, 255, 255)); // inside 回's inner square
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inkscape, ForeignFile,
+    ::testing::Values(ForeignCase{"outlined_text", "emf/foreign/inkscape-text-as-outlines.emf", false},
+                      ForeignCase{"outlined_text_placed_on_a_page", "emf/foreign/inkscape-text-as-outlines.emf", true},
+                      ForeignCase{"text_in_fonts_missing_here", "emf/foreign/inkscape-text-as-text.emf", false},
+                      ForeignCase{"text_placed_on_a_page", "emf/foreign/inkscape-text-as-text.emf", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- damaged files ----------------------------------------------------------------
 

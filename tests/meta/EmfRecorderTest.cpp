@@ -122,6 +122,7 @@ std::ostream& operator<<(std::ostream& os, const Scenario& s)
 }
 
 const std::vector<Scenario> kScenarios = {
+    {"empty_page", [](EmfRecorder&, std::vector<DrawState>&) {}},
     {"practice_sheet_lines",
      [](EmfRecorder& rec, std::vector<DrawState>& expected) {
          rec.setMapMode(MM_TEXT);
@@ -333,8 +334,23 @@ TEST(EmfRecorder, HeaderDescribesFrameReferenceDeviceAndBounds)
     EXPECT_EQ(file.header.deviceHeightPx, kPrinter.heightPx);
     EXPECT_EQ(file.header.deviceWidthMm, kPrinter.widthMm);
     EXPECT_EQ(file.header.deviceHeightMm, kPrinter.heightMm);
+    EXPECT_EQ(file.header.deviceWidthUm, 209973);  // 4960 / 600 inch
+    EXPECT_EQ(file.header.deviceHeightUm, 296926); // 7014 / 600 inch
     // Inclusive bounds of everything drawn, the wide pen's half width included.
     EXPECT_EQ(file.header.bounds, (Rect{45, 200, 2005, 1005}));
+}
+
+TEST(EmfRecorder, BoundsFollowTheWorldTransform)
+{
+    // A picture played onto a page lands where its transform puts it.
+    EmfRecorder rec(kPrinter, kPageFrame);
+    rec.setWorldTransform(XForm{0.5f, 0, 0, 2, 1000, 500});
+    rec.rectangle({100, 200, 301, 401});
+    const std::uint32_t pixels[1] = {0xff00ff00};
+    rec.stretchImage({0, 0, 10, 10}, ImagePixels{1, 1, pixels});
+    rec.setWorldTransform(XForm{});
+    const auto bytes = rec.finish();
+    EXPECT_EQ(parsed(bytes).header.bounds, (Rect{1000, 500, 1150, 1300}));
 }
 
 TEST(EmfRecorder, MissingFrameIsTakenFromTheDrawing)

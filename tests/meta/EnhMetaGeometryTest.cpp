@@ -432,5 +432,31 @@ TEST_F(Gradient, CircleGradientCoversTheCircleSquare)
     EXPECT_EQ(steps.back().line[0].x, 1417); // 600 page units
 }
 
+TEST_F(PageTest, GradientFarLargerThanThePagePaintsOnlyWhatCanShow)
+{
+    Recorded& page = openPage();
+    meta.setGradientFill(true);
+    // 47 million pixels wide; the fixed printer's page is 4761 wide, and
+    // lines more than a page beyond its edges cannot show.
+    meta.L_Box(-10000000, 0, 10000000, 100);
+    auto lines = page.named("polyline");
+    ASSERT_EQ(lines.size(), 3u * 4761u + 1u + 1u);
+    EXPECT_EQ(lines.front().points[0].x, -4761);
+    EXPECT_EQ(lines[lines.size() - 2].points[0].x, 2 * 4761);
+    // The colours are those of the whole gradient at these places: black to
+    // white, the page's left edge half way across.
+    const auto pens = page.named("createPen");
+    EXPECT_EQ(pens[1].args[2], 0x7F7F7F);
+
+    // Layout 4 walks in from both far sides, two lines a step: only the
+    // steps where one of them is near the page, the first at its right.
+    page.calls.clear();
+    meta.setGradientType(4);
+    meta.L_Box(-10000000, 0, 10000000, 100);
+    lines = page.named("polyline");
+    ASSERT_EQ(lines.size(), 2u * (2u * 4761u + 1u) + 1u);
+    EXPECT_EQ(lines[1].points[0].x, 2 * 4761);
+}
+
 } // namespace
 } // namespace meta::test

@@ -3,9 +3,9 @@
 // a small image.
 
 #include "FakeDevice.hpp"
+#include "ImagePages.hpp"
 
 #include "client/meta/EnhMeta.hpp"
-#include "client/meta/device/PainterDevice.hpp"
 #include "platform/FixedPrinter.hpp"
 
 #include <QImage>
@@ -15,30 +15,6 @@
 
 namespace meta::test {
 namespace {
-
-// Pages painted straight onto a white image.
-class ImagePages final : public PageFactory {
-public:
-    std::unique_ptr<DeviceContext> createPage(const QString&, const ReferenceDevice&, const Rect&) override
-    {
-        image_ = QImage(480, 240, QImage::Format_RGB32);
-        image_.fill(Qt::white);
-        painter_ = std::make_unique<QPainter>(&image_);
-        return std::make_unique<PainterDevice>(*painter_);
-    }
-    bool closePage(DeviceContext&) override { return true; }
-
-    // The picture of the last page; call after its CloseMeta.
-    QImage picture()
-    {
-        painter_.reset();
-        return image_;
-    }
-
-private:
-    QImage image_;
-    std::unique_ptr<QPainter> painter_;
-};
 
 struct Rgb {
     int r, g, b;

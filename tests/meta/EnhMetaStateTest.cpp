@@ -8,17 +8,6 @@
 namespace meta::test {
 namespace {
 
-QStringList readLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return { QStringLiteral("<missing>") };
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 TEST_F(PageTest, NewObjectHasItsDefaults)
 {
     EXPECT_FALSE(meta.pageOpen());

@@ -236,7 +236,7 @@ bool FakeDevice::closeFigure()
 }
 bool FakeDevice::fillPath()
 {
-    return log({ "fillPath", {}, {}, {} });
+    return log({ "fillPath", { r->selectedPen, r->selectedBrush }, {}, {} });
 }
 bool FakeDevice::strokePath()
 {
@@ -244,7 +244,7 @@ bool FakeDevice::strokePath()
 }
 bool FakeDevice::strokeAndFillPath()
 {
-    return log({ "strokeAndFillPath", {}, {}, {} });
+    return log({ "strokeAndFillPath", { r->selectedPen, r->selectedBrush }, {}, {} });
 }
 
 bool FakeDevice::moveTo(Point p)
@@ -262,9 +262,19 @@ bool FakeDevice::polyline(std::span<const Point> points)
     return log({ "polyline", { r->selectedPen }, { points.begin(), points.end() }, {} });
 }
 
+bool FakeDevice::polylineTo(std::span<const Point> points)
+{
+    return log({ "polylineTo", { r->selectedPen }, { points.begin(), points.end() }, {} });
+}
+
 bool FakeDevice::polyBezier(std::span<const Point> points)
 {
-    return log({ "polyBezier", {}, { points.begin(), points.end() }, {} });
+    return log({ "polyBezier", { r->selectedPen }, { points.begin(), points.end() }, {} });
+}
+
+bool FakeDevice::polyBezierTo(std::span<const Point> points)
+{
+    return log({ "polyBezierTo", {}, { points.begin(), points.end() }, {} });
 }
 
 bool FakeDevice::arc(const Rect& box, Point start, Point end)
@@ -313,6 +323,13 @@ std::int32_t FakeDevice::drawText(std::u16string_view text, const Rect& box, std
 {
     log({ "drawText", { format, r->selectedFont }, corners(box), std::u16string(text) });
     return text.empty() ? 0 : 1;
+}
+
+bool FakeDevice::stretchImage(const Rect& dest, const ImagePixels& image)
+{
+    if (!image.valid())
+        return false;
+    return log({ "stretchImage", { image.width, image.height }, corners(dest), {} });
 }
 
 std::unique_ptr<DeviceContext> FakePages::createPage(

@@ -85,6 +85,7 @@ void drawGoldenPage(EnhMeta& m, const QString& path)
     m.L_Circle(100, 1015, 10);
     m.setGradientType(4);
     m.L_Polygon(160, 1015, 5, 12);
+    m.L_Circle(220, 1015, 0); // no inside: an empty clip region
     m.setGradientFill(false);
 
     // Text: at a point, turned, underlined, and laid into framed boxes.

@@ -5,11 +5,25 @@
 #include "client/meta/EnhMeta.hpp"
 #include "platform/FixedPrinter.hpp"
 
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace meta::test {
+
+// The lines of a report file, without their CR LF; "<missing>" when there is
+// no file.
+inline QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return { QStringLiteral("<missing>") };
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 class RecordingMessages final : public MessageSink {
 public:
@@ -31,6 +45,28 @@ protected:
     {
         meta.OpenMeta(QStringLiteral("page.emf"), 0, 0, 20000, 25000);
         return pages->last();
+    }
+
+    // After a drawing call: nothing it made is alive and the page's own pen
+    // and brush are selected again.
+    static void expectToolsReleased(const Recorded& page)
+    {
+        EXPECT_TRUE(page.live.empty());
+        EXPECT_EQ(page.selectedPen, BLACK_PEN);
+        EXPECT_EQ(page.selectedBrush, WHITE_BRUSH);
+    }
+
+    // The colour of the solid or hatched brush created for a handle; -1 when
+    // none was.
+    static std::int64_t brushColour(const Recorded& page, Handle brush)
+    {
+        for (const Call& call : page.calls) {
+            if (call.name == "createSolidBrush" && call.args.size() == 2 && Handle(call.args[1]) == brush)
+                return call.args[0];
+            if (call.name == "createHatchBrush" && call.args.size() == 3 && Handle(call.args[2]) == brush)
+                return call.args[1];
+        }
+        return -1;
     }
 
     // The pen created for a handle: {style, width, colour}.

@@ -401,6 +401,20 @@ TEST(PainterDevice, EscapementTurnsTextCounterClockwiseAboutItsOrigin)
     EXPECT_LE(ink.bottom(), 80);
 }
 
+TEST(PainterDevice, ExtremeEscapementTurnsLikeItsRemainderOfAFullTurn)
+{
+    const auto drawn = [](std::int32_t escapement) {
+        return paint(120, 120, [escapement](PainterDevice& dc) {
+            dc.selectObject(dc.createFont(song(-40, escapement)));
+            dc.textOut({60, 60}, u"中");
+        });
+    };
+    const QImage extreme = drawn(INT32_MIN);
+    EXPECT_FALSE(inkBox(extreme).isEmpty());
+    EXPECT_EQ(extreme, drawn(INT32_MIN % 3600)); // -848: 84.8 degrees clockwise
+    EXPECT_EQ(drawn(INT32_MAX), drawn(INT32_MAX % 3600));
+}
+
 // Glyph images fail or grow enormous for huge or far-stretched text, which a
 // file can ask for; such text is filled as outlines in the same place.
 TEST(PainterDevice, HugeOrStretchedTextIsDrawnAsOutlines)

@@ -169,6 +169,30 @@ TEST(PagedPrinter, PdfPrinterWithoutFolderPrintsNothing)
     printer->endDoc();
 }
 
+TEST(PagedPrinter, PdfFilePrinterWritesTheNamedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    auto printer = PagedPrinter::pdfFilePrinter(path);
+    for (int pages : { 2, 1 }) {
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                printer->newPage();
+            printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+        }
+        printer->endDoc();
+        EXPECT_EQ(printer->lastOutputFile(), path);
+        QFile pdf(path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().contains(QByteArray("/Count ") + QByteArray::number(pages)));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    auto blocked = PagedPrinter::pdfFilePrinter(dir.filePath(QStringLiteral("missing/sheet.pdf")));
+    blocked->paintPicture(BoxPicture(QSize(100, 100)), 0, 0);
+    EXPECT_FALSE(blocked->documentOpen());
+}
+
 // Runs where a CUPS default printer is configured (a cups-pdf queue will do).
 // Nothing is printed: a job would land on the printer.
 TEST(PagedPrinter, DefaultCupsPrinterDescribesItsPage)

@@ -76,6 +76,28 @@ struct LogFont {
     friend bool operator==(const LogFont&, const LogFont&) = default;
 };
 
+// An angle in tenths of a degree (escapement, orientation) within
+// (-3600, 3600), the same turn: safe to negate and scale whatever a file or
+// a caller holds, INT_MIN included.
+constexpr std::int32_t normalisedAngle(std::int32_t tenths)
+{
+    return tenths % 3600;
+}
+
+// An image for stretchImage: width x height pixels, the top row first, each
+// pixel 0xffRRGGBB as in QImage's RGB32 (not a COLORREF: red is in the third
+// byte; the high byte is ignored).
+struct ImagePixels {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::span<const std::uint32_t> pixels;
+
+    bool valid() const
+    {
+        return width > 0 && height > 0 && pixels.size() == std::size_t(width) * std::size_t(height);
+    }
+};
+
 // Pen styles (CreatePen).
 inline constexpr std::int32_t PS_SOLID = 0;
 inline constexpr std::int32_t PS_DASH = 1;
@@ -220,11 +242,18 @@ public:
     virtual bool strokeAndFillPath() = 0;
 
     // Lines and curves, drawn with the selected pen. polyBezier takes a start
-    // point followed by three points per cubic segment.
+    // point followed by three points per cubic segment. lineTo, polylineTo
+    // and polyBezierTo start at the current position and move it to their
+    // last point; inside a path they continue the current figure (until
+    // closeFigure or moveTo), while polyline and polyBezier start a figure
+    // of their own.
     virtual bool moveTo(Point p) = 0;
     virtual bool lineTo(Point p) = 0;
     virtual bool polyline(std::span<const Point> points) = 0;
+    virtual bool polylineTo(std::span<const Point> points) = 0;
     virtual bool polyBezier(std::span<const Point> points) = 0;
+    // Three points per cubic segment, the first starting at the position.
+    virtual bool polyBezierTo(std::span<const Point> points) = 0;
     // Arc on the ellipse inscribed in box, counter-clockwise (as seen on the
     // page, y down) from the ray towards start to the ray towards end.
     virtual bool arc(const Rect& box, Point start, Point end) = 0;
@@ -258,6 +287,12 @@ public:
     // DT_NOCLIP). Returns the height of the text drawn, 0 on failure.
     virtual std::int32_t drawText(std::u16string_view text, const Rect& box,
                                   std::uint32_t format) = 0;
+
+    // StretchDIBits with SRCCOPY: the whole image copied into dest (logical
+    // units), stretched to fit, its pixels unchanged; a dest with its right
+    // left of its left (or bottom above top) mirrors it. False for an image
+    // that is not valid().
+    virtual bool stretchImage(const Rect& dest, const ImagePixels& image) = 0;
 };
 
 } // namespace meta

@@ -323,6 +323,14 @@ std::string dumpRecord(const RecordView& r, std::size_t index)
     case U_EMR_EXTTEXTOUTW:
         dumpText(line);
         break;
+    case U_EMR_STRETCHDIBITS:
+        line.point("dest", 24);
+        line.point("dest_size", 72);
+        line.point("src", 32);
+        line.point("src_size", 40);
+        line.hex("rop", 68);
+        line.u32("bits_bytes", 60);
+        break;
     case U_EMR_SAVEDC: case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_ABORTPATH:
     case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH: case U_EMR_REALIZEPALETTE: case U_EMR_SETMETARGN:
         break;

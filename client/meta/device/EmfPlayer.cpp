@@ -1,5 +1,6 @@
 #include "EmfPlayer.hpp"
 
+#include "Dib.hpp"
 #include "EmfReader.hpp"
 #include "GdiFont.hpp"
 #include "GdiObjects.hpp"
@@ -24,14 +25,16 @@ namespace meta {
 // Record support, by chapter of the format:
 //
 // Drawing      full:    POLYLINE, POLYGON, POLYBEZIER (and their 16-bit forms),
-//                       POLYLINETO, POLYPOLYLINE, POLYPOLYGON (and 16-bit),
-//                       RECTANGLE, ROUNDRECT, ELLIPSE, ARC, CHORD, PIE,
-//                       MOVETOEX, LINETO
-//              partial: POLYBEZIERTO (starts a new figure inside a path),
-//                       ARCTO (no line to the arc's start)
+//                       POLYLINETO, POLYBEZIERTO (and 16-bit; in a path they
+//                       continue the figure, as LINETO does), POLYPOLYLINE,
+//                       POLYPOLYGON (and 16-bit), RECTANGLE, ROUNDRECT,
+//                       ELLIPSE, ARC, CHORD, PIE, MOVETOEX, LINETO
+//              partial: ARCTO (no line to the arc's start), STRETCHDIBITS
+//                       (uncompressed bitmaps in RGB colours, copied with
+//                       SRCCOPY)
 //              ignored: ANGLEARC, POLYDRAW, SETPIXELV, EXTFLOODFILL, the
 //                       region painters (FILLRGN, FRAMERGN, INVERTRGN,
-//                       PAINTRGN), GRADIENTFILL and all bitmap records
+//                       PAINTRGN), GRADIENTFILL and the other bitmap records
 // Text         full:    EXTTEXTOUTW (alignment, update of the position,
 //                       advances, clipping and opaque rectangles)
 //              partial: EXTTEXTOUTA (bytes read as Latin-1)
@@ -233,34 +236,14 @@ private:
         return true;
     }
 
-    bool polylineTo(const RecordView& r, bool sixteen)
+    // POLYLINETO and POLYBEZIERTO run from the current position and, in a
+    // path, continue its figure.
+    bool drawTo(const RecordView& r, bool sixteen, bool (DeviceContext::*draw)(std::span<const Point>))
     {
         std::vector<Point> pts;
-        if (!readPoints(r, sixteen, pts) || pts.empty())
-            return false;
-        if (inPath_) {
-            for (const Point& p : pts)
-                dc_.lineTo(p);
-        } else {
-            pts.insert(pts.begin(), m_.position);
-            if (!dc_.polyline(pts))
-                return false;
-        }
-        m_.position = pts.back();
-        dc_.moveTo(m_.position);
-        return true;
-    }
-
-    bool polyBezierTo(const RecordView& r, bool sixteen)
-    {
-        std::vector<Point> pts;
-        if (!readPoints(r, sixteen, pts) || pts.empty())
-            return false;
-        pts.insert(pts.begin(), m_.position);
-        if (!dc_.polyBezier(pts))
+        if (!readPoints(r, sixteen, pts) || pts.empty() || !(dc_.*draw)(pts))
             return false;
         m_.position = pts.back();
-        dc_.moveTo(m_.position);
         return true;
     }
 
@@ -322,6 +305,29 @@ private:
             dc_.moveTo(m_.position);
         }
         return true;
+    }
+
+    bool stretchDIBits(const RecordView& r)
+    {
+        Point dest, src, srcSize, destSize;
+        std::uint32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0, usage = 0, rop = 0;
+        std::int32_t dibHeight = 0;
+        if (!r.point(24, dest) || !r.point(32, src) || !r.point(40, srcSize) || !r.u32(48, offBmi)
+            || !r.u32(52, cbBmi) || !r.u32(56, offBits) || !r.u32(60, cbBits) || !r.u32(64, usage)
+            || !r.u32(68, rop) || !r.point(72, destSize) || !r.i32(std::uint64_t(offBmi) + 8, dibHeight))
+            return false;
+        if (usage != U_DIB_RGB_COLORS || rop != U_SRCCOPY || !r.fits(offBmi, cbBmi) || !r.fits(offBits, cbBits))
+            return false;
+        DecodedImage image;
+        if (!decodeDib(r.bytes().subspan(offBmi, cbBmi), r.bytes().subspan(offBits, cbBits), image))
+            return false;
+        // A bottom-up bitmap measures the source rectangle from its bottom row.
+        const std::int64_t top = dibHeight > 0 ? std::int64_t(image.height) - src.y - srcSize.y : src.y;
+        if (src.x != 0 || top != 0 || srcSize.x != image.width || srcSize.y != image.height)
+            image = cropImage(image, src.x, top, srcSize.x, srcSize.y);
+        const Rect box{clampCoord(dest.x), clampCoord(dest.y), clampCoord(std::int64_t(dest.x) + destSize.x),
+                       clampCoord(std::int64_t(dest.y) + destSize.y)};
+        return dc_.stretchImage(box, image.view());
     }
 
     // ---- text -------------------------------------------------------------------
@@ -609,10 +615,10 @@ private:
         case U_EMR_POLYGON16: return polyPoints(r, true, &DeviceContext::polygon);
         case U_EMR_POLYBEZIER: return polyPoints(r, false, &DeviceContext::polyBezier);
         case U_EMR_POLYBEZIER16: return polyPoints(r, true, &DeviceContext::polyBezier);
-        case U_EMR_POLYLINETO: return polylineTo(r, false);
-        case U_EMR_POLYLINETO16: return polylineTo(r, true);
-        case U_EMR_POLYBEZIERTO: return polyBezierTo(r, false);
-        case U_EMR_POLYBEZIERTO16: return polyBezierTo(r, true);
+        case U_EMR_POLYLINETO: return drawTo(r, false, &DeviceContext::polylineTo);
+        case U_EMR_POLYLINETO16: return drawTo(r, true, &DeviceContext::polylineTo);
+        case U_EMR_POLYBEZIERTO: return drawTo(r, false, &DeviceContext::polyBezierTo);
+        case U_EMR_POLYBEZIERTO16: return drawTo(r, true, &DeviceContext::polyBezierTo);
         case U_EMR_POLYPOLYLINE: return polyPoly(r, false, false);
         case U_EMR_POLYPOLYLINE16: return polyPoly(r, true, false);
         case U_EMR_POLYPOLYGON: return polyPoly(r, false, true);
@@ -642,6 +648,7 @@ private:
             m_.position = clamped(p);
             return true;
         }
+        case U_EMR_STRETCHDIBITS: return stretchDIBits(r);
         // Text
         case U_EMR_EXTTEXTOUTW: return text(r, true);
         case U_EMR_EXTTEXTOUTA: return text(r, false);

@@ -193,6 +193,8 @@ bool parseEmf(std::span<const std::uint8_t> data, EmfFile& out, std::string& err
     first.i32(76, h.deviceHeightPx);
     first.i32(80, h.deviceWidthMm);
     first.i32(84, h.deviceHeightMm);
+    first.i32(100, h.deviceWidthUm);
+    first.i32(104, h.deviceHeightUm);
     return true;
 }
 

@@ -61,6 +61,8 @@ struct EmfHeader {
     std::int32_t deviceHeightPx = 0;
     std::int32_t deviceWidthMm = 0;
     std::int32_t deviceHeightMm = 0;
+    std::int32_t deviceWidthUm = 0; // 0 when the header is too old to say
+    std::int32_t deviceHeightUm = 0;
 };
 
 struct EmfFile {

@@ -1,5 +1,6 @@
 #include "EmfRecorder.hpp"
 
+#include "Dib.hpp"
 #include "GdiFont.hpp"
 #include "GdiObjects.hpp"
 #include "TextLayout.hpp"
@@ -14,8 +15,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcRecorder, "marvisten.meta.recorder", QtWarningMsg)
 
@@ -119,6 +122,17 @@ std::int32_t clamp32(std::int64_t v)
     return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+std::int32_t micrometres(std::int32_t pixels, std::int32_t dpi)
+{
+    return clamp32(std::llround(double(pixels) * 25400.0 / std::max(1, dpi)));
+}
+
+// A whole device coordinate computed in floating point; NaN gives 0.
+std::int32_t toDevice(double v)
+{
+    return std::isnan(v) ? 0 : std::int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
 } // namespace
 
 struct EmfRecorder::State {
@@ -134,8 +148,12 @@ struct EmfRecorder::State {
     Logical logical;
     Emitted emitted;
     std::vector<SaveEntry> saves;
+    // Kept as the stack changes, so that deep nesting costs no scans:
+    std::size_t userSaves = 0; // entries made by saveDC
+    std::unordered_map<std::uint32_t, std::uint32_t> savedSelections; // object index -> entries selecting it
     std::vector<CachedObject> cache;
     std::uint64_t useClock = 0;
+    std::uint32_t highestIndex = 0; // of the objects written
     bool inPath = false;     // between beginPath and endPath
     bool pathReady = false;  // a closed path waits to be used
     Rect pathBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -190,6 +208,17 @@ struct EmfRecorder::State {
     {
         if (r.right < r.left || r.bottom < r.top)
             return;
+        // Bounds are device units: under a world transform (a picture placed
+        // on the page) the drawing lands elsewhere than its logical box.
+        const XForm& x = logical.modes.xform;
+        if (x != XForm{}) {
+            const QTransform t(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
+            const QRectF mapped = t.mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)));
+            const double scale = std::max(std::abs(x.m11) + std::abs(x.m21), std::abs(x.m12) + std::abs(x.m22));
+            r = Rect{toDevice(std::floor(mapped.left())), toDevice(std::floor(mapped.top())),
+                     toDevice(std::ceil(mapped.right())), toDevice(std::ceil(mapped.bottom()))};
+            margin = toDevice(std::ceil(margin * scale));
+        }
         bounds.left = std::min(bounds.left, clamp32(std::int64_t(r.left) - margin));
         bounds.top = std::min(bounds.top, clamp32(std::int64_t(r.top) - margin));
         bounds.right = std::max(bounds.right, clamp32(std::int64_t(r.right) + margin));
@@ -217,9 +246,7 @@ struct EmfRecorder::State {
     {
         if (emitted.pen == index || emitted.brush == index || emitted.font == index)
             return true;
-        return std::any_of(saves.begin(), saves.end(), [index](const SaveEntry& s) {
-            return s.emitted.pen == index || s.emitted.brush == index || s.emitted.font == index;
-        });
+        return savedSelections.contains(index);
     }
 
     void evictOne(std::size_t kind)
@@ -263,6 +290,7 @@ struct EmfRecorder::State {
         }
         if (!append(record))
             return 0;
+        highestIndex = std::max(highestIndex, index);
         cache.push_back({value, index, ++useClock});
         return index;
     }
@@ -330,6 +358,9 @@ struct EmfRecorder::State {
         if (!append(U_EMRSAVEDC_set()))
             return false;
         saves.push_back({internal, logical, emitted});
+        userSaves += internal ? 0 : 1;
+        for (const std::uint32_t index : {emitted.pen, emitted.brush, emitted.font})
+            ++savedSelections[index];
         return true;
     }
 
@@ -341,6 +372,15 @@ struct EmfRecorder::State {
         if (!append(U_EMRRESTOREDC_set(-std::int32_t(count))))
             return false;
         emitted = saves[saves.size() - count].emitted;
+        for (std::size_t i = saves.size() - count; i < saves.size(); ++i) {
+            userSaves -= saves[i].internal ? 0 : 1;
+            const Emitted& e = saves[i].emitted;
+            for (const std::uint32_t index : {e.pen, e.brush, e.font}) {
+                auto it = savedSelections.find(index);
+                if (--it->second == 0)
+                    savedSelections.erase(it);
+            }
+        }
         saves.resize(saves.size() - count);
         return true;
     }
@@ -394,9 +434,13 @@ struct EmfRecorder::State {
         };
         for (const QRect& r : pixels)
             rects.push_back(exclusive(r));
-        const U_RECTL bound = pixels.isEmpty() ? U_RECTL{0, 0, 0, 0} : exclusive(pixels.boundingRect());
-        PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound),
-                                      rects.empty() ? nullptr : rects.data());
+        // An empty region is a valid clip ("draw nothing"), but libUEMF
+        // builds no region data without rectangles: write one empty
+        // rectangle, off the page for readers that take edges as inclusive.
+        if (rects.empty())
+            rects.push_back(U_RECTL{-1, -1, -1, -1});
+        const U_RECTL bound = pixels.isEmpty() ? rects.front() : exclusive(pixels.boundingRect());
+        PU_RGNDATA data = rgndata_set(rgndataheader_set(std::uint32_t(rects.size()), bound), rects.data());
         if (!data) {
             failed = true;
             return false;
@@ -449,10 +493,16 @@ struct EmfRecorder::State {
     using Builder = char* (*)(U_RECTL, std::uint32_t, const U_POINTL*);
     using Builder16 = char* (*)(U_RECTL, std::uint32_t, const U_POINT16*);
 
-    bool writePoints(std::span<const Point> points, Builder16 build16, Builder build, bool pen, bool brush)
+    // from: where a -TO record's figure starts (the current position),
+    // which it covers too.
+    bool writePoints(std::span<const Point> points, Builder16 build16, Builder build, bool pen, bool brush,
+                     const Point* from = nullptr)
     {
         prepareDraw(pen, brush);
-        const Rect box = boundsOf(points);
+        Rect box = boundsOf(points);
+        if (from)
+            box = Rect{std::min(box.left, from->x), std::min(box.top, from->y), std::max(box.right, from->x),
+                       std::max(box.bottom, from->y)};
         const U_RECTL bound = rectl(box);
         bool ok;
         if (fits16(points)) {
@@ -533,7 +583,14 @@ struct EmfRecorder::State {
             append(deleteobject_set(&index, eht));
         }
         cache.clear();
-        append(U_EMREOF_set(0, nullptr, et));
+        // libUEMF puts the file's size in the end record's last field; the
+        // format wants the record's own size there.
+        char* eof = U_EMREOF_set(0, nullptr, et);
+        if (eof) {
+            const std::uint32_t size = reinterpret_cast<const U_EMR*>(eof)->nSize;
+            std::memcpy(eof + size - sizeof size, &size, sizeof size);
+        }
+        append(eof);
         if (failed)
             return false;
 
@@ -554,8 +611,15 @@ struct EmfRecorder::State {
             };
             header->rclFrame = U_RECTL{toFrameX(b.left), toFrameY(b.top), toFrameX(b.right), toFrameY(b.bottom)};
         }
+        // The reference device's size to the micrometre, not whole
+        // millimetres times 1000.
+        header->szlMicrometers = sizel_set(micrometres(reference.widthPx, reference.dpiX),
+                                           micrometres(reference.heightPx, reference.dpiY));
         if (emf_finish(et, eht) != 0)
             failed = true;
+        // The handle table: index 0 stands for the file itself, then every
+        // index an object had (libUEMF counts one more, even on an empty page).
+        header->nHandles = std::uint16_t(std::min<std::uint32_t>(highestIndex + 1, UINT16_MAX));
         return !failed;
     }
 
@@ -794,23 +858,25 @@ std::int32_t EmfRecorder::saveDC()
 {
     if (!d->live() || !d->pushSave(false))
         return 0;
-    return std::int32_t(std::count_if(d->saves.begin(), d->saves.end(), [](const SaveEntry& s) { return !s.internal; }));
+    return std::int32_t(std::min<std::size_t>(d->userSaves, INT32_MAX));
 }
 
 bool EmfRecorder::restoreDC(std::int32_t level)
 {
     if (!d->live())
         return false;
-    std::vector<std::size_t> userEntries;
-    for (std::size_t i = 0; i < d->saves.size(); ++i) {
-        if (!d->saves[i].internal)
-            userEntries.push_back(i);
-    }
-    const std::int64_t userCount = std::int64_t(userEntries.size());
+    const std::int64_t userCount = std::int64_t(d->userSaves);
     const std::int64_t target = level > 0 ? level : userCount + level + 1;
     if (level == 0 || target < 1 || target > userCount)
         return false;
-    const std::size_t entry = userEntries[std::size_t(target - 1)];
+    // The entry of save level target, found from the top: restores mostly
+    // go back a level or two.
+    std::size_t entry = d->saves.size();
+    for (std::int64_t userLevel = userCount + 1; userLevel > target;) {
+        --entry;
+        if (!d->saves[entry].internal)
+            --userLevel;
+    }
     const Logical restored = d->saves[entry].logical;
     if (!d->popSaves(d->saves.size() - entry))
         return false;
@@ -899,11 +965,27 @@ bool EmfRecorder::polyline(std::span<const Point> points)
     return d->writePoints(points, U_EMRPOLYLINE16_set, U_EMRPOLYLINE_set, true, false);
 }
 
+bool EmfRecorder::polylineTo(std::span<const Point> points)
+{
+    if (!d->live() || points.empty())
+        return false;
+    const Point from = d->position;
+    return d->writePoints(points, U_EMRPOLYLINETO16_set, U_EMRPOLYLINETO_set, true, false, &from);
+}
+
 bool EmfRecorder::polyBezier(std::span<const Point> points)
 {
     if (!d->live() || points.size() < 4 || (points.size() - 1) % 3 != 0)
         return false;
     return d->writePoints(points, U_EMRPOLYBEZIER16_set, U_EMRPOLYBEZIER_set, true, false);
+}
+
+bool EmfRecorder::polyBezierTo(std::span<const Point> points)
+{
+    if (!d->live() || points.empty() || points.size() % 3 != 0)
+        return false;
+    const Point from = d->position;
+    return d->writePoints(points, U_EMRPOLYBEZIERTO16_set, U_EMRPOLYBEZIERTO_set, true, false, &from);
 }
 
 bool EmfRecorder::polygon(std::span<const Point> points)
@@ -979,7 +1061,7 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
     const std::int64_t width = totalAdvance(dx);
 
     // The text's cells, turned by the escapement about the origin.
-    const double angle = logFont.escapement * std::numbers::pi / 1800.0;
+    const double angle = normalisedAngle(logFont.escapement) * std::numbers::pi / 1800.0;
     const double c = std::cos(angle), s = std::sin(angle);
     const double corners[4][2] = {{0, 0}, {double(width), 0}, {0, double(font->height())},
                                   {double(width), double(font->height())}};
@@ -1030,6 +1112,28 @@ std::int32_t EmfRecorder::drawText(std::u16string_view text, const Rect& box, st
     if (!d->live())
         return 0;
     return drawLaidOutText(*this, d->logical.selection.fontValue, text, box, format);
+}
+
+// ---- images ---------------------------------------------------------------------------
+
+bool EmfRecorder::stretchImage(const Rect& dest, const ImagePixels& image)
+{
+    if (!d->live())
+        return false;
+    Dib dib = encodeDib(image);
+    if (dib.info.empty())
+        return false;
+    PU_BITMAPINFO info = reinterpret_cast<PU_BITMAPINFO>(dib.info.data());
+    const Rect drawn = inclusive(dest);
+    const bool ok = d->append(U_EMRSTRETCHDIBITS_set(rectl(drawn), point32_set(dest.left, dest.top),
+                                                     point32_set(clamp32(std::int64_t(dest.right) - dest.left),
+                                                                 clamp32(std::int64_t(dest.bottom) - dest.top)),
+                                                     point32_set(0, 0), point32_set(image.width, image.height),
+                                                     U_DIB_RGB_COLORS, U_SRCCOPY, info, std::uint32_t(dib.bits.size()),
+                                                     reinterpret_cast<char*>(dib.bits.data())));
+    if (ok)
+        d->addBounds(drawn);
+    return ok;
 }
 
 } // namespace meta

@@ -55,6 +55,32 @@ std::u16string_view faceOf(const LogFont& lf)
     return face;
 }
 
+QFont qtFont(const QString& family, QFont::Weight weight, bool italic)
+{
+    QFont font;
+    if (!family.isEmpty())
+        font.setFamily(family);
+    font.setWeight(weight);
+    font.setItalic(italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPixelSize(kProbeSize);
+    return font;
+}
+
+// The glyph for c in font, 0 when the font lacks it.
+quint32 glyphIndex(const QRawFont& font, char32_t c)
+{
+    if (!font.isValid())
+        return 0;
+    const char32_t ucs4[1] = {c};
+    const QString s = QString::fromUcs4(ucs4, 1);
+    int count = 1;
+    quint32 glyphs[2] = {0, 0};
+    if (!font.glyphIndexesForChars(s.constData(), int(s.size()), glyphs, &count) || count < 1)
+        return 0;
+    return glyphs[0];
+}
+
 } // namespace
 
 std::shared_ptr<const GdiFont> GdiFont::get(const LogFont& lf)
@@ -78,16 +104,11 @@ GdiFont::GdiFont(const LogFont& lf)
         return;
     platform::installFontAliases();
     const std::u16string_view face = faceOf(lf);
-    QFont qfont;
-    if (!face.empty())
-        qfont.setFamily(QString::fromUtf16(face.data(), qsizetype(face.size())));
-    const int weight = lf.weight <= 0 ? 400 : std::clamp(lf.weight, 1, 1000);
-    qfont.setWeight(QFont::Weight(weight));
-    qfont.setItalic(lf.italic != 0);
-    qfont.setHintingPreference(QFont::PreferNoHinting);
-    qfont.setPixelSize(kProbeSize);
+    face_ = QString::fromUtf16(face.data(), qsizetype(face.size()));
+    weight_ = QFont::Weight(lf.weight <= 0 ? 400 : std::clamp(lf.weight, 1, 1000));
+    italic_ = lf.italic != 0;
 
-    QRawFont raw = QRawFont::fromFont(qfont);
+    QRawFont raw = QRawFont::fromFont(qtFont(face_, weight_, italic_));
     if (!raw.isValid())
         return;
 
@@ -99,47 +120,51 @@ GdiFont::GdiFont(const LogFont& lf)
         const qreal cell = raw.ascent() + raw.descent();
         em = cell > 0 ? qreal(height) * kProbeSize / cell : qreal(height);
     }
-    em = std::clamp(em, qreal(1), kMaxEmSize);
-    raw.setPixelSize(em);
+    em_ = std::clamp(em, qreal(1), kMaxEmSize);
+    raw.setPixelSize(em_);
     raw_ = raw;
 
     ascent_ = roundToInt(raw_.ascent());
     descent_ = roundToInt(raw_.descent());
-    internalLeading_ = std::max(0, ascent_ + descent_ - roundToInt(em));
+    internalLeading_ = std::max(0, ascent_ + descent_ - roundToInt(em_));
     externalLeading_ = std::max(0, roundToInt(raw_.leading()));
 }
 
-quint32 GdiFont::glyphOf(char32_t c) const
+const GdiFont::Glyph& GdiFont::glyphOf(char32_t c) const
 {
     auto it = glyphCache_.find(c);
     if (it != glyphCache_.end())
-        return it->second.first;
-    advanceOf(c);
-    return glyphCache_.at(c).first;
-}
+        return it->second;
 
-std::int32_t GdiFont::advanceOf(char32_t c) const
-{
-    auto it = glyphCache_.find(c);
-    if (it != glyphCache_.end())
-        return it->second.second;
-
-    quint32 glyph = 0;
-    std::int32_t advance = 0;
-    if (raw_.isValid()) {
-        const char32_t ucs4[1] = {c};
-        const QString s = QString::fromUcs4(ucs4, 1);
-        int count = 1;
-        quint32 glyphs[2] = {0, 0};
-        if (raw_.glyphIndexesForChars(s.constData(), int(s.size()), glyphs, &count) && count >= 1) {
-            glyph = glyphs[0];
-            QPointF adv;
-            if (raw_.advancesForGlyphIndexes(&glyph, &adv, 1, QRawFont::UseDesignMetrics))
-                advance = roundToInt(adv.x());
+    Glyph glyph{0, glyphIndex(raw_, c), 0};
+    // Control characters are not drawn in any font: no fallback for them.
+    if (glyph.index == 0 && c >= 0x20 && raw_.isValid()) {
+        if (const std::size_t font = fallbackFor(c)) {
+            glyph.font = font;
+            glyph.index = glyphIndex(fallbacks_[font - 1].second, c);
         }
     }
-    glyphCache_.emplace(c, std::make_pair(glyph, advance));
-    return advance;
+    const QRawFont& font = glyph.font == 0 ? raw_ : fallbacks_[glyph.font - 1].second;
+    QPointF advance;
+    if (font.isValid() && font.advancesForGlyphIndexes(&glyph.index, &advance, 1, QRawFont::UseDesignMetrics))
+        glyph.advance = roundToInt(advance.x());
+    return glyphCache_.emplace(c, glyph).first->second;
+}
+
+std::size_t GdiFont::fallbackFor(char32_t c) const
+{
+    const QString family = platform::fallbackFamily(face_, c);
+    if (family.isEmpty())
+        return 0;
+    for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
+        if (fallbacks_[i].first == family)
+            return glyphIndex(fallbacks_[i].second, c) != 0 ? i + 1 : 0;
+    }
+    QRawFont raw = QRawFont::fromFont(qtFont(family, weight_, italic_));
+    if (raw.isValid())
+        raw.setPixelSize(em_);
+    fallbacks_.emplace_back(family, raw);
+    return glyphIndex(raw, c) != 0 ? fallbacks_.size() : 0;
 }
 
 namespace {
@@ -165,7 +190,7 @@ void GdiFont::advances(std::u16string_view text, std::vector<std::int32_t>& out)
 {
     out.reserve(out.size() + text.size());
     forEachCodePoint(text, [&](char32_t c, bool pair) {
-        out.push_back(advanceOf(c));
+        out.push_back(glyphOf(c).advance);
         if (pair)
             out.push_back(0);
     });
@@ -180,22 +205,32 @@ std::vector<std::int32_t> GdiFont::drawnAdvances(std::u16string_view text,
     return dx;
 }
 
-void GdiFont::placeGlyphs(std::u16string_view text, std::span<const std::int32_t> advances,
-                          std::vector<quint32>& glyphs, std::vector<QPointF>& positions) const
+std::vector<PlacedGlyphs> GdiFont::placeGlyphs(std::u16string_view text,
+                                               std::span<const std::int32_t> advances) const
 {
+    std::vector<PlacedGlyphs> groups;
+    std::vector<std::size_t> groupOfFont; // by Glyph::font; npos: no group yet
     std::size_t unit = 0;
     std::int64_t x = 0;
     auto advanceAt = [&](std::size_t i) { return i < advances.size() ? advances[i] : 0; };
     forEachCodePoint(text, [&](char32_t c, bool pair) {
-        const quint32 glyph = glyphOf(c);
-        if (glyph != 0) {
-            glyphs.push_back(glyph);
-            positions.emplace_back(qreal(x), 0.0);
+        const Glyph& glyph = glyphOf(c);
+        if (glyph.index != 0) {
+            if (groupOfFont.size() <= glyph.font)
+                groupOfFont.resize(glyph.font + 1, std::size_t(-1));
+            std::size_t& group = groupOfFont[glyph.font];
+            if (group == std::size_t(-1)) {
+                group = groups.size();
+                groups.push_back({glyph.font == 0 ? raw_ : fallbacks_[glyph.font - 1].second, {}, {}});
+            }
+            groups[group].glyphs.push_back(glyph.index);
+            groups[group].positions.emplace_back(qreal(x), 0.0);
         }
         x += advanceAt(unit++);
         if (pair)
             x += advanceAt(unit++);
     });
+    return groups;
 }
 
 std::int64_t totalAdvance(std::span<const std::int32_t> advances)

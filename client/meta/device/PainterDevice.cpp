@@ -134,6 +134,13 @@ TextScale textScale(const QTransform& transform, double em)
     return TextScale::Glyphs;
 }
 
+// Appends cubic segments of three points each to path.
+void addCubics(QPainterPath& path, std::span<const Point> points)
+{
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+        path.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
+}
+
 // Underline and strike-out run the whole advance of the text, in the
 // font's own line thickness.
 QPainterPath decorations(const GdiFont& font, const LogFont& logFont, double width)
@@ -154,13 +161,15 @@ void drawDecorations(QPainter& painter, const GdiFont& font, const LogFont& logF
         painter.fillPath(decorations(font, logFont, width), color);
 }
 
-void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont, const std::vector<quint32>& glyphs,
-                  const std::vector<QPointF>& positions, double width, const QColor& color)
+void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont,
+                  const std::vector<PlacedGlyphs>& placed, double width, const QColor& color)
 {
-    const QRawFont& raw = font.rawFont();
     QPainterPath outlines = decorations(font, logFont, width);
-    for (std::size_t i = 0; i < glyphs.size(); ++i)
-        outlines.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + QPointF(0, font.ascent())));
+    for (const PlacedGlyphs& group : placed) {
+        for (std::size_t i = 0; i < group.glyphs.size(); ++i)
+            outlines.addPath(group.font.pathForGlyph(group.glyphs[i])
+                                 .translated(group.positions[i] + QPointF(0, font.ascent())));
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(outlines, color);
 }
@@ -178,6 +187,17 @@ struct PainterDevice::State {
     QPainterPath path;
     bool inPath = false;
     bool pathReady = false;
+    bool figureOpen = false; // lineTo and the -To calls continue it
+
+    // Inside a path: the figure the current position continues, begun there
+    // when none is open (after beginPath, moveTo, closeFigure or a shape).
+    void continueFigure()
+    {
+        if (!figureOpen) {
+            path.moveTo(toQPoint(dc.position));
+            figureOpen = true;
+        }
+    }
 
     explicit State(QPainter& p) : painter(p)
     {
@@ -336,6 +356,7 @@ struct PainterDevice::State {
     {
         if (inPath) {
             path.addPath(shape);
+            figureOpen = false;
             return true;
         }
         return paint(true, true, [&] {
@@ -374,6 +395,7 @@ struct PainterDevice::State {
         if (closing == 0) {
             if (inPath) {
                 path.addPath(shape);
+                figureOpen = false;
                 return true;
             }
             return paint(true, false, [&] { painter.drawPath(shape); });
@@ -568,6 +590,7 @@ bool PainterDevice::beginPath()
     d->path = QPainterPath();
     d->inPath = true;
     d->pathReady = false;
+    d->figureOpen = false;
     return true;
 }
 
@@ -593,6 +616,7 @@ bool PainterDevice::closeFigure()
     if (!d->inPath)
         return false;
     d->path.closeSubpath();
+    d->figureOpen = false;
     return true;
 }
 
@@ -616,21 +640,14 @@ bool PainterDevice::strokeAndFillPath()
 bool PainterDevice::moveTo(Point p)
 {
     d->dc.position = p;
-    if (d->inPath)
-        d->path.moveTo(toQPoint(p));
+    d->figureOpen = false;
     return true;
 }
 
 bool PainterDevice::lineTo(Point p)
 {
-    const Point from = std::exchange(d->dc.position, p);
-    if (d->inPath) {
-        if (d->path.elementCount() == 0)
-            d->path.moveTo(toQPoint(from));
-        d->path.lineTo(toQPoint(p));
-        return true;
-    }
-    return d->paint(true, false, [&] { d->painter.drawLine(toQPoint(from), toQPoint(p)); });
+    const Point to[1] = {p};
+    return polylineTo(to);
 }
 
 bool PainterDevice::polyline(std::span<const Point> points)
@@ -641,8 +658,25 @@ bool PainterDevice::polyline(std::span<const Point> points)
     const QPolygonF line = toQPolygon(points);
     if (d->inPath) {
         d->path.addPolygon(line);
+        d->figureOpen = true;
         return true;
     }
+    return d->paint(true, false, [&] { d->painter.drawPolyline(line); });
+}
+
+bool PainterDevice::polylineTo(std::span<const Point> points)
+{
+    if (points.empty())
+        return false;
+    if (d->inPath) {
+        d->continueFigure();
+        for (const Point& p : points)
+            d->path.lineTo(toQPoint(p));
+        d->dc.position = points.back();
+        return true;
+    }
+    QPolygonF line = toQPolygon(points);
+    line.prepend(toQPoint(std::exchange(d->dc.position, points.back())));
     return d->paint(true, false, [&] { d->painter.drawPolyline(line); });
 }
 
@@ -650,14 +684,30 @@ bool PainterDevice::polyBezier(std::span<const Point> points)
 {
     if (points.size() < 4 || (points.size() - 1) % 3 != 0)
         return false;
-    QPainterPath curve(toQPoint(points[0]));
-    for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-        curve.cubicTo(toQPoint(points[i]), toQPoint(points[i + 1]), toQPoint(points[i + 2]));
     d->dc.position = points.back();
     if (d->inPath) {
-        d->path.addPath(curve);
+        d->path.moveTo(toQPoint(points[0]));
+        addCubics(d->path, points.subspan(1));
+        d->figureOpen = true;
         return true;
     }
+    QPainterPath curve(toQPoint(points[0]));
+    addCubics(curve, points.subspan(1));
+    return d->paint(true, false, [&] { d->painter.drawPath(curve); });
+}
+
+bool PainterDevice::polyBezierTo(std::span<const Point> points)
+{
+    if (points.empty() || points.size() % 3 != 0)
+        return false;
+    if (d->inPath) {
+        d->continueFigure();
+        addCubics(d->path, points);
+        d->dc.position = points.back();
+        return true;
+    }
+    QPainterPath curve(toQPoint(std::exchange(d->dc.position, points.back())));
+    addCubics(curve, points);
     return d->paint(true, false, [&] { d->painter.drawPath(curve); });
 }
 
@@ -737,30 +787,28 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
             painter.fillRect(box, toQColor(d->dc.bkColor));
     }
     painter.translate(origin.x, origin.y);
-    painter.rotate(-logFont.escapement / 10.0);
+    painter.rotate(-normalisedAngle(logFont.escapement) / 10.0);
     if (d->dc.bkMode == OPAQUE)
         painter.fillRect(QRectF(0, 0, double(totalAdvance(dx)), font->height()), toQColor(d->dc.bkColor));
 
-    std::vector<quint32> glyphs;
-    std::vector<QPointF> positions;
-    font->placeGlyphs(text, dx, glyphs, positions);
+    const std::vector<PlacedGlyphs> placed = font->placeGlyphs(text, dx);
     const QColor color = toQColor(d->dc.textColor);
     switch (textScale(painter.combinedTransform(), font->rawFont().pixelSize())) {
     case TextScale::Invisible:
         break;
     case TextScale::Glyphs:
-        if (!glyphs.empty()) {
+        painter.setPen(color);
+        for (const PlacedGlyphs& group : placed) {
             QGlyphRun run;
-            run.setRawFont(font->rawFont());
-            run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
-            run.setPositions(QList<QPointF>(positions.begin(), positions.end()));
-            painter.setPen(color);
+            run.setRawFont(group.font);
+            run.setGlyphIndexes(QList<quint32>(group.glyphs.begin(), group.glyphs.end()));
+            run.setPositions(QList<QPointF>(group.positions.begin(), group.positions.end()));
             painter.drawGlyphRun(QPointF(0, font->ascent()), run);
         }
         drawDecorations(painter, *font, logFont, double(totalAdvance(dx)), color);
         break;
     case TextScale::Outlines:
-        drawOutlines(painter, *font, logFont, glyphs, positions, double(totalAdvance(dx)), color);
+        drawOutlines(painter, *font, logFont, placed, double(totalAdvance(dx)), color);
         break;
     }
     painter.restore();
@@ -770,6 +818,29 @@ bool PainterDevice::extTextOut(Point origin, std::u16string_view text, std::uint
 std::int32_t PainterDevice::drawText(std::u16string_view text, const Rect& box, std::uint32_t format)
 {
     return drawLaidOutText(*this, d->dc.selection.fontValue, text, box, format);
+}
+
+// ---- images -----------------------------------------------------------------------
+
+bool PainterDevice::stretchImage(const Rect& dest, const ImagePixels& image)
+{
+    if (!image.valid())
+        return false;
+    if (dest.right == dest.left || dest.bottom == dest.top)
+        return true;
+    const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                         qsizetype(image.width) * 4, QImage::Format_RGB32);
+    // Source pixels onto the destination box; a negative size mirrors, as
+    // StretchBlt does. Without smoothing, each pixel is copied unchanged.
+    const QTransform place(double(dest.right) - dest.left, 0, 0, double(dest.bottom) - dest.top, dest.left,
+                           dest.top);
+    QPainter& painter = d->painter;
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setWorldTransform(QTransform::fromScale(1.0 / image.width, 1.0 / image.height) * place
+                              * painter.worldTransform());
+    painter.drawImage(QPointF(0, 0), picture);
+    d->applyTransform();
+    return true;
 }
 
 } // namespace meta

@@ -70,7 +70,9 @@ public:
     bool moveTo(Point p) override;
     bool lineTo(Point p) override;
     bool polyline(std::span<const Point> points) override;
+    bool polylineTo(std::span<const Point> points) override;
     bool polyBezier(std::span<const Point> points) override;
+    bool polyBezierTo(std::span<const Point> points) override;
     bool arc(const Rect& box, Point start, Point end) override;
     bool polygon(std::span<const Point> points) override;
     bool rectangle(const Rect& box) override;
@@ -81,6 +83,7 @@ public:
     bool extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
                     std::span<const std::int32_t> advances) override;
     std::int32_t drawText(std::u16string_view text, const Rect& box, std::uint32_t format) override;
+    bool stretchImage(const Rect& dest, const ImagePixels& image) override;
 
 private:
     struct State;

@@ -208,7 +208,7 @@ AlignedText alignText(std::uint32_t align, Point reference, Point position, cons
         oy = -font->ascent();
     else if (align & TA_BOTTOM)
         oy = -font->height();
-    const double angle = logFont.escapement * std::numbers::pi / 1800.0;
+    const double angle = normalisedAngle(logFont.escapement) * std::numbers::pi / 1800.0;
     const double c = std::cos(angle), s = std::sin(angle);
     auto at = [&](double along, double down) {
         return Point{std::int32_t(std::clamp<double>(std::round(start.x + along * c + down * s), INT32_MIN, INT32_MAX)),

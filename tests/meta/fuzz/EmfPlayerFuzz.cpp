@@ -8,32 +8,16 @@
 #include "meta/device/EmfPlayer.hpp"
 #include "meta/device/EmfRecorder.hpp"
 #include "meta/device/WmfPlayer.hpp"
+#include "tests/fuzz/FuzzApplication.hpp"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void ensureApplication()
-{
-    if (QGuiApplication::instance())
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "emf_player_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ensureApplication();
+    ensureGuiApplication();
     const std::span<const std::uint8_t> bytes(data, size);
     meta::dumpEmf(bytes);
 

@@ -25,10 +25,18 @@ const FALLBACK = new Map([
 ]);
 
 // Readings the delivered tables must show whatever the sources say: 行 alone
-// is read háng, so that its xíng words are carried by the phrase table.
+// is read háng, so that its xíng words are carried by the phrase table; 不
+// alone is read bú, so that no sandhi phrase 不X (bú…), which sorts before
+// every A-not-A question X不X, is needed for a fourth-tone X and takes 不 out
+// of 是不是 or 对不对.
 const OVERRIDES = new Map([
   ['行', 'háng'],
+  ['不', 'bú'],
 ]);
+
+// Characters whose reading the tuning text may not change: the rows the
+// tables are known by.
+const FIXED_CHARACTERS = new Set([...'吖爱的女行咗不']);
 
 function goPinyinReadings(path) {
   let text;
@@ -89,4 +97,4 @@ function characterReadings() {
   return chars;
 }
 
-module.exports = { characterReadings };
+module.exports = { characterReadings, FIXED_CHARACTERS };

@@ -1,16 +1,21 @@
 'use strict';
-// Texts the phrase selection is tuned on and judged by, labelled with the
-// reference converter (pinyin-pro) one line at a time.
+// Texts the phrase selection is tuned on and judged by, labelled one line at
+// a time with the word list's readings (labels.js).
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { pinyin } = require('pinyin-pro');
+const { labelLine } = require('./labels');
 const { filteredCharacters } = require('./filter');
 const { random32 } = require('./random');
 
 const FORTUNES = ['chinese', 'tang300', 'song100'].map((f) => `/usr/share/games/fortunes/${f}`);
 const MANPAGES = '/usr/share/man/zh_CN';
 const FAQ = '/usr/share/doc/debian/FAQ/debian-faq.zh-cn.txt.gz';
+// Everyday prose written for the project (narrative, dialogue, school texts),
+// repeated so that the junctions between common words weigh as they do in
+// such text: 每天都 is 天 dōu more often than the place name 天都.
+const PROSE = path.join(__dirname, '..', 'data', 'everyday-tuning.txt');
+const PROSE_WEIGHT = 20;
 
 function readText(file) {
   try {
@@ -105,20 +110,22 @@ class Syllables {
 
 // Labels each character of the table range in each line with the reference
 // reading's syllable id (-1 where the reference has none). Returns one
-// Int32Array per line, indexed like the line.
-function labelLines(lines, syllables) {
+// Int32Array per line, indexed like the line. When `alone` is given, it
+// counts for each character code the labels it got where it stood alone, a
+// word of its own.
+function labelLines(lines, syllables, alone = null) {
   return lines.map((line) => {
-    const labels = new Int32Array(line.length).fill(-1);
-    let pos = 0;
-    for (const item of pinyin(line, { type: 'all' })) {
-      const c = item.origin.charCodeAt(0);
-      if (item.isZh && item.pinyin && item.origin.length === 1 && c >= 0x4e00 && c <= 0x9fa5) {
-        labels[pos] = syllables.id(item.pinyin);
-      }
-      pos += item.origin.length;
+    const { syls, alone: single } = labelLine(line);
+    const ids = Int32Array.from(syls, (syl) => (syl === null ? -1 : syllables.id(syl)));
+    if (alone) {
+      ids.forEach((id, i) => {
+        if (id < 0 || !single[i]) return;
+        const code = line.charCodeAt(i);
+        if (!alone.has(code)) alone.set(code, new Map());
+        alone.get(code).set(id, (alone.get(code).get(id) ?? 0) + 1);
+      });
     }
-    if (pos !== line.length) throw new Error(`labelling lost track in line: ${line.slice(0, 40)}`);
-    return labels;
+    return ids;
   });
 }
 
@@ -139,18 +146,27 @@ function filteredCorpus(lines, lineLabels) {
   return { text: kept.join(''), labels: Int32Array.from(labels) };
 }
 
-function tuningLines(words, sampledChars, coverage) {
+const hasHanzi = (line) => /[\u4e00-\u9fa5]/.test(line);
+
+// The tuning text in two parts: the Debian texts, the everyday prose and the
+// sampled sentences first, then, once the defaults are known, the coverage
+// lines of the phrases that read differently from them.
+function tuningLines(words, sampledChars) {
   const lines = [];
   for (const file of FORTUNES) lines.push(...readText(file).split('\n'));
   for (const file of filesUnder(MANPAGES)) lines.push(...readText(file).split('\n'));
+  const prose = readText(PROSE).split('\n');
+  for (let i = 0; i < PROSE_WEIGHT; i++) lines.push(...prose);
   const sampler = wordSampler(words, 0x4d617276);
   lines.push(...sampledText(sampler, sampledChars));
-  lines.push(...coverageText(sampler, coverage));
-  return lines.filter((l) => /[\u4e00-\u9fa5]/.test(l));
+  return {
+    lines: lines.filter(hasHanzi),
+    coverage: (phrases) => coverageText(sampler, phrases).filter(hasHanzi),
+  };
 }
 
 function heldOutLines() {
-  return readText(FAQ).split('\n').map((l) => l.replace(/\s+$/, '')).filter((l) => /[\u4e00-\u9fa5]/.test(l));
+  return readText(FAQ).split('\n').map((l) => l.replace(/\s+$/, '')).filter(hasHanzi);
 }
 
 module.exports = { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines };

@@ -1,0 +1,128 @@
+#pragma once
+// prForm1, the print preview: one page of a practice sheet at a time on a
+// white sheet of paper, at full or half size, with scroll bars, page
+// navigation, the two print commands and the about box. Closing it deletes
+// the sheet's page files and its report file.
+//
+// Controls keep their names as object names; the members of the button array
+// Command1 are Command1_0 to Command1_7. Places and sizes are twips.
+
+#include <client/meta/PreviewHook.hpp>
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace meta {
+class MessageSink;
+}
+
+namespace platform {
+class Printer;
+}
+
+namespace report {
+
+class PageImage;
+class WindowSkin;
+
+class prForm1 final : public QDialog, public meta::PreviewHook {
+    Q_OBJECT
+public:
+    /// Indexes of the button array Command1.
+    enum Command {
+        FullSize = 0,   ///< "放大"
+        HalfSize = 1,   ///< "缩小"
+        PrintPage = 2,  ///< "打印当前页"
+        About = 3,      ///< "关于"
+        Previous = 4,   ///< "上一页"
+        Next = 5,       ///< "下一页"
+        GoTo = 6,       ///< "跳转"
+        PrintAll = 7,   ///< "打印全部页"
+    };
+
+    /// The window prints on printer and, when it closes, deletes the page
+    /// files and the report file of programFolder. Messages (where a PDF went,
+    /// a printer that failed) go to messages; the about box takes skin (may be
+    /// null). All three must outlive the window.
+    prForm1(platform::Printer& printer, const QString& programFolder, meta::MessageSink& messages,
+            const WindowSkin* skin, QWidget* parent = nullptr);
+    ~prForm1() override;
+
+    /// Preview(h): opens the pages beside lastPageFile and shows the window
+    /// maximised and modal until it is closed.
+    void showPages(std::int32_t pageCount, const QString& lastPageFile) override;
+    void setPagePicture(std::shared_ptr<const meta::PagePicture> picture) override;
+
+    /// Everything showPages does before the window is shown: page 1 of
+    /// pageCount at full size, the page box, the buttons.
+    void openPages(std::int32_t pageCount, const QString& lastPageFile);
+
+    /// The click handler of the button array.
+    void Command1_Click(int index);
+
+    std::int32_t PageCount() const { return PageCount_; }
+    QString CurrentPageFile() const { return CurrentPageFile_; }
+    PageImage* Image1() const { return image1_; }
+
+    /// Closing, any way: deletes t0.emf to t<PageCount>.emf and test9.epr in
+    /// the program's folder where they exist.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    void Form_Load();
+    void Form_Unload();
+    void changePage(Command command);
+    void loadPicture(const QString& path);
+    void fullSize();
+    void halfSize();
+    void centreImage();
+    void moveSheet(const QPointF& topLeft);
+    void placeSheet();
+    void print(Command command);
+    void reportPrinting(bool started);
+    void HScroll1_Change(int value);
+    void VScroll1_Change(int value);
+
+    platform::Printer& printer_;
+    const QString programFolder_;
+    meta::MessageSink& messages_;
+    const WindowSkin* skin_;
+
+    std::int32_t PageCount_ = 0;
+    QString CurrentPageFile_;
+    int HomeTop = 0;
+    int HomeLeft = 0;
+    // The sheet (Shape1) and the page (Image1), twips from the window's corner.
+    QRectF sheet_;
+    QRectF image_;
+    bool opened_ = false;
+    bool printing_ = false;
+
+    QWidget* Picture1 = nullptr;
+    std::array<QPushButton*, 8> Command1{};
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QWidget* Shape1 = nullptr;
+    PageImage* image1_ = nullptr;
+};
+
+/// The preview window's caption.
+QString previewCaption();
+
+}  // namespace report

@@ -1,0 +1,124 @@
+#include "Loader.hpp"
+
+#include "Logging.hpp"
+#include "RemoteFile.hpp"
+#include "Update.hpp"
+
+#include <platform/LaunchToken.hpp>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace launcher::MdlLoader {
+
+namespace {
+
+const QString kPageFileName = QStringLiteral("kelvaro.txt");
+const QString kSeparator = QStringLiteral("$:");
+const QString kClientFileName = QStringLiteral("CLIENT.EXE");
+// A web page that carries the marked address once; anything larger is not one.
+constexpr qint64 kMaxPageBytes = 4 << 20;
+
+// Replaces the page file with the page, or leaves it as it was when the page
+// cannot be had in full.
+void downloadPage(const QByteArray& url, const QString& pagePath, const HttpLimits& limits)
+{
+    QSaveFile file(pagePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCDebug(lcLauncher) << "cannot write" << pagePath << file.errorString();
+        return;
+    }
+    const BodyRules rules { kMaxPageBytes, false, limits.total };
+    const bool fetched = fetchBody({ url, {} }, limits, rules,
+                                   [&file](QByteArrayView piece) {
+                                       return file.write(piece.data(), piece.size()) == piece.size();
+                                   });
+    if (!fetched) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+// The page file's text, read as GBK; the file is deleted. Nothing when there
+// is no page file or it cannot be read.
+std::optional<QString> takePage(const QString& pagePath)
+{
+    const QFileInfo info(pagePath);
+    if (!info.isFile() || info.isSymLink()) {
+        return std::nullopt;
+    }
+    QFile file(pagePath);
+    const bool readable = file.open(QIODevice::ReadOnly) && file.size() <= kMaxPageBytes;
+    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    file.close();
+    if (!QFile::remove(pagePath)) {
+        qCDebug(lcLauncher) << "cannot delete" << pagePath;
+    }
+    if (!readable) {
+        return std::nullopt;
+    }
+    QStringDecoder gbk("GBK");
+    return gbk.decode(bytes);
+}
+
+void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Session& session,
+                    platform::MessageHost& messages)
+{
+    if (settings.pageFolder.isEmpty() || settings.announcementUrl.isEmpty()) {
+        return;
+    }
+    const QString pagePath = settings.pageFolder + QLatin1Char('/') + kPageFileName;
+    downloadPage(settings.announcementUrl, pagePath, session.limits);
+    const std::optional<QString> page = takePage(pagePath);
+    if (!page) {
+        return;
+    }
+    const std::optional<QString> folder = downloadFolder(*page);
+    if (!folder) {
+        qCDebug(lcLauncher) << "the announcement page names no download folder";
+        return;
+    }
+    const QString address = *folder + kClientFileName;
+    const platform::FileTime localTime = GetLocalFileTime(localPath);
+    const platform::FileTime remoteTime = GetRemoteFileTime(address, session);
+    qCDebug(lcLauncher) << "local time" << localTime << "remote time" << remoteTime << "of" << address;
+    if (localTime >= remoteTime) {
+        return;
+    }
+    const bool upgrade = !IsProcessRunning(kClientFileName)
+        && messages.askYesNo(nullptr, QString::fromUtf16(kPromptTitle), QString::fromUtf16(kPrompt));
+    if (upgrade) {
+        session.progress.load().showCentred();
+        DownloadUpdate(localPath, address, remoteTime, session);
+    }
+}
+
+} // namespace
+
+std::optional<QString> downloadFolder(const QString& page)
+{
+    const qsizetype first = page.indexOf(kSeparator);
+    if (first < 0) {
+        return std::nullopt;
+    }
+    const qsizetype start = first + kSeparator.size();
+    const qsizetype second = page.indexOf(kSeparator, start);
+    return second < 0 ? page.mid(start) : page.mid(start, second - start);
+}
+
+void Main(const LaunchSettings& settings, Session& session, platform::MessageHost& messages)
+{
+    const QString localPath = settings.applicationFolder + QLatin1Char('/') + kClientFileName;
+    checkForUpdate(settings, localPath, session, messages);
+    if (QFileInfo(localPath).isFile()
+        && !QProcess::startDetached(localPath, { QString::fromLatin1(platform::kLaunchToken) })) {
+        qCWarning(lcLauncher) << "cannot start" << localPath;
+    }
+    session.progress.unload();
+}
+
+} // namespace launcher::MdlLoader

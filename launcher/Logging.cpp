@@ -1,0 +1,3 @@
+#include "Logging.hpp"
+
+Q_LOGGING_CATEGORY(lcLauncher, "marvisten.launcher", QtInfoMsg)

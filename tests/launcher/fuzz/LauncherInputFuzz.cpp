@@ -1,0 +1,43 @@
+// Fuzz entry for what the launcher reads from the network: the bytes are taken
+// as an announcement page (GBK), as a Last-Modified value and as a redirect's
+// Location. Besides crashes and sanitizer reports, a download address that is
+// not plain http, or a redirect that leaves the host or http(s), is a finding.
+
+#include <Http.hpp>
+#include <Loader.hpp>
+#include <RemoteFile.hpp>
+
+#include <QStringDecoder>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArrayView bytes(data, qsizetype(size));
+
+    QStringDecoder gbk("GBK");
+    const QString page = gbk.decode(bytes);
+    if (const std::optional<QString> folder = launcher::MdlLoader::downloadFolder(page)) {
+        const QString address = *folder + QStringLiteral("CLIENT.EXE");
+        if (const std::optional<QByteArray> url = launcher::MdlLoader::downloadUrl(address)) {
+            const QByteArray host = launcher::MdlLoader::GetHostPart(address).toLatin1();
+            if (!url->startsWith("http://" + host + '/') || url->contains(' ') || url->contains('\n')) {
+                std::abort();
+            }
+        }
+    }
+
+    if (const auto fields = launcher::MdlLoader::parseLastModified(bytes)) {
+        (void)platform::fileTimeFromSystemTime(*fields);
+    }
+
+    const QByteArray location = bytes.toByteArray().replace('\0', ' ');
+    if (const std::optional<QByteArray> target
+        = launcher::redirectTarget("http://example.com/files/CLIENT.EXE", location, "example.com")) {
+        if (!target->startsWith("http://example.com") && !target->startsWith("https://example.com")) {
+            std::abort();
+        }
+    }
+    return 0;
+}
