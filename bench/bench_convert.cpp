@@ -1,13 +1,16 @@
-// Throughput of the conversion engine: loading and indexing the tables, and
-// converting ordinary prose of 10k, 100k and 1M characters in both layouts.
+// Throughput of the conversion engine: loading and indexing the tables,
+// converting ordinary prose of 10k, 100k and 1M characters in both layouts
+// whole, and streaming the 1M characters as marvisten-cli does.
 // The prose comes from bench/make-corpus (or the file named by MARVISTEN_CORPUS).
 
 #include "Converter.hpp"
 #include "LargeHeap.hpp"
+#include "StreamConverter.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -55,6 +58,38 @@ void Convert(benchmark::State& state)
 BENCHMARK(Convert)
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// What marvisten-cli does with the text: decoded from UTF-8 a piece at a
+// time, converted on every core, encoded and handed on in order (here
+// discarded). Wall-clock time, since the work is spread over threads.
+void Stream(benchmark::State& state)
+{
+    if (corpus().empty()) {
+        state.SkipWithError("no corpus: run bench/make-corpus first, or set MARVISTEN_CORPUS");
+        return;
+    }
+    static const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
+    static const std::string bytes = convert::utf16ToUtf8(corpus());
+    convert::ConvertOptions options;
+    options.layout = state.range(0) ? convert::Layout::PinyinAbove : convert::Layout::PinyinOnly;
+    std::size_t written = 0;
+    for (auto _ : state) {
+        std::size_t at = 0;
+        convert::convertStream(
+            convert::readyConverter(converter), options, convert::StreamSettings{},
+            [&](char* buffer, std::size_t size) {
+                const std::size_t n = std::min(size, bytes.size() - at);
+                std::memcpy(buffer, bytes.data() + at, n);
+                at += n;
+                return n;
+            },
+            [&](std::string_view piece) { written += piece.size(); });
+    }
+    benchmark::DoNotOptimize(written);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * corpus().size()));
+    state.SetLabel(state.range(0) ? "pinyin above characters" : "pinyin only");
+}
+BENCHMARK(Stream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,53 +1,86 @@
 #include "ConvertCommand.hpp"
 
-#include "Converter.hpp"
 #include "LargeHeap.hpp"
+#include "OutputFile.hpp"
+#include "StreamConverter.hpp"
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
+#include <getopt.h>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace cli {
 namespace {
 
+constexpr int kFileError = 1;
 constexpr int kUsageError = 2;
-constexpr int kInputError = 1;
+constexpr int kOutOfMemory = 3;
+constexpr int kTooLong = 4;
 constexpr int kMaxPerLine = 1000000;
 
 constexpr const char* kHelp =
     "Usage: marvisten-cli convert [OPTION]... [FILE]\n"
     "Converts Chinese text to pinyin exactly as the Marvisten window does, and\n"
     "writes the text the output pane would hold (CR LF line breaks).\n"
-    "Reads FILE, or standard input when FILE is missing or \"-\". The input is\n"
-    "read as UTF-8, or as GBK when it is not valid UTF-8.\n"
+    "Reads FILE, or standard input when FILE is missing or \"-\". As when the\n"
+    "window imports a file, line breaks (LF, CR or CR LF) become CR LF and NUL\n"
+    "bytes blanks. The text is converted a piece at a time on every core, so a\n"
+    "file of any size converts in little memory.\n"
     "\n"
-    "  --tone marks|none       pinyin with tone marks (拼音带声调, default) or\n"
-    "                          without (拼音无声调)\n"
-    "  --layout pinyin|above   pinyin only (只显示拼音, default) or pinyin above\n"
-    "                          the characters (上拼音下汉字)\n"
-    "  --per-line N            characters per line while the filter is on\n"
-    "                          (横列), 1 to 1000000, default 18\n"
-    "  --case first|upper|lower\n"
-    "                          first letter upper case (首字母大写, default), all\n"
-    "                          upper case (全部大写) or all lower case (全部小写)\n"
-    "  --filter on|off         convert Chinese characters only (是否只转汉字):\n"
-    "                          on (default) drops everything else, line breaks\n"
-    "                          included; off keeps the text and its lines\n"
-    "  --encoding utf8|gbk     encoding of the output, default utf8\n"
-    "  --help                  show this help and exit\n"
+    "  -t, --tone marks|none       pinyin with tone marks (拼音带声调, default) or\n"
+    "                              without (拼音无声调)\n"
+    "  -l, --layout pinyin|above   pinyin only (只显示拼音, default) or pinyin above\n"
+    "                              the characters (上拼音下汉字)\n"
+    "  -n, --per-line N            characters per line while the filter is on\n"
+    "                              (横列), 1 to 1000000, default 18\n"
+    "  -c, --case first|upper|lower\n"
+    "                              first letter upper case (首字母大写, default),\n"
+    "                              all upper case (全部大写) or all lower case\n"
+    "                              (全部小写)\n"
+    "  -f, --filter on|off         convert Chinese characters only (是否只转汉字):\n"
+    "                              on (default) drops everything else, line\n"
+    "                              breaks included; off keeps the text and its lines\n"
+    "  -e, --encoding utf8|gbk     encoding of the output, default utf8. GBK has no\n"
+    "                              upper-case toned vowels (Ǎ, Ǚ) nor emoji: each such\n"
+    "                              character becomes one \"?\", and a warning counts them\n"
+    "  -i, --input-encoding auto|utf8|gbk\n"
+    "                              encoding of the input. auto (default) decides on\n"
+    "                              the first 64 KiB after any leading ASCII, by which\n"
+    "                              of the two reads more like Chinese text: valid\n"
+    "                              UTF-8 alone does not decide it, since short GBK\n"
+    "                              texts can be valid UTF-8 too\n"
+    "  -o, --output FILE           write to FILE instead of standard output, through\n"
+    "                              a temporary file beside it that replaces FILE only\n"
+    "                              once all is written\n"
+    "  -h, --help                  show this help and exit\n"
+    "  -V, --version               show the version and exit\n"
+    "  --                          end of the options: FILE follows\n"
     "\n"
-    "Exit status: 0 on success, 1 when the input cannot be read or decoded,\n"
-    "2 for a wrong option.\n";
+    "Bytes that are neither UTF-8 nor GBK become U+FFFD (�), with a warning that\n"
+    "counts them. Warnings go to standard error and leave the exit status 0.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the text was converted\n"
+    "  1  the input could not be read or the output not written\n"
+    "  2  a wrong option or value\n"
+    "  3  out of memory\n"
+    "  4  the input is more than fits: a stretch of more than 64 Mi characters\n"
+    "     with no place to cut it, which --layout above needs for a line of the\n"
+    "     input (--filter off) or for text the dictionary knows nothing of\n"
+    "When a pipe on standard output closes early (as with head), the command ends\n"
+    "quietly, as other filters do (SIGPIPE; status 141 in the shell).\n";
 
 struct Options {
     convert::ConvertOptions convert;
-    bool gbkOutput = false;
+    convert::StreamSettings stream;
     std::optional<std::string> file;
+    std::string output;
 };
 
 int usageError(const std::string& message)
@@ -58,7 +91,7 @@ int usageError(const std::string& message)
 }
 
 template <typename T>
-bool pick(const std::string& value, std::initializer_list<std::pair<const char*, T>> choices, T& out)
+bool pick(std::string_view value, std::initializer_list<std::pair<const char*, T>> choices, T& out)
 {
     for (const auto& [name, choice] : choices) {
         if (value == name) {
@@ -69,161 +102,161 @@ bool pick(const std::string& value, std::initializer_list<std::pair<const char*,
     return false;
 }
 
-// Parses the arguments; returns an exit code when the command should stop.
-std::optional<int> parse(const std::vector<std::string>& args, Options& options)
+// The option's value taken into options; false when it is not one of its values.
+bool takeValue(int option, std::string_view value, Options& options)
 {
+    using convert::InputEncoding;
     using convert::LetterCase;
     using convert::Layout;
+    using convert::TextEncoding;
     using convert::Tone;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help") {
+    switch (option) {
+    case 't':
+        return pick(value, {{"marks", Tone::Marks}, {"none", Tone::None}}, options.convert.tone);
+    case 'l':
+        return pick(value, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}}, options.convert.layout);
+    case 'c':
+        return pick(value,
+                    {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
+                    options.convert.letterCase);
+    case 'f':
+        return pick(value, {{"on", true}, {"off", false}}, options.convert.hanziOnly);
+    case 'e':
+        return pick(value, {{"utf8", TextEncoding::Utf8}, {"gbk", TextEncoding::Gbk}}, options.stream.outputEncoding);
+    case 'i':
+        return pick(value, {{"auto", InputEncoding::Auto}, {"utf8", InputEncoding::Utf8}, {"gbk", InputEncoding::Gbk}},
+                    options.stream.inputEncoding);
+    case 'n': {
+        int n = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > kMaxPerLine)
+            return false;
+        options.convert.perLine = n;
+        return true;
+    }
+    case 'o':
+        options.output = value;
+        return !value.empty();
+    default:
+        return false;
+    }
+}
+
+// Parses the arguments as POSIX tools do (short options, grouped or with
+// their values attached, "--" ends the options, "-" names standard input),
+// with GNU long options; returns an exit code when the command should stop.
+std::optional<int> parse(const std::vector<std::string>& args, Options& options)
+{
+    static const option kLongOptions[] = {
+        {"tone", required_argument, nullptr, 't'},   {"layout", required_argument, nullptr, 'l'},
+        {"per-line", required_argument, nullptr, 'n'}, {"case", required_argument, nullptr, 'c'},
+        {"filter", required_argument, nullptr, 'f'}, {"encoding", required_argument, nullptr, 'e'},
+        {"input-encoding", required_argument, nullptr, 'i'}, {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back("marvisten-cli convert");
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
+    optind = 0;  // 0 starts getopt afresh
+    opterr = 0;  // our own messages
+    for (;;) {
+        const int option = getopt_long(argc, argv.data(), "+:t:l:n:c:f:e:i:o:hV", kLongOptions, nullptr);
+        if (option == -1)
+            break;
+        if (option == 'h') {
             std::cout << kHelp;
             return 0;
         }
-        if (arg.rfind("--", 0) != 0 || arg == "-") {
-            if (options.file)
-                return usageError("more than one input file: '" + arg + "'");
-            options.file = arg;
-            continue;
+        if (option == 'V') {
+            std::cout << "marvisten-cli " MARVISTEN_VERSION "\n";
+            return 0;
         }
-        std::string name = arg;
-        std::string value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        } else if (name == "--tone" || name == "--layout" || name == "--per-line" || name == "--case" ||
-                   name == "--filter" || name == "--encoding") {
-            if (i + 1 == args.size())
-                return usageError("option '" + name + "' needs a value");
-            value = args[++i];
-        } else {
-            return usageError("unknown option '" + arg + "'");
+        // The option as it was written, for messages: "-t" or "--tone".
+        const std::string written = argv[optind - 1];
+        const bool isLong = written.rfind("--", 0) == 0;
+        const std::string given = isLong ? written.substr(0, written.find('='))
+                                         : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
+        if (option == ':')
+            return usageError("option '" + given + "' needs a value");
+        if (option == '?') {
+            if (isLong && optopt != 0)
+                return usageError("option '" + given + "' takes no value");
+            return usageError("unknown option '" + given + "'");
         }
-        bool ok = false;
-        if (name == "--tone") {
-            ok = pick(value, {{"marks", Tone::Marks}, {"none", Tone::None}}, options.convert.tone);
-        } else if (name == "--layout") {
-            ok = pick(value, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}},
-                      options.convert.layout);
-        } else if (name == "--case") {
-            ok = pick(value,
-                      {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
-                      options.convert.letterCase);
-        } else if (name == "--filter") {
-            ok = pick(value, {{"on", true}, {"off", false}}, options.convert.hanziOnly);
-        } else if (name == "--encoding") {
-            ok = pick(value, {{"utf8", false}, {"gbk", true}}, options.gbkOutput);
-        } else if (name == "--per-line") {
-            int n = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-            ok = error == std::errc{} && end == value.data() + value.size() && n >= 1 && n <= kMaxPerLine;
-            if (ok)
-                options.convert.perLine = n;
-        } else {
-            return usageError("unknown option '" + name + "'");
-        }
-        if (!ok)
-            return usageError("invalid value '" + value + "' for option '" + name + "'");
+        if (!takeValue(option, optarg, options))
+            return usageError("invalid value '" + std::string(optarg) + "' for option '" + given + "'");
     }
+    if (optind < argc)
+        options.file = argv[optind++];
+    if (optind < argc)
+        return usageError("more than one input file: '" + std::string(argv[optind]) + "'");
     return std::nullopt;
 }
 
-std::optional<std::string> readInput(const std::optional<std::string>& file)
-{
-    const bool fromStdin = !file || *file == "-";
-    std::FILE* in = fromStdin ? stdin : std::fopen(file->c_str(), "rb");
-    if (!in) {
-        std::cerr << "marvisten-cli convert: cannot read '" << *file << "': " << std::strerror(errno) << "\n";
-        return std::nullopt;
-    }
-    std::string bytes;
-    std::size_t used = 0;
-    for (std::size_t got = 1; got > 0;) {
-        if (bytes.size() - used < (1 << 20))
-            bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 20));
-        got = std::fread(bytes.data() + used, 1, bytes.size() - used, in);
-        used += got;
-    }
-    const bool failed = std::ferror(in) != 0;
-    if (!fromStdin)
-        std::fclose(in);
-    if (failed) {
-        std::cerr << "marvisten-cli convert: cannot read " << (fromStdin ? "standard input" : "'" + *file + "'")
-                  << ": " << std::strerror(errno) << "\n";
-        return std::nullopt;
-    }
-    bytes.resize(used);
-    return bytes;
-}
-
-// The bytes of a text in the chosen output encoding. UTF-8 is written into a
-// buffer that is not zero-filled first, so only the bytes written are touched.
-class EncodedText {
+// Standard input, or a file, read as it comes.
+class InputFile {
 public:
-    EncodedText(std::u16string_view text, bool gbk)
+    explicit InputFile(const std::optional<std::string>& path)
+        : name_(path && *path != "-" ? "'" + *path + "'" : "standard input")
     {
-        if (gbk) {
-            gbk_ = convert::encodeGbk(text);
-            bytes_ = gbk_;
-        } else {
-            utf8_ = std::make_unique_for_overwrite<char[]>(3 * text.size());
-            bytes_ = std::string_view(utf8_.get(), convert::encodeUtf8(text, utf8_.get()));
+        if (path && *path != "-") {
+            fd_ = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                fail();
         }
     }
+    ~InputFile()
+    {
+        if (fd_ > 0)
+            close(fd_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
-    bool write() const { return std::fwrite(bytes_.data(), 1, bytes_.size(), stdout) == bytes_.size(); }
+    std::size_t read(char* buffer, std::size_t size)
+    {
+        std::size_t got = 0;
+        // Pipes give what they hold; a read is worth its call only when full.
+        while (got < size) {
+            const ssize_t n = ::read(fd_, buffer + got, size - got);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail();
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
 
 private:
-    std::string gbk_;
-    std::unique_ptr<char[]> utf8_;
-    std::string_view bytes_;
+    [[noreturn]] void fail() const { throw FileError("cannot read " + name_ + ": " + std::strerror(errno)); }
+
+    std::string name_;
+    int fd_ = 0;
 };
 
-// Writes the text in pieces, so that the encoded copy never has to exist whole.
-bool writeOutput(std::u16string_view text, bool gbk)
+void warn(const convert::StreamReport& report, const Options& options)
 {
-    constexpr std::size_t kChunk = 1 << 16;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = std::min(text.size(), pos + kChunk);
-        if (end < text.size() && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
-            ++end;  // keep a surrogate pair together
-        if (!EncodedText(text.substr(pos, end - pos), gbk).write())
-            return false;
-        pos = end;
-    }
-    return true;
-}
-
-// Converts on both cores: a text long enough is cut where its two parts
-// convert independently (see Converter::splitPoint), and the second part is
-// converted and encoded beside the first. nullopt when the options or the
-// text allow no such cut; else whether all was written.
-std::optional<bool> convertInTwo(const convert::Converter& converter, convert::WideString& input,
-                                 const convert::ConvertOptions& options, bool gbk)
-{
-    constexpr std::size_t kWorthSplitting = 200'000;
-    if (!options.hanziOnly || input.size() < kWorthSplitting)
-        return std::nullopt;
-    const convert::WideString filtered = convert::applyHanziFilter(input);
-    const auto cut = converter.splitPoint(filtered, options.perLine);
-    if (!cut)
-        return std::nullopt;
-    convert::WideString().swap(input);  // from here on only the filtered text is needed
-    const std::u16string_view text = filtered;
-    auto second = std::async(std::launch::async, [&] {
-        convert::ConversionState state;
-        const convert::WideString part = convert::convertInput(convert::Converter(converter), state, text.substr(*cut), options);
-        return EncodedText(part, gbk);
-    });
-    // Each part gets a converter of its own, whose working buffers go as soon
-    // as its part is converted: a book's peak memory stays that of one part.
-    convert::ConversionState state;
-    const convert::WideString first = convert::convertInput(convert::Converter(converter), state, text.substr(0, *cut), options);
-    bool written = writeOutput(first, gbk) && EncodedText(convert::joinParts(options.layout), gbk).write();
-    written = second.get().write() && written;
-    return written;
+    if (report.replacedBytes > 0)
+        std::cerr << "marvisten-cli convert: warning: " << report.replacedBytes
+                  << (report.replacedBytes == 1 ? " byte that is" : " bytes that are")
+                  << " neither UTF-8 nor GBK became U+FFFD (the input was read as "
+                  << (report.inputEncoding == convert::TextEncoding::Gbk ? "GBK" : "UTF-8") << ")\n";
+    if (report.unencodable > 0 && options.stream.outputEncoding == convert::TextEncoding::Gbk)
+        std::cerr << "marvisten-cli convert: warning: " << report.unencodable << " character"
+                  << (report.unencodable == 1 ? " has" : "s have")
+                  << " no GBK code and became \"?\"; --encoding utf8 keeps them\n";
 }
 
 }  // namespace
@@ -233,38 +266,41 @@ int runConvert(const std::vector<std::string>& args)
     Options options;
     if (const auto exit = parse(args, options))
         return *exit;
-    convert::prepareLargeHeap();
-
-    // The tables load on the second core while this one reads the input.
-    auto loading = std::async(std::launch::async, [] {
-        return std::make_unique<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
-    });
-    auto bytes = readInput(options.file);
-    if (!bytes)
-        return kInputError;
-    convert::WideString input;
-    if (auto text = convert::decodeUtf8OrGbk(*bytes)) {
-        input = std::move(*text);
-    } else {
-        std::cerr << "marvisten-cli convert: " << (options.file ? "'" + *options.file + "'" : "standard input")
-                  << " is neither UTF-8 nor GBK text\n";
-        return kInputError;
+    try {
+        convert::prepareLargeHeap();
+        // The tables load on a core of their own while the input is read.
+        std::unique_ptr<const convert::Converter> converter;
+        const convert::ConverterSource loading = std::async(std::launch::async, [&converter] {
+                                                     converter = std::make_unique<const convert::Converter>(
+                                                         convert::DictionaryTables::loadEmbedded());
+                                                     return converter.get();
+                                                 }).share();
+        InputFile input(options.file);
+        OutputFile output(options.output);
+        const convert::StreamReport report = convert::convertStream(
+            loading, options.convert, options.stream,
+            [&](char* buffer, std::size_t size) { return input.read(buffer, size); },
+            [&](std::string_view bytes) { output.write(bytes); });
+        output.commit();
+        warn(report, options);
+        return 0;
+    } catch (const FileError& error) {
+        std::cerr << "marvisten-cli convert: " << error.what() << "\n";
+        return kFileError;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "marvisten-cli convert: out of memory\n";
+        return kOutOfMemory;
+    } catch (const convert::StretchTooLong& error) {
+        std::cerr << "marvisten-cli convert: the input is more than fits: a stretch of more than "
+                  << error.maxStretch()
+                  << " characters has no place to cut it\n"
+                     "(with --layout above, a line of the input under --filter off, or text without any\n"
+                     "character the dictionary knows)\n";
+        return kTooLong;
+    } catch (const std::exception& error) {
+        std::cerr << "marvisten-cli convert: " << error.what() << "\n";
+        return kFileError;
     }
-    bytes.reset();
-
-    const auto converter = loading.get();
-    bool written;
-    if (const auto inTwo = convertInTwo(*converter, input, options.convert, options.gbkOutput)) {
-        written = *inTwo;
-    } else {
-        convert::ConversionState state;
-        written = writeOutput(convert::convertInput(*converter, state, input, options.convert), options.gbkOutput);
-    }
-    if (!written || std::fflush(stdout) != 0) {
-        std::cerr << "marvisten-cli convert: cannot write the output: " << std::strerror(errno) << "\n";
-        return kInputError;
-    }
-    return 0;
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include "Converter.hpp"
 #include "Encoding.hpp"
+#include "InputText.hpp"
 
 #include <client/meta/EnhMeta.hpp>
 #include <client/meta/MessageSink.hpp>
@@ -235,11 +236,9 @@ public:
 // lines ended by CR LF for the input pane.
 QString paneText(const convert::WideString& input, const Options& options)
 {
-    if (options.sheet.content == report::SheetContent::InputPane) {
-        QString text = QString::fromStdU16String(input);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    }
+    // The decoded input already has CR LF line breaks, as a pane holds them.
+    if (options.sheet.content == report::SheetContent::InputPane)
+        return QString::fromStdU16String(input);
     const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
     convert::ConversionState state;
     return QString::fromStdU16String(convert::convertInput(converter, state, input, options.convert));
@@ -261,12 +260,12 @@ int runSheet(const std::vector<std::string>& args)
     const std::optional<QByteArray> bytes = readInput(options.file);
     if (!bytes)
         return kFailure;
-    const std::optional<convert::WideString> input =
-        convert::decodeUtf8OrGbk(std::string_view(bytes->constData(), std::size_t(bytes->size())));
-    if (!input)
-        return failure(QStringLiteral("%1 is neither UTF-8 nor GBK text")
-                           .arg(options.file ? QString::fromStdString("'" + *options.file + "'")
-                                             : QStringLiteral("standard input")));
+    const convert::InputText input =
+        convert::decodeInputText(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    if (input.replacedBytes > 0)
+        std::cerr << "marvisten-cli sheet: warning: " << input.replacedBytes
+                  << (input.replacedBytes == 1 ? " byte that is" : " bytes that are")
+                  << " neither UTF-8 nor GBK became U+FFFD\n";
 
     // Fonts and pages need a GUI application, never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -277,7 +276,7 @@ int runSheet(const std::vector<std::string>& args)
     QGuiApplication application(argc, argv);
     platform::installFontAliases();
 
-    options.sheet.text = paneText(*input, options);
+    options.sheet.text = paneText(input.text, options);
     const QString folder = QFileInfo(options.out).absoluteFilePath();
     if (!QDir().mkpath(folder))
         return failure(QStringLiteral("cannot make the folder '%1'").arg(folder));

@@ -15,7 +15,12 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  convert   convert Chinese text to pinyin (see 'marvisten-cli convert --help')\n"
     "  sheet     practice sheets as page files and a PDF (see 'marvisten-cli sheet --help')\n"
-    "  play      draw the pages of a report file again (see 'marvisten-cli play --help')\n";
+    "  play      draw the pages of a report file again (see 'marvisten-cli play --help')\n"
+    "Options:\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "Exit status: 0 on success, 2 for a missing or unknown command; each command\n"
+    "lists its own in its help.\n";
 
 }  // namespace
 
@@ -34,8 +39,12 @@ int main(int argc, char** argv)
         return cli::runSheet(args);
     if (command == "play")
         return cli::runPlay(args);
-    if (command == "--help" || command == "help") {
+    if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version" || command == "-V") {
+        std::cout << "marvisten-cli " MARVISTEN_VERSION "\n";
         return 0;
     }
     std::cerr << "marvisten-cli: unknown command '" << command << "'\n" << kUsage;

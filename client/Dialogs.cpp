@@ -5,7 +5,7 @@
 #include <Encoding.hpp>
 
 #include <QFont>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +21,13 @@ int roundEven(double value)
     return int(std::nearbyint(value));
 }
 
+}  // namespace
+
 QString faceNameOf(const LogFont& logFont)
 {
     const auto end = std::find(logFont.faceName.begin(), logFont.faceName.end(), '\0');
     return BytesToText(QByteArrayView(logFont.faceName.data(), end - logFont.faceName.begin()));
 }
-
-}  // namespace
 
 QList<FileFilter> parseFilter(const QString& filter)
 {
@@ -83,10 +83,13 @@ LogFont logFontOf(const QFont& font)
     return logFont;
 }
 
-bool ShowFontDialog(DialogHost& host, QWidget* owner, QTextEdit* pane)
+bool ShowFontDialog(DialogHost& host, QWidget* owner, QPlainTextEdit* pane)
 {
     FontDialogRequest request;
     request.logFont = logFontOf(pane->font());
+    // The height alone does not give every size back (14 points are 19 pixels,
+    // which are 14.25 points): the dialog starts on the pane's own size.
+    request.pointSizeTenths = roundEven(pane->font().pointSizeF() * 10);
 
     selectAllText(pane);
     request.color = toColorRef(selectionColor(pane));

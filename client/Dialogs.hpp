@@ -21,7 +21,7 @@
 #include <span>
 
 class QFont;
-class QTextEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace client {
@@ -65,6 +65,7 @@ struct LogFont {
 
 struct FontDialogRequest {
     LogFont logFont;
+    int pointSizeTenths = 0;  // the size the dialog starts on (105 for 10.5 points); 0: from logFont.height
     ColorRef color = 0;
     bool screenFonts = true;
     bool initFromLogFont = true;
@@ -112,11 +113,14 @@ bool ShowColorDialog(DialogHost& host, QWidget* owner, ColorRef& color);
 /// underline, face name, size, strike-out, in this order), the whole text takes
 /// the chosen colour and stays selected, and the result is true. When cancelled
 /// the font stays as it was and the result is false.
-bool ShowFontDialog(DialogHost& host, QWidget* owner, QTextEdit* pane);
+bool ShowFontDialog(DialogHost& host, QWidget* owner, QPlainTextEdit* pane);
 
 /// The dialog's record for a font: a 10.5-point bold "宋体" gives height 14,
 /// weight 700 and the face name "宋体" in GBK.
 LogFont logFontOf(const QFont& font);
+
+/// The face name of the record, up to its first NUL, decoded from GBK.
+QString faceNameOf(const LogFont& logFont);
 
 /// The pairs of a NUL-separated filter list: u"A\0*.a\0B\0*.b\0"_s gives
 /// {{"A", "*.a"}, {"B", "*.b"}}; an unpaired last description is dropped.

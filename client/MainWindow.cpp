@@ -1,5 +1,6 @@
 #include "MainWindow.hpp"
 
+#include "ConvertInPieces.hpp"
 #include "Log.hpp"
 #include "ResourceFiles.hpp"
 #include "RichText.hpp"
@@ -7,19 +8,28 @@
 
 #include <platform/Twips.hpp>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMovie>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QTextEdit>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
 
 namespace client {
 
@@ -57,6 +67,22 @@ protected:
     }
 };
 
+/// A drop-down list whose items are drawn like any list's, so the skin's
+/// highlight colours reach them, and whose drop-down is as wide as its widest
+/// item: "上拼音下汉字" is wider than its box.
+class OptionList : public QComboBox {
+public:
+    explicit OptionList(QWidget* parent) : QComboBox(parent) { setItemDelegate(new QStyledItemDelegate(this)); }
+
+    void showPopup() override
+    {
+        QAbstractItemView* items = view();
+        const int scrollBar = count() > maxVisibleItems() ? items->verticalScrollBar()->sizeHint().width() : 0;
+        items->setMinimumWidth(items->sizeHintForColumn(0) + 2 * items->frameWidth() + scrollBar);
+        QComboBox::showPopup();
+    }
+};
+
 struct BusyBarPlace {
     int left;
     int width;
@@ -64,6 +90,37 @@ struct BusyBarPlace {
 constexpr std::array<BusyBarPlace, 4> kBusyBars = {{{240, 3100}, {3200, 3100}, {6170, 3100}, {8320, 2985}}};
 constexpr int kBusyBarTop = 3120;
 constexpr int kBusyBarHeight = 200;
+
+/// Animations larger than this are not read.
+constexpr qint64 kMaxBusyAnimationBytes = 1 << 20;
+
+/// How long long work runs before it lets the window process its messages:
+/// often enough for the busy bars' frames of 30 ms.
+constexpr qint64 kYieldMilliseconds = 15;
+
+/// The size of the pieces a conversion is cut into, in characters of the
+/// filtered text: a few milliseconds of work each.
+constexpr std::size_t kPieceLength = 1 << 16;
+
+/// Every syllable the reading tables hold, once: the phrase readings are
+/// syllables each followed by "@$", the character readings single syllables.
+QStringList syllablesOf(const convert::DictionaryTables& tables)
+{
+    std::unordered_set<std::u16string_view> seen;
+    QStringList syllables;
+    for (const convert::Table* table : {&tables.OnlyWordPY, &tables.OnlyWordPYSD, &tables.MuchWordPY, &tables.MuchWordPYSD}) {
+        for (const std::u16string_view reading : *table) {
+            for (std::size_t from = 0; from < reading.size();) {
+                const std::size_t mark = std::min(reading.find(convert::kSyllableMark, from), reading.size());
+                const std::u16string_view syllable = reading.substr(from, mark - from);
+                if (!syllable.empty() && seen.insert(syllable).second)
+                    syllables.append(QString::fromUtf16(syllable.data(), qsizetype(syllable.size())));
+                from = mark + convert::kSyllableMark.size();
+            }
+        }
+    }
+    return syllables;
+}
 
 }  // namespace
 
@@ -96,7 +153,7 @@ Form1::~Form1()
 
 QComboBox* Form1::createList(const char* name, int left, int top, int width, int height)
 {
-    auto* list = new QComboBox(this);
+    auto* list = new OptionList(this);
     list->setObjectName(QLatin1String(name));
     list->setEditable(false);
     list->setGeometry(twipsRect(left, top, width, height));
@@ -141,12 +198,10 @@ void Form1::createControls()
     connect(Command1, &QPushButton::clicked, this, &Form1::Convert);
 
     auto makePane = [this](QGroupBox* frame, const char* name, int height) {
-        auto* pane = new QTextEdit(frame);
+        auto* pane = new QPlainTextEdit(frame);
         pane->setObjectName(QLatin1String(name));
         pane->setGeometry(twipsRect(120, 240, 11055, height));
         pane->setFont(songFont(10.5));
-        pane->setAcceptRichText(false);
-        pane->setTabStopDistance(kPaneTabStopPixels);
         pane->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(pane, &QWidget::customContextMenuRequested, this,
                 [this, pane](const QPoint& position) { openFileMenu(pane, position); });
@@ -215,13 +270,38 @@ void Form1::Form_Load()
         qCDebug(lcClient) << "dictionary tables not loaded:" << e.what();
     }
     converter_ = std::make_unique<convert::Converter>(tables_);
+    syllables_ = syllablesOf(tables_);
+    setTabStops();
 
     ExtractResourceFile(QString::fromUtf16(kBusyResource), resourceFolder_, QString::fromUtf16(kBusyFileName));
     ExtractResourceFile(QString::fromUtf16(kSkinResource), resourceFolder_, QString::fromUtf16(kSkinFileName));
 
+    loadBusyAnimation();
+
+    if (Skn_->LoadSkin(resourceFolder_ + QLatin1Char('/') + QString::fromUtf16(kSkinFileName)))
+        Skn_->ApplySkin(this);
+}
+
+void Form1::loadBusyAnimation()
+{
+    // The bars play the file's bytes from memory: another copy of the program
+    // started from the same folder deletes the file when it closes.
     const QString busyPath = resourceFolder_ + QLatin1Char('/') + QString::fromUtf16(kBusyFileName);
+    QFile file(busyPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcClient) << "busy animation not readable:" << busyPath << file.errorString();
+        return;
+    }
+    busyAnimation_ = file.read(kMaxBusyAnimationBytes);
     for (size_t i = 0; i < a_jd.size(); ++i) {
-        auto* movie = new QMovie(busyPath, QByteArray(), a_jd[i]);
+        auto* movie = new QMovie(a_jd[i]);
+        auto* bytes = new QBuffer(&busyAnimation_, movie);
+        bytes->open(QIODevice::ReadOnly);
+        movie->setDevice(bytes);
+        // Qt cannot read a movie from a device a second time (the next
+        // conversion starts the bars from their first frame again): the
+        // frames are kept once read, under a megabyte for each bar.
+        movie->setCacheMode(QMovie::CacheAll);
         if (!movie->isValid()) {
             qCDebug(lcClient) << "busy animation not readable:" << busyPath;
             delete movie;
@@ -230,9 +310,6 @@ void Form1::Form_Load()
         a_jd[i]->setMovie(movie);
         busyMovies_[i] = movie;
     }
-
-    if (Skn_->LoadSkin(resourceFolder_ + QLatin1Char('/') + QString::fromUtf16(kSkinFileName)))
-        Skn_->ApplySkin(this);
 }
 
 void Form1::Form_Unload()
@@ -290,7 +367,7 @@ bool Form1::printGrid() const
     return PrintGrid->isChecked();
 }
 
-QTextEdit* Form1::activePane() const
+QPlainTextEdit* Form1::activePane() const
 {
     switch (ActivePane_) {
     case kInputPane:
@@ -322,32 +399,104 @@ void Form1::ShowBusy(bool busy)
     }
 }
 
-void Form1::Convert()
+void Form1::setTabStops()
 {
-    setPaneText(text5, QString());
-    const QString input = paneText(text4);
-    if (input.isEmpty())
-        return;
-    const bool hanziOnly = Check1->isChecked();
-    state_.WorkText = input.toStdU16String();
-    if (hanziOnly)
-        state_.WorkText = convert::applyHanziFilter(state_.WorkText);
-    if (state_.WorkText.empty())
-        return;
+    // Measuring every syllable takes a while: only a new font or letter case does it again.
+    const convert::LetterCase shownCase = letterCase();
+    const std::array<QPlainTextEdit*, 2> panes{text4, text5};
+    for (size_t i = 0; i < panes.size(); ++i) {
+        QPlainTextEdit* pane = panes[i];
+        const QString measured = pane->font().key() + QLatin1Char('/') + QString::number(int(shownCase));
+        if (tabStopsMeasured_[i] == measured)
+            continue;
+        QStringList shown = syllables_;
+        for (QString& syllable : shown) {
+            if (shownCase == convert::LetterCase::Upper)
+                syllable = syllable.toUpper();
+            else if (shownCase == convert::LetterCase::Lower)
+                syllable = syllable.toLower();
+        }
+        pane->setTabStopDistance(tabStopFor(pane->font(), shown));
+        tabStopsMeasured_[i] = measured;
+    }
+}
 
+void Form1::beginWork()
+{
+    busy_ = true;
     SetControlsEnabled(false);
     Text3->setEnabled(false);
     ShowBusy(true);
     QCoreApplication::processEvents();
+    sinceYield_.start();
+}
 
-    converter_->ConvertText(state_, layout(), tone(), charactersPerLineChosen(), hanziOnly);
-    setPaneText(text5, QString::fromStdU16String(convert::applyLetterCase(state_.WorkText, letterCase())));
-
+void Form1::endWork()
+{
     if (Check1->isChecked())
         Text3->setEnabled(true);
     SetControlsEnabled(true);
     QCoreApplication::processEvents();
     ShowBusy(false);
+    busy_ = false;
+}
+
+void Form1::yieldToWindow()
+{
+    if (sinceYield_.elapsed() < kYieldMilliseconds)
+        return;
+    QCoreApplication::processEvents();
+    sinceYield_.start();
+}
+
+void Form1::fillPane(QPlainTextEdit* pane, const QString& text)
+{
+    beginWork();
+    {
+        PaneWriter writer(pane, [this] { yieldToWindow(); });
+        writer.append(text);
+    }
+    endWork();
+}
+
+void Form1::Convert()
+{
+    if (busy_)
+        return;  // the work under way ends first; the controls that start a conversion are disabled meanwhile
+    setPaneText(text5, QString());
+    convert::ConvertOptions options;
+    options.tone = tone();
+    options.layout = layout();
+    options.perLine = charactersPerLineChosen();
+    options.letterCase = letterCase();
+    options.hanziOnly = Check1->isChecked();
+    QString input = paneText(text4);
+    std::u16string_view work(reinterpret_cast<const char16_t*>(input.utf16()), std::size_t(input.size()));
+    if (work.empty())
+        return;
+    convert::WideString filtered;
+    if (options.hanziOnly) {
+        filtered = convert::applyHanziFilter(work);
+        input = QString();  // a book's worth of memory, no longer needed
+        work = filtered;
+    }
+    if (work.empty())
+        return;
+
+    beginWork();
+    setTabStops();
+    {
+        PaneWriter writer(text5, [this] { yieldToWindow(); });
+        // A state of its own for this run: its working buffers, as large as
+        // the text, go when the run ends.
+        convert::ConversionState state;
+        convertInPieces(*converter_, state, work, options, kPieceLength, [&](std::u16string_view part) {
+            writer.append(QStringView(part.data(), qsizetype(part.size())));
+            yieldToWindow();
+            return !unloaded_;  // a window closed meanwhile needs no more output
+        });
+    }
+    endWork();
 }
 
 }  // namespace client

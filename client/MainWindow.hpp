@@ -9,6 +9,8 @@
 #include <Converter.hpp>
 #include <client/report/SheetLayout.hpp>
 
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -23,8 +25,8 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMovie;
+class QPlainTextEdit;
 class QPushButton;
-class QTextEdit;
 
 namespace client {
 
@@ -58,16 +60,20 @@ public:
     /// Shows and animates the four busy bars, or hides and stops them.
     void ShowBusy(bool busy);
 
+    /// True while a conversion or an import runs: the controls that could
+    /// start another one are disabled and the busy bars move.
+    bool isBusy() const { return busy_; }
+
     /// The pane last right-clicked: kInputPane, kOutputPane or kNoPane.
     std::int16_t ActivePane() const { return ActivePane_; }
     ColorRef GridLineColor() const { return GridLineColor_; }
     bool printGrid() const;
     convert::Layout layout() const;
 
-    QTextEdit* inputPane() const { return text4; }
-    QTextEdit* outputPane() const { return text5; }
+    QPlainTextEdit* inputPane() const { return text4; }
+    QPlainTextEdit* outputPane() const { return text5; }
     /// The pane ActivePane names, or nullptr before the first right-click.
-    QTextEdit* activePane() const;
+    QPlainTextEdit* activePane() const;
 
     /// The skin object, shared with the windows that take the same look.
     const Skin& Skn() const { return *Skn_; }
@@ -86,10 +92,21 @@ private:
     convert::Tone tone() const;
     convert::LetterCase letterCase() const;
     int charactersPerLineChosen() const;
+    void fitListToItems(QComboBox* list);
+    void loadBusyAnimation();
+    void setTabStops();
+
+    // Long work (a conversion, an import) keeps the window painted: it runs
+    // between beginWork() and endWork() and calls yieldToWindow() as it goes.
+    void beginWork();
+    void endWork();
+    void yieldToWindow();
+    /// Puts text into the pane a slice at a time, yielding in between.
+    void fillPane(QPlainTextEdit* pane, const QString& text);
 
     // The popup menu (Menu.cpp).
     void createFileMenu();
-    void openFileMenu(QTextEdit* pane, const QPoint& position);
+    void openFileMenu(QPlainTextEdit* pane, const QPoint& position);
     void ToTxt_Click();
     void ImpTxt_Click();
     void all_Click();
@@ -106,11 +123,14 @@ private:
 
     convert::DictionaryTables tables_;
     std::unique_ptr<convert::Converter> converter_;
-    convert::ConversionState state_;
     std::int16_t ActivePane_ = kNoPane;
     ColorRef GridLineColor_ = kDefaultGridLineColor;
     Skin* Skn_ = nullptr;
     bool unloaded_ = false;
+    bool busy_ = false;
+    QElapsedTimer sinceYield_;
+    QStringList syllables_;  // every syllable the tables hold, for the tab stops
+    std::array<QString, 2> tabStopsMeasured_;  // the font and letter case each pane's tab stop was measured for
 
     std::array<QLabel*, 4> SkinLabel{};
     QComboBox* Combo1 = nullptr;
@@ -120,12 +140,13 @@ private:
     QCheckBox* Check1 = nullptr;
     QPushButton* Command1 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QTextEdit* text4 = nullptr;
+    QPlainTextEdit* text4 = nullptr;
     std::array<QFrame*, 4> Frame3{};
     std::array<QLabel*, 4> a_jd{};
     std::array<QMovie*, 4> busyMovies_{};
+    QByteArray busyAnimation_;  // the animation's bytes, read once: the file may go while the window lives
     QGroupBox* Frame2 = nullptr;
-    QTextEdit* text5 = nullptr;
+    QPlainTextEdit* text5 = nullptr;
 
     QMenu* file = nullptr;
     QAction* ToTxt = nullptr;

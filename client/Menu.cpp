@@ -11,7 +11,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 namespace client {
@@ -62,8 +62,10 @@ void Form1::createFileMenu()
     connect(http, &QAction::triggered, this, &Form1::http_Click);
 }
 
-void Form1::openFileMenu(QTextEdit* pane, const QPoint& position)
+void Form1::openFileMenu(QPlainTextEdit* pane, const QPoint& position)
 {
+    if (busy_)
+        return;  // its commands would act on a pane that is being written
     ActivePane_ = pane == text4 ? kInputPane : kOutputPane;
     ToTxt->setVisible(ActivePane_ == kOutputPane);
     ImpTxt->setVisible(ActivePane_ == kInputPane);
@@ -90,23 +92,29 @@ void Form1::ImpTxt_Click()
     if (path.isEmpty())
         return;
     QString error;
-    const std::optional<QString> text = readTextFile(path, error);
+    quint64 replacedBytes = 0;
+    const std::optional<QString> text = readTextFile(path, error, &replacedBytes);
     if (!text) {
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), error);
         return;
     }
-    setPaneText(text4, *text);
+    fillPane(text4, *text);
+    if (replacedBytes > 0)
+        dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"),
+                            QStringLiteral("文件“%1”中有 %2 个字节既不是 UTF-8 也不是 GBK 文字，已替换为“\uFFFD”。")
+                                .arg(path)
+                                .arg(replacedBytes));
 }
 
 void Form1::all_Click()
 {
-    if (QTextEdit* pane = activePane())
+    if (QPlainTextEdit* pane = activePane())
         selectAllText(pane);
 }
 
 void Form1::copy_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -118,7 +126,7 @@ void Form1::copy_Click()
 
 void Form1::cut_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     copy_Click();
@@ -129,7 +137,7 @@ void Form1::cut_Click()
 
 void Form1::seltext_Click()
 {
-    QTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePane();
     if (!pane)
         return;
     QTextCursor cursor = pane->textCursor();
@@ -156,6 +164,7 @@ void Form1::FontSize_Click()
     input.setPointSizeF(output.pointSizeF());
     input.setStrikeOut(output.strikeOut());
     text4->setFont(input);
+    setTabStops();
 
     selectAllText(text4);
     setSelectionColor(text4, selectionColor(text5));

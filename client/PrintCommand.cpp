@@ -9,7 +9,7 @@
 #include <platform/Printer.hpp>
 
 #include <QFontInfo>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace client {
 

@@ -1,12 +1,9 @@
 #include "QtDialogHost.hpp"
 
+#include "FontDialog.hpp"
+
 #include <QColorDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
-#include <QPixmap>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -15,58 +12,13 @@ namespace client {
 
 namespace {
 
-/// Qt's font dialog with a colour button below it: the text colour is one of
-/// the font's effects the user chooses along with it.
-class FontAndColorDialog : public QDialog {
-public:
-    FontAndColorDialog(QWidget* owner, const QFont& font, const QColor& color)
-        : QDialog(owner), fontPart_(new QFontDialog(font, this)), color_(color)
-    {
-        fontPart_->setWindowFlags(Qt::Widget);
-        fontPart_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-        colorButton_ = new QPushButton(tr("颜色..."), this);
-        showColor();
-        connect(colorButton_, &QPushButton::clicked, this, [this] {
-            const QColor chosen = QColorDialog::getColor(color_, this, QString(),
-                                                         QColorDialog::DontUseNativeDialog);
-            if (chosen.isValid()) {
-                color_ = chosen;
-                showColor();
-            }
-        });
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(fontPart_);
-        layout->addWidget(colorButton_, 0, Qt::AlignLeft);
-        layout->addWidget(buttons);
-        setWindowTitle(tr("字体"));
-    }
-
-    QFont font() const { return fontPart_->currentFont(); }
-    QColor color() const { return color_; }
-
-private:
-    void showColor()
-    {
-        QPixmap swatch(16, 16);
-        swatch.fill(color_);
-        colorButton_->setIcon(swatch);
-    }
-
-    QFontDialog* fontPart_;
-    QPushButton* colorButton_ = nullptr;
-    QColor color_;
-};
-
-QFont fontOf(const LogFont& logFont)
+QFont fontOf(const FontDialogRequest& request)
 {
-    QFont font;
-    const auto end = std::find(logFont.faceName.begin(), logFont.faceName.end(), '\0');
-    font.setFamily(Mdl_comdialog::BytesToText(QByteArrayView(logFont.faceName.data(),
-                                                              end - logFont.faceName.begin())));
-    if (logFont.height > 0)
+    const LogFont& logFont = request.logFont;
+    QFont font(Mdl_comdialog::faceNameOf(logFont));
+    if (request.pointSizeTenths > 0)
+        font.setPointSizeF(request.pointSizeTenths / 10.0);
+    else if (logFont.height > 0)
         font.setPointSizeF(pointSizeOfHeight(logFont.height));
     if (logFont.weight > 0)
         font.setWeight(QFont::Weight(std::clamp(logFont.weight, 1, 1000)));
@@ -128,20 +80,25 @@ std::optional<ColorRef> QtDialogHost::colorDialog(QWidget* owner, const ColorDia
 
 std::optional<FontDialogResult> QtDialogHost::fontDialog(QWidget* owner, const FontDialogRequest& request)
 {
-    FontAndColorDialog dialog(owner, fontOf(request.logFont), toQColor(request.color));
+    FontDialog dialog(owner, fontOf(request), toQColor(request.color));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QFont font = dialog.font();
+    const QFont font = dialog.chosenFont();
     FontDialogResult result;
     result.pointSizeTenths = int(std::nearbyint(font.pointSizeF() * 10));
     result.logFont.height = int(std::nearbyint(font.pointSizeF() / 0.75));
-    result.logFont.weight = font.weight();
+    result.logFont.weight = font.bold() ? 700 : 400;
     result.logFont.italic = font.italic();
     result.logFont.underline = font.underline();
     result.logFont.strikeOut = font.strikeOut();
-    Mdl_comdialog::TextToBytes(font.family(),
-                               std::span(result.logFont.faceName).first(result.logFont.faceName.size() - 1));
-    result.color = toColorRef(dialog.color());
+    // The face the dialog started on stays under its own name ("宋体"), not
+    // under the name of the installed font it stands for.
+    if (font.family() == dialog.shownFamily())
+        result.logFont.faceName = request.logFont.faceName;
+    else
+        Mdl_comdialog::TextToBytes(font.family(),
+                                   std::span(result.logFont.faceName).first(result.logFont.faceName.size() - 1));
+    result.color = toColorRef(dialog.chosenColor());
     return result;
 }
 

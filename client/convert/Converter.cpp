@@ -123,184 +123,34 @@ void appendCells(const std::vector<std::u16string_view>& cells, TextBuilder& out
 }
 
 // The longest layout of the pieces: a tab or CR LF stands for each "@$", a line
-// of k cells adds two CR LF, and without the filter the head of a piece can be
-// written twice.
+// of k cells adds two CR LF (one line more when a piece begins inside a line),
+// and without the filter the head of a piece can be written twice.
 std::size_t layoutBound(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
                         std::size_t k)
 {
     if (!hanziOnly)
         return 2 * marked.size() + markedChars.size() + 8;
-    return marked.size() + markedChars.size() + 4 * (marked.size() / 2 / k + 2);
+    return marked.size() + markedChars.size() + 4 * (marked.size() / 2 / k + 3);
 }
 
-}  // namespace
-
-Converter::Converter(const DictionaryTables& tables)
-    : phraseKeys_(std::make_shared<const KeyIndex>(tables.MuchWord, tables.lastMuchWord)),
-      charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
-      phraseToneless_(phraseKeys_, tables.MuchWordPY),
-      phraseToned_(phraseKeys_, tables.MuchWordPYSD),
-      charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark),
-      charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark),
-      markCount_(0x10000, 0)
+std::size_t lineLength(int perLine)
 {
-    const std::size_t count = std::min<std::size_t>(
-        tables.DistinctWord.size(), tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::u16string_view key = tables.DistinctWord[i];
-        // A character listed twice is marked twice, as a second replacement of
-        // the same key would mark it again.
-        if (key.size() == 1 && markCount_[key[0]] < 0xFF)
-            maxMarkCount_ = std::max<std::size_t>(maxMarkCount_, ++markCount_[key[0]]);
-    }
+    return perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
 }
 
-Converter::Converter(const Converter& other)
-    : phraseKeys_(other.phraseKeys_),
-      charKeys_(other.charKeys_),
-      phraseToneless_(other.phraseToneless_),
-      phraseToned_(other.phraseToned_),
-      charToneless_(other.charToneless_),
-      charToned_(other.charToned_),
-      markCount_(other.markCount_),
-      maxMarkCount_(other.maxMarkCount_)
+bool isLowSurrogate(char16_t c)
 {
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-WideString Converter::PhrasePassToneless(std::u16string_view text) const
+// Pinyin only: each "@$" becomes a tab, or CR LF after every k-th syllable
+// while the filter is on; everything else is copied as it stands. The text
+// begins `before` syllables into the lines.
+void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, std::size_t k, std::uint64_t before,
+                      TextBuilder& out)
 {
-    return phraseToneless_.apply(text);
-}
-
-WideString Converter::PhrasePassToned(std::u16string_view text) const
-{
-    return phraseToned_.apply(text);
-}
-
-WideString Converter::CharPassToneless(std::u16string_view text) const
-{
-    return charToneless_.apply(text);
-}
-
-WideString Converter::CharPassToned(std::u16string_view text) const
-{
-    return charToned_.apply(text);
-}
-
-WideString Converter::MarkCharsPass(std::u16string_view text) const
-{
-    TextBuilder out;
-    markChars(text, out);
-    return WideString(out.view());
-}
-
-void Converter::markChars(std::u16string_view text, TextBuilder& out) const
-{
-    out.reset(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
-    for (const char16_t c : text) {
-        out.push(c);
-        for (std::uint8_t i = 0; i < markCount_[c]; ++i)
-            out.append(kSyllableMark);
-    }
-}
-
-void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
-                            bool hanziOnly) const
-{
-    state.SourceText = removeSyllableMarks(state.WorkText);
-    const ReplacementPass& phrases = tone == Tone::None ? phraseToneless_ : phraseToned_;
-    const ReplacementPass& chars = tone == Tone::None ? charToneless_ : charToned_;
-    marked_.reset(phrases.maxLength(state.SourceText.size(), &chars));
-    phrases.applyTo(state.SourceText, marked_, &chars);
-    if (layout == Layout::PinyinAbove) {
-        markChars(state.SourceText, markedChars_);
-        layoutPinyinAbove(marked_.view(), markedChars_.view(), hanziOnly, perLine, layout_);
-    } else {
-        layoutPinyinOnly(marked_.view(), hanziOnly, perLine, layout_);
-    }
-    state.WorkText.assign(layout_.view());
-    // With the filter on the text holds no CR of its own and the layouts write
-    // only CR LF pairs, so there is nothing to normalise.
-    if (!hanziOnly)
-        state.WorkText = normaliseLineBreaks(std::move(state.WorkText));
-}
-
-bool Converter::phraseCrosses(std::u16string_view text, std::size_t cut) const
-{
-    const KeyIndex& keys = *phraseKeys_;
-    const std::size_t longest = keys.longestKey();
-    for (std::size_t q = cut > longest ? cut - longest : 0; q < cut; ++q) {
-        std::uint32_t node = keys.root(text[q]);
-        for (std::size_t t = q; node != KeyIndex::kNone;) {
-            if (keys.keyAt(node) != KeyIndex::kNone && t >= cut)
-                return true;
-            if (++t == text.size())
-                break;
-            node = keys.child(node, text[t]);
-        }
-    }
-    return false;
-}
-
-std::optional<std::size_t> Converter::splitPoint(std::u16string_view filtered, int perLine) const
-{
-    // One mark per known character keeps the syllables and the characters of
-    // the two parts in step; the filter leaves no "@$" of the user's.
-    if (maxMarkCount_ != 1 || filtered.find(kSyllableMark) != std::u16string_view::npos)
-        return std::nullopt;
-    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    std::size_t known = 0;
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < filtered.size(); ++i) {
-        if (markCount_[filtered[i]] == 0)
-            continue;
-        if (best)
-            return best;  // a known character follows the cut
-        if (++known % k == 0 && i + 1 >= filtered.size() / 2 && !phraseCrosses(filtered, i + 1))
-            best = i + 1;
-    }
-    return std::nullopt;
-}
-
-std::u16string_view joinParts(Layout layout)
-{
-    return layout == Layout::PinyinAbove ? u"\r\n" : u"";
-}
-
-WideString removeSyllableMarks(std::u16string_view text)
-{
-    WideString out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    for (std::size_t mark; (mark = text.find(kSyllableMark, pos)) != std::u16string_view::npos;
-         pos = mark + kSyllableMark.size())
-        out.append(text.substr(pos, mark - pos));
-    out.append(text.substr(pos));
-    return out;
-}
-
-WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
-{
-    TextBuilder out;
-    layoutPinyinOnly(marked, hanziOnly, perLine, out);
-    return WideString(out.view());
-}
-
-WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
-                             int perLine)
-{
-    TextBuilder out;
-    layoutPinyinAbove(marked, markedChars, hanziOnly, perLine, out);
-    return WideString(out.view());
-}
-
-void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine, TextBuilder& out)
-{
-    // Each "@$" becomes a tab, or CR LF after every k-th syllable while the
-    // filter is on; everything else is copied as it stands.
-    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
     out.reset(marked.size());  // a tab or CR LF takes the place of each "@$"
-    std::size_t untilBreak = k;
+    std::size_t untilBreak = k - static_cast<std::size_t>(before % k);
     const char16_t* p = marked.data();
     const char16_t* const end = p + marked.size();
     while (p < end) {
@@ -319,59 +169,78 @@ void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine, T
     }
 }
 
-void layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
-                       int perLine, TextBuilder& out)
+// Pinyin above characters with the filter on, for a text that begins `before`
+// syllables into the lines: lines of k syllables, each followed by the line of
+// its characters. Returns where in out the cells of a line begun before the
+// text go (npos when no line ends in it). With lineCells, the cells of the
+// line the text leaves unfinished go there; without, they end out after CR LF
+// as the last line.
+std::size_t layoutAboveInLines(std::u16string_view marked, std::u16string_view markedChars, std::size_t k,
+                               std::uint64_t before, TextBuilder& out, TextBuilder* lineCells)
 {
-    const std::size_t k = perLine < 1 ? 1 : static_cast<std::size_t>(perLine);
-    out.reset(layoutBound(marked, markedChars, hanziOnly, k));
-    if (hanziOnly) {
-        // The character cells of a line are consecutive pieces of markedChars,
-        // so a line's cells are one run of it.
-        const char16_t* p = marked.data();
-        const char16_t* const end = p + marked.size();
-        const char16_t* const charsEnd = markedChars.data() + markedChars.size();
-        const char16_t* lineChars = markedChars.data();  // first cell of the line
-        const char16_t* nextChar = lineChars;             // first cell not yet in the line
-        std::size_t missingChars = 0;                     // cells past the end of markedChars
-        const auto writeCells = [&] {
-            copyCells(lineChars, nextChar, out);
-            for (; missingChars > 0; --missingChars)
-                out.push(u'\t');
-            lineChars = nextChar;
-        };
-        std::size_t i = 0;
-        for (;; ++i) {
-            const std::size_t before = out.size();
-            const char16_t* const lineBefore = lineChars;
-            const std::size_t missingBefore = missingChars;
-            if (i > 0 && i % k == 0) {
-                out.append(u"\r\n");
-                writeCells();
-                out.append(u"\r\n");
-            }
-            if (!copyPiece(p, end, out)) {
-                // The text after the last mark is not shown, nor is a line begun for it.
-                out.truncate(before);
-                lineChars = lineBefore;
-                missingChars = missingBefore;
-                break;
-            }
-            out.push(u'\t');
-            const std::size_t mark = std::u16string_view(nextChar, charsEnd - nextChar).find(kSyllableMark);
-            if (mark == std::u16string_view::npos)
-                ++missingChars;
-            else
-                nextChar += mark + kSyllableMark.size();
-        }
-        if (i >= 1) {
+    out.reset(layoutBound(marked, markedChars, true, k));
+    // The character cells of a line are consecutive pieces of markedChars,
+    // so a line's cells are one run of it.
+    const char16_t* p = marked.data();
+    const char16_t* const end = p + marked.size();
+    const char16_t* const charsEnd = markedChars.data() + markedChars.size();
+    const char16_t* lineChars = markedChars.data();  // first cell of the line
+    const char16_t* nextChar = lineChars;             // first cell not yet in the line
+    std::size_t missingChars = 0;                     // cells past the end of markedChars
+    std::size_t carriedAt = std::u16string_view::npos;
+    const auto writeCells = [&](TextBuilder& to) {
+        copyCells(lineChars, nextChar, to);
+        for (; missingChars > 0; --missingChars)
+            to.push(u'\t');
+        lineChars = nextChar;
+    };
+    std::uint64_t i = before;
+    for (;; ++i) {
+        const std::size_t sizeBefore = out.size();
+        const char16_t* const lineBefore = lineChars;
+        const std::size_t missingBefore = missingChars;
+        const std::size_t carriedBefore = carriedAt;
+        if (i > 0 && i % k == 0) {
             out.append(u"\r\n");
-            writeCells();
+            if (carriedAt == std::u16string_view::npos)
+                carriedAt = out.size();
+            writeCells(out);
+            out.append(u"\r\n");
         }
-        return;
+        if (!copyPiece(p, end, out)) {
+            // The text after the last mark is not shown, nor is a line begun for it.
+            out.truncate(sizeBefore);
+            lineChars = lineBefore;
+            missingChars = missingBefore;
+            carriedAt = carriedBefore;
+            break;
+        }
+        out.push(u'\t');
+        // The next cell ends at the next mark, a few characters on.
+        const char16_t* cellEnd = nextChar;
+        while (cellEnd < charsEnd && !isMarkAt(cellEnd, charsEnd))
+            ++cellEnd;
+        if (cellEnd == charsEnd)
+            ++missingChars;
+        else
+            nextChar = cellEnd + kSyllableMark.size();
     }
+    if (lineCells) {
+        lineCells->reset(markedChars.size() + marked.size());
+        writeCells(*lineCells);
+    } else if (i >= 1) {
+        out.append(u"\r\n");
+        writeCells(out);
+    }
+    return carriedAt;
+}
 
-    // Without the filter the lines follow the input: a syllable piece that holds
-    // a line break ends the pinyin line before it and its character line.
+// Pinyin above characters without the filter: the lines follow the input, a
+// syllable piece that holds a line break ending the pinyin line before it and
+// its character line.
+void layoutAboveByInputLines(std::u16string_view marked, std::u16string_view markedChars, TextBuilder& out)
+{
+    out.reset(layoutBound(marked, markedChars, false, 1));
     PieceCursor syllables(marked);
     PieceCursor characters(markedChars);
     std::vector<std::u16string_view> lineChars;  // the character cells not written yet
@@ -402,32 +271,353 @@ void layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedCha
         out.append(headOf(last));
 }
 
-WideString normaliseLineBreaks(WideString text)
+bool hasLoneCr(std::u16string_view text)
 {
+    for (std::size_t cr = text.find(u'\r'); cr != std::u16string_view::npos; cr = text.find(u'\r', cr + 1)) {
+        if (cr + 1 == text.size() || text[cr + 1] != u'\n')
+            return true;
+    }
+    return false;
+}
+
+void normaliseLineBreaks(std::u16string_view text, TextBuilder& out)
+{
+    out.reset(2 * text.size());
     const std::size_t n = text.size();
-    bool loneCr = false;
-    for (std::size_t i = 0; i < n && !loneCr; ++i)
-        loneCr = text[i] == u'\r' && (i + 1 == n || text[i + 1] != u'\n');
-    if (!loneCr)
-        return text;
-    WideString out;
-    out.reserve(n + n / 16);
     for (std::size_t i = 0; i < n; ++i) {
         if (text[i] == u'\r') {
             out.append(u"\r\n");
             if (i + 1 < n && text[i + 1] == u'\n')
                 ++i;
         } else {
-            out.push_back(text[i]);
+            out.push(text[i]);
         }
     }
+}
+
+std::size_t countMarks(std::u16string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(kSyllableMark); at != std::u16string_view::npos;
+         at = text.find(kSyllableMark, at + kSyllableMark.size()))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+Converter::PhrasePasses Converter::indexPhrases(const DictionaryTables& tables)
+{
+    auto keys = std::make_shared<const KeyIndex>(tables.MuchWord, tables.lastMuchWord);
+    return {keys, ReplacementPass(keys, tables.MuchWordPY), ReplacementPass(keys, tables.MuchWordPYSD)};
+}
+
+Converter::Converter(const DictionaryTables& tables)
+    : Converter(tables, std::async(std::launch::async, indexPhrases, std::cref(tables)))
+{
+}
+
+Converter::Converter(const DictionaryTables& tables, std::future<PhrasePasses> phrases)
+    : charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
+      charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark),
+      charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark),
+      phrases_(phrases.get()),
+      markCount_(0x10000, 0)
+{
+    const std::size_t count = std::min<std::size_t>(
+        tables.DistinctWord.size(), tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::u16string_view key = tables.DistinctWord[i];
+        // A character listed twice is marked twice, as a second replacement of
+        // the same key would mark it again.
+        if (key.size() == 1 && markCount_[key[0]] < 0xFF)
+            maxMarkCount_ = std::max<std::size_t>(maxMarkCount_, ++markCount_[key[0]]);
+    }
+    cutsKeepSyllablesInStep_ = readingsGiveOneSyllablePerCharacter(tables);
+}
+
+// True when both passes give every known character exactly one syllable and
+// nothing else a mark, whatever stands around it: then the syllables and the
+// marked characters of any piece cut outside a phrase are in step, and the
+// syllables of a piece can be counted from its characters.
+bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tables) const
+{
+    if (maxMarkCount_ > 1)
+        return false;
+    // Readings hold letters: no '@' or '$' but those of their marks, which
+    // could make a mark with the text beside them.
+    const auto marksOnly = [](std::u16string_view reading, std::size_t marks) {
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < reading.size(); ++i) {
+            if (reading[i] == u'$')
+                return false;
+            if (reading[i] == u'@') {
+                if (i + 1 == reading.size() || reading[i + 1] != u'$')
+                    return false;
+                ++found;
+                ++i;
+            }
+        }
+        return found == marks;
+    };
+    const std::vector<std::uint32_t>& charLengths = charKeys_->keyLengths();
+    for (std::size_t i = 0; i < charLengths.size(); ++i) {
+        if (charLengths[i] > 1)
+            return false;
+        if (charLengths[i] == 1 && (i >= tables.OnlyWordPY.size() || i >= tables.OnlyWordPYSD.size() ||
+                                    !marksOnly(tables.OnlyWordPY[i], 0) || !marksOnly(tables.OnlyWordPYSD[i], 0)))
+            return false;
+    }
+    const std::vector<std::uint32_t>& phraseLengths = phrases_.keys->keyLengths();
+    for (std::size_t i = 0; i < phraseLengths.size(); ++i) {
+        if (phraseLengths[i] == 0)
+            continue;
+        for (const char16_t c : tables.MuchWord[i]) {
+            if (markCount_[c] != 1)
+                return false;
+        }
+        for (const Table* readings : {&tables.MuchWordPY, &tables.MuchWordPYSD}) {
+            if (i >= readings->size())
+                continue;  // a key without a reading converts nothing
+            if (!marksOnly((*readings)[i], phraseLengths[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+WideString Converter::PhrasePassToneless(std::u16string_view text) const
+{
+    return phrases_.toneless.apply(text);
+}
+
+WideString Converter::PhrasePassToned(std::u16string_view text) const
+{
+    return phrases_.toned.apply(text);
+}
+
+WideString Converter::CharPassToneless(std::u16string_view text) const
+{
+    return charToneless_.apply(text);
+}
+
+WideString Converter::CharPassToned(std::u16string_view text) const
+{
+    return charToned_.apply(text);
+}
+
+WideString Converter::MarkCharsPass(std::u16string_view text) const
+{
+    TextBuilder out;
+    markChars(text, out);
+    return WideString(out.view());
+}
+
+void Converter::markChars(std::u16string_view text, TextBuilder& out) const
+{
+    out.reset(text.size() * (1 + kSyllableMark.size() * maxMarkCount_));
+    for (const char16_t c : text) {
+        out.push(c);
+        for (std::uint8_t i = 0; i < markCount_[c]; ++i)
+            out.append(kSyllableMark);
+    }
+}
+
+// The passes and the layout of a source text into buffers.layout; returns
+// where the cells carried from earlier pieces go (PinyinAbove, filter on).
+std::size_t Converter::layoutPiece(std::u16string_view source, const ConvertOptions& options,
+                                   std::uint64_t syllablesBefore, ConversionBuffers& buffers, bool whole) const
+{
+    const ReplacementPass& phrases = options.tone == Tone::None ? phrases_.toneless : phrases_.toned;
+    const ReplacementPass& chars = options.tone == Tone::None ? charToneless_ : charToned_;
+    buffers.marked.reset(phrases.maxLength(source.size(), &chars));
+    phrases.applyTo(source, buffers.marked, &chars);
+    const std::size_t k = lineLength(options.perLine);
+    if (options.layout == Layout::PinyinOnly) {
+        layoutPinyinOnly(buffers.marked.view(), options.hanziOnly, k, syllablesBefore, buffers.layout);
+        return std::u16string_view::npos;
+    }
+    markChars(source, buffers.markedChars);
+    if (!options.hanziOnly) {
+        layoutAboveByInputLines(buffers.marked.view(), buffers.markedChars.view(), buffers.layout);
+        return std::u16string_view::npos;
+    }
+    return layoutAboveInLines(buffers.marked.view(), buffers.markedChars.view(), k, syllablesBefore, buffers.layout,
+                              whole ? nullptr : &buffers.lineCells);
+}
+
+void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
+                            bool hanziOnly) const
+{
+    state.SourceText = removeSyllableMarks(state.WorkText);
+    const ConvertOptions options{tone, layout, perLine, LetterCase::FirstUpper, hanziOnly};
+    layoutPiece(state.SourceText, options, 0, state.buffers, true);
+    state.WorkText.assign(state.buffers.layout.view());
+    // With the filter on the text holds no CR of its own and the layouts write
+    // only CR LF pairs, so there is nothing to normalise.
+    if (!hanziOnly)
+        state.WorkText = normaliseLineBreaks(std::move(state.WorkText));
+}
+
+PieceLayout Converter::convertPiece(std::u16string_view source, const ConvertOptions& options,
+                                    std::uint64_t syllablesBefore, ConversionBuffers& buffers) const
+{
+    PieceLayout piece;
+    piece.carriedCellsAt = layoutPiece(source, options, syllablesBefore, buffers, false);
+    TextBuilder* text = &buffers.layout;
+    if (!options.hanziOnly && hasLoneCr(text->view())) {
+        normaliseLineBreaks(text->view(), buffers.marked);  // the marked text is no longer needed
+        text = &buffers.marked;
+    }
+    piece.text = {text->data(), text->size()};
+    if (options.layout == Layout::PinyinAbove && options.hanziOnly)
+        piece.lineCells = {buffers.lineCells.data(), buffers.lineCells.size()};
+    return piece;
+}
+
+bool Converter::phraseCrosses(std::u16string_view text, std::size_t cut) const
+{
+    const KeyIndex& keys = *phrases_.keys;
+    const std::size_t longest = keys.longestKey();
+    for (std::size_t q = cut > longest ? cut - longest : 0; q < cut; ++q) {
+        std::uint32_t node = keys.root(text[q]);
+        for (std::size_t t = q; node != KeyIndex::kNone;) {
+            if (keys.keyAt(node) != KeyIndex::kNone && t >= cut)
+                return true;
+            if (++t == text.size())
+                break;
+            node = keys.child(node, text[t]);
+        }
+    }
+    return false;
+}
+
+std::optional<std::size_t> Converter::splitPoint(std::u16string_view filtered, int perLine) const
+{
+    // One mark per known character keeps the syllables and the characters of
+    // the two parts in step; the filter leaves no "@$" of the user's.
+    if (maxMarkCount_ != 1 || filtered.find(kSyllableMark) != std::u16string_view::npos)
+        return std::nullopt;
+    const std::size_t k = lineLength(perLine);
+    std::size_t known = 0;
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < filtered.size(); ++i) {
+        if (markCount_[filtered[i]] == 0)
+            continue;
+        if (best)
+            return best;  // a known character follows the cut
+        if (++known % k == 0 && i + 1 >= filtered.size() / 2 && !phraseCrosses(filtered, i + 1))
+            best = i + 1;
+    }
+    return std::nullopt;
+}
+
+Converter::CutSearch Converter::nextCut(std::u16string_view source, std::size_t from,
+                                        const ConvertOptions& options) const
+{
+    from = std::max<std::size_t>(from, 1);
+    if (!cutsKeepSyllablesInStep_)
+        return {std::nullopt, from};
+    // A cut must see the longest phrase that could cross it.
+    const std::size_t longest = std::max<std::size_t>(phrases_.keys->longestKey(), 1);
+    if (source.size() < longest)
+        return {std::nullopt, from};
+    const std::size_t lastCut = source.size() - longest;
+    const auto known = [&](std::size_t i) { return markCount_[source[i]] != 0; };
+    enum class Ahead { Known, Stopped, Unseen };
+    // Whether a known character comes from i on (before the end of the line, with lineOnly).
+    const auto lookAhead = [&](std::size_t i, bool lineOnly) {
+        for (; i < source.size(); ++i) {
+            if (lineOnly && source[i] == u'\r')
+                return Ahead::Stopped;
+            if (known(i))
+                return Ahead::Known;
+        }
+        return Ahead::Unseen;
+    };
+
+    for (std::size_t c = from; c <= lastCut; ++c) {
+        const char16_t before = source[c - 1], after = source[c];
+        if (options.layout == Layout::PinyinOnly) {
+            if ((before == u'\r' && after == u'\n') || (before == u'@' && after == u'$') || isLowSurrogate(after))
+                continue;
+        } else if (options.hanziOnly ? !known(c - 1) : (before != u'\n' || c < 2 || source[c - 2] != u'\r')) {
+            continue;
+        }
+        if (phraseCrosses(source, c))
+            continue;
+        // A cut in PinyinAbove needs a syllable after it: on the same line without the filter.
+        const Ahead ahead = options.layout == Layout::PinyinOnly ? Ahead::Known : lookAhead(c, !options.hanziOnly);
+        if (ahead == Ahead::Unseen)
+            return {std::nullopt, c};
+        if (ahead == Ahead::Known)
+            return {c, c};
+    }
+    return {std::nullopt, std::max(from, lastCut + 1)};
+}
+
+std::uint64_t Converter::syllablesIn(std::u16string_view source) const
+{
+    std::uint64_t count = 0;
+    for (const char16_t c : source)
+        count += markCount_[c];
+    return count + countMarks(source);
+}
+
+std::u16string_view joinParts(Layout layout)
+{
+    return layout == Layout::PinyinAbove ? u"\r\n" : u"";
+}
+
+WideString removeSyllableMarks(std::u16string_view text)
+{
+    WideString out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::size_t mark; (mark = text.find(kSyllableMark, pos)) != std::u16string_view::npos;
+         pos = mark + kSyllableMark.size())
+        out.append(text.substr(pos, mark - pos));
+    out.append(text.substr(pos));
     return out;
+}
+
+WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine)
+{
+    TextBuilder out;
+    layoutPinyinOnly(marked, hanziOnly, lineLength(perLine), 0, out);
+    return WideString(out.view());
+}
+
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
+                             int perLine)
+{
+    TextBuilder out;
+    if (hanziOnly)
+        layoutAboveInLines(marked, markedChars, lineLength(perLine), 0, out, nullptr);
+    else
+        layoutAboveByInputLines(marked, markedChars, out);
+    return WideString(out.view());
+}
+
+WideString normaliseLineBreaks(WideString text)
+{
+    if (!hasLoneCr(text))
+        return text;
+    TextBuilder out;
+    normaliseLineBreaks(text, out);
+    return WideString(out.view());
 }
 
 WideString applyLetterCase(WideString text, LetterCase letterCase)
 {
+    applyLetterCase(std::span<char16_t>(text), letterCase);
+    return text;
+}
+
+void applyLetterCase(std::span<char16_t> text, LetterCase letterCase)
+{
     if (letterCase == LetterCase::FirstUpper)
-        return text;
+        return;
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     const bool upper = letterCase == LetterCase::Upper;
     const std::size_t n = text.size();
@@ -443,7 +633,7 @@ WideString applyLetterCase(WideString text, LetterCase letterCase)
         if (!utf8)
             continue;
         char32_t cp = c;
-        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && isLowSurrogate(text[i + 1]);
         if (pair)
             cp = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
         else if (c >= 0xD800 && c <= 0xDFFF)
@@ -459,7 +649,6 @@ WideString applyLetterCase(WideString text, LetterCase letterCase)
         if (pair)
             ++i;
     }
-    return text;
 }
 
 }  // namespace convert

@@ -84,46 +84,160 @@ private:
     std::unique_ptr<std::uint16_t[]> encode_;
 };
 
-template <bool Strict>
-std::optional<WideString> decodeGbkImpl(std::string_view bytes)
+bool isLeadOfSurrogatePair(std::u16string_view text, std::size_t i)
 {
-    const GbkTables& gbk = GbkTables::instance();
-    WideString text(bytes.size(), u'\0');  // never more characters than bytes
-    char16_t* out = text.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
+    return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+           text[i + 1] <= 0xDFFF;
+}
+
+// Copies a run of ASCII bytes, eight at a time: most text files and all
+// readings are mostly ASCII. Returns where the run ends.
+const unsigned char* copyAscii(const unsigned char* p, const unsigned char* end, char16_t*& out)
+{
+    while (end - p >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        if (eight & 0x8080808080808080ull)
+            break;
+        for (int i = 0; i < 8; ++i)
+            out[i] = p[i];
+        out += 8;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        *out++ = *p++;
+    return p;
+}
+
+// The length of the UTF-8 sequence at p, 0 when the bytes there start none.
+// With `last` false, -1 when the bytes up to end begin a sequence that the
+// next bytes may complete.
+int utf8SequenceAt(const unsigned char* p, const unsigned char* end, bool last)
+{
+    const unsigned char b = *p;
+    int length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0)
+            low = 0xA0;  // no overlong forms
+        else if (b == 0xED)
+            high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    const std::ptrdiff_t available = end - p;
+    for (int i = 1; i < length; ++i) {
+        if (i == available)
+            return last ? 0 : -1;
+        const unsigned char c = p[i];
+        if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// The loop of both lenient decoders: ASCII is copied in runs, every other
+// sequence goes to `sequence`, which writes its character and returns its
+// length: 0 for a byte that starts no sequence (replaced by U+FFFD), -1 for
+// one that the end of the bytes cuts short and the next bytes may complete.
+template <typename Sequence>
+DecodeStep decodeLenient(std::string_view bytes, char16_t* out, Sequence sequence)
+{
+    char16_t* const start = out;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
+    const auto* const end = p + bytes.size();
+    std::size_t replaced = 0;
     while (p < end) {
         if (*p < 0x80) {
-            // Readings and most text files are runs of ASCII: eight bytes at a time.
-            while (end - p >= 8) {
-                std::uint64_t eight;
-                std::memcpy(&eight, p, sizeof eight);
-                if (eight & 0x8080808080808080ull)
-                    break;
-                for (int i = 0; i < 8; ++i)
-                    out[i] = p[i];
-                out += 8;
-                p += 8;
-            }
-            while (p < end && *p < 0x80)
-                *out++ = *p++;
+            p = copyAscii(p, end, out);
             continue;
         }
-        char16_t c = end - p >= 2 ? gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1])) : kNoChar;
-        std::size_t length = 2;
-        if (c == kNoChar) {
-            c = gbk.decode(*p);
-            length = 1;
+        const int length = sequence(p, end, out);
+        if (length < 0)
+            break;
+        if (length == 0) {
+            *out++ = u'\uFFFD';
+            ++replaced;
+            ++p;
+            continue;
         }
-        if (c == kNoChar) {
-            if constexpr (Strict)
-                return std::nullopt;
-            c = u'\uFFFD';
-        }
-        *out++ = c;
         p += length;
     }
-    text.resize(static_cast<std::size_t>(out - text.data()));
+    return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(out - start), replaced};
+}
+
+}  // namespace
+
+DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
+{
+    return decodeLenient(bytes, out, [last](const unsigned char* p, const unsigned char* end, char16_t*& out) {
+        // Hanzi first: three bytes, checked and decoded at once.
+        if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char32_t cp = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                *out++ = static_cast<char16_t>(cp);
+                return 3;
+            }
+        }
+        const int length = utf8SequenceAt(p, end, last);
+        if (length <= 0)
+            return length;
+        char32_t cp = *p & (0x7Fu >> length);
+        for (int i = 1; i < length; ++i)
+            cp = cp << 6 | (p[i] & 0x3Fu);
+        if (cp >= 0x10000) {
+            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(cp);
+        }
+        return length;
+    });
+}
+
+DecodeStep decodeGbkLenient(std::string_view bytes, bool last, char16_t* out)
+{
+    const GbkTables& gbk = GbkTables::instance();
+    return decodeLenient(bytes, out, [&gbk, last](const unsigned char* p, const unsigned char* end, char16_t*& out) {
+        if (end - p == 1 && !last)
+            return -1;  // a lead byte whose second byte comes with the next bytes
+        if (end - p >= 2) {
+            const char16_t pair = gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
+            if (pair != kNoChar) {
+                *out++ = pair;
+                return 2;
+            }
+        }
+        const char16_t single = gbk.decode(*p);
+        if (single == kNoChar)
+            return 0;
+        *out++ = single;
+        return 1;
+    });
+}
+
+namespace {
+
+// A whole text through one of the lenient decoders; nullopt when `strict` and
+// a byte had to be replaced.
+std::optional<WideString> decodeWhole(std::string_view bytes, bool strict,
+                                      DecodeStep (*decode)(std::string_view, bool, char16_t*))
+{
+    WideString text(bytes.size(), u'\0');  // never more characters than bytes
+    const DecodeStep step = decode(bytes, true, text.data());
+    if (strict && step.replaced > 0)
+        return std::nullopt;
+    text.resize(step.written);
     return text;
 }
 
@@ -131,12 +245,12 @@ std::optional<WideString> decodeGbkImpl(std::string_view bytes)
 
 std::optional<WideString> decodeGbkStrict(std::string_view bytes)
 {
-    return decodeGbkImpl<true>(bytes);
+    return decodeWhole(bytes, true, decodeGbkLenient);
 }
 
 WideString decodeGbk(std::string_view bytes)
 {
-    return *decodeGbkImpl<false>(bytes);
+    return *decodeWhole(bytes, false, decodeGbkLenient);
 }
 
 std::optional<std::uint16_t> gbkCodeOf(char16_t c)
@@ -157,88 +271,50 @@ std::optional<char16_t> gbkCharOf(std::uint16_t code)
     return c;
 }
 
-std::string encodeGbk(std::u16string_view text)
+std::size_t encodeGbk(std::u16string_view text, char* bytes, std::size_t& unencodable)
 {
-    std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (const char16_t c : text) {
+    const GbkTables& gbk = GbkTables::instance();
+    char* out = bytes;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
         if (c < 0x80) {
-            bytes.push_back(static_cast<char>(c));
+            *out++ = static_cast<char>(c);
             continue;
         }
-        const auto code = gbkCodeOf(c);
-        if (!code) {
-            bytes.push_back('?');
-        } else if (*code < 0x100) {
-            bytes.push_back(static_cast<char>(*code));
+        const std::uint16_t code = gbk.encode(c);
+        if (code == GbkTables::kNoCode) {
+            // One "?" for each character, a pair of surrogates included.
+            if (isLeadOfSurrogatePair(text, i))
+                ++i;
+            *out++ = '?';
+            ++unencodable;
+        } else if (code < 0x100) {
+            *out++ = static_cast<char>(code);
         } else {
-            bytes.push_back(static_cast<char>(*code >> 8));
-            bytes.push_back(static_cast<char>(*code & 0xFF));
+            *out++ = static_cast<char>(code >> 8);
+            *out++ = static_cast<char>(code & 0xFF);
         }
     }
+    return static_cast<std::size_t>(out - bytes);
+}
+
+std::string encodeGbk(std::u16string_view text)
+{
+    std::string bytes(text.size() * 2, '\0');
+    std::size_t unencodable = 0;
+    bytes.resize(encodeGbk(text, bytes.data(), unencodable));
     return bytes;
 }
 
 std::optional<WideString> decodeUtf8Strict(std::string_view bytes)
 {
-    // One pass that checks and converts, written through a pointer into a buffer
-    // of the largest size needed: this runs over whole books.
-    WideString text(bytes.size(), u'\0');
-    char16_t* out = text.data();
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            *out++ = b;
-            ++p;
-            continue;
-        }
-        const std::size_t left = static_cast<std::size_t>(end - p);
-        if (b >= 0xE0 && b <= 0xEF) {
-            if (left < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                return std::nullopt;
-            const char32_t cp = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-                return std::nullopt;  // overlong, or a surrogate
-            *out++ = static_cast<char16_t>(cp);
-            p += 3;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (left < 2 || (p[1] & 0xC0) != 0x80)
-                return std::nullopt;
-            *out++ = static_cast<char16_t>((b & 0x1Fu) << 6 | (p[1] & 0x3Fu));
-            p += 2;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (left < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
-                return std::nullopt;
-            const char32_t cp =
-                (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-            if (cp < 0x10000 || cp > 0x10FFFF)
-                return std::nullopt;
-            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            p += 4;
-        } else {
-            return std::nullopt;
-        }
-    }
-    text.resize(static_cast<std::size_t>(out - text.data()));
-    return text;
+    return decodeWhole(bytes, true, decodeUtf8Lenient);
 }
 
 bool isValidUtf8(std::string_view bytes)
 {
     return decodeUtf8Strict(bytes).has_value();
-}
-
-std::optional<WideString> decodeUtf8OrGbk(std::string_view bytes)
-{
-    std::string_view utf8 = bytes;
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-        utf8.remove_prefix(3);  // a byte-order mark is no part of the text
-    if (auto text = decodeUtf8Strict(utf8))
-        return text;
-    return decodeGbkStrict(bytes);
 }
 
 WideString utf8ToUtf16(std::string_view bytes)
@@ -258,7 +334,7 @@ std::size_t encodeUtf8(std::u16string_view text, char* bytes)
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) {
-            if (cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            if (isLeadOfSurrogatePair(text, i)) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
                 ++i;  // the pair's four bytes fit in the six reserved for its two units
             } else {

@@ -12,19 +12,38 @@ namespace convert {
 
 using WideString = std::u16string;
 
-/// Decodes GBK (code page 936 as glibc's iconv defines it: bytes 0x00-0x7F are
-/// ASCII, 0x80 is the euro sign, two-byte codes from 0x8140 to 0xFEFE).
-/// Returns nullopt at the first byte sequence that is not GBK, e.g. a lone lead
-/// byte at the end: decodeGbkStrict("\xB0\xA1") == u"啊", decodeGbkStrict("\xB0") == nullopt.
+/// What one call of a lenient decoder did: bytes read, characters written,
+/// bytes replaced.
+struct DecodeStep {
+    std::size_t consumed = 0;
+    std::size_t written = 0;
+    std::size_t replaced = 0;
+};
+
+/// Decode UTF-8, or GBK (code page 936 as glibc's iconv defines it: bytes
+/// 0x00-0x7F are ASCII, 0x80 is the euro sign, two-byte codes from 0x8140 to
+/// 0xFEFE), into out, which must have room for bytes.size() characters. Each
+/// byte that starts no valid sequence becomes U+FFFD, so that a damaged file
+/// still opens. Unless `last`, a sequence that the end of bytes cuts short is
+/// left for the next call (consumed stops before it), so that a text decoded
+/// piece by piece gives what it gives whole.
+DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out);
+DecodeStep decodeGbkLenient(std::string_view bytes, bool last, char16_t* out);
+
+/// GBK to UTF-16, or nullopt at the first byte sequence that is not GBK, e.g. a
+/// lone lead byte at the end: decodeGbkStrict("\xB0\xA1") == u"啊",
+/// decodeGbkStrict("\xB0") == nullopt.
 std::optional<WideString> decodeGbkStrict(std::string_view bytes);
 
-/// Decodes GBK like decodeGbkStrict, but puts U+FFFD in place of each byte that
-/// starts no valid sequence, so that a damaged file still opens.
+/// GBK to UTF-16 with U+FFFD for each byte that starts no valid sequence.
 WideString decodeGbk(std::string_view bytes);
 
-/// Encodes into GBK; a character that GBK cannot express becomes "?", as the
-/// system's code-page conversion does: encodeGbk(u"ài✓") == "\xA8\xA4i?".
+/// Encodes into GBK; a character that GBK cannot express becomes one "?", as
+/// the system's code-page conversion does: encodeGbk(u"ài✓") == "\xA8\xA4i?".
 std::string encodeGbk(std::u16string_view text);
+/// The same into bytes, which must have room for 2 * text.size() bytes;
+/// returns the number of bytes written and adds the "?" it wrote to unencodable.
+std::size_t encodeGbk(std::u16string_view text, char* bytes, std::size_t& unencodable);
 
 /// The GBK code of one character: a byte value below 0x100, a two-byte code
 /// (lead byte high) at or above it, or nullopt when GBK has no code for it.
@@ -39,11 +58,6 @@ bool isValidUtf8(std::string_view bytes);
 
 /// UTF-8 to UTF-16, or nullopt when bytes are not valid UTF-8.
 std::optional<WideString> decodeUtf8Strict(std::string_view bytes);
-
-/// The text of a file or a pipe: UTF-8 when the bytes are valid UTF-8 (a
-/// leading byte-order mark is dropped), else GBK; nullopt when they are
-/// neither: decodeUtf8OrGbk("\xB0\xAE") == u"爱", decodeUtf8OrGbk("\xB0") == nullopt.
-std::optional<WideString> decodeUtf8OrGbk(std::string_view bytes);
 
 /// UTF-8 to UTF-16; an empty text when bytes are not valid UTF-8.
 WideString utf8ToUtf16(std::string_view bytes);

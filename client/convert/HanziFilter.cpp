@@ -65,15 +65,22 @@ bool removedByHanziFilter(char16_t c)
 
 WideString applyHanziFilter(std::u16string_view text)
 {
-    const std::uint8_t* removed = removedCharacters().data();
-    WideString kept(text.size(), u'\0');
-    char16_t* out = kept.data();
-    for (const char16_t c : text) {
-        *out = c;
-        out += removed[c] ^ 1;
-    }
-    kept.resize(static_cast<std::size_t>(out - kept.data()));
+    WideString kept;
+    applyHanziFilter(text, kept);
     return kept;
+}
+
+void applyHanziFilter(std::u16string_view text, WideString& out)
+{
+    const std::uint8_t* removed = removedCharacters().data();
+    const std::size_t old = out.size();
+    out.resize(old + text.size());
+    char16_t* kept = out.data() + old;
+    for (const char16_t c : text) {
+        *kept = c;
+        kept += removed[c] ^ 1;
+    }
+    out.resize(static_cast<std::size_t>(kept - out.data()));
 }
 
 }  // namespace convert

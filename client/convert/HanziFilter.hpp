@@ -13,6 +13,8 @@ namespace convert {
 /// == u"我爱国好中文". The capital Roman numerals of row A2 and everything
 /// outside GBK stay.
 WideString applyHanziFilter(std::u16string_view text);
+/// The same, appended to out.
+void applyHanziFilter(std::u16string_view text, WideString& out);
 
 /// True when the filter removes c.
 bool removedByHanziFilter(char16_t c);

@@ -4,12 +4,18 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace convert {
 
 void prepareLargeHeap()
 {
+    // Under a limit on address space, growing the heap in big steps could fail
+    // where plain malloc would not: malloc keeps its own ways there.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return;
     constexpr std::size_t kHugePage = 2u << 20;
     constexpr int kHeapStep = 256 << 20;  // address space only; untouched pages cost nothing
     mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest that glibc accepts

@@ -9,7 +9,8 @@ namespace convert {
 /// take microseconds each and outweigh the conversion itself. This keeps large
 /// blocks in malloc's main heap, grows that heap in big steps and asks the
 /// kernel to back it with transparent huge pages (2 MB). Nothing fails if the
-/// kernel says no: the program is then as fast as without it.
+/// kernel says no: the program is then as fast as without it. Under a limit
+/// on address space (ulimit -v) it leaves malloc as it is.
 void prepareLargeHeap();
 
 }  // namespace convert

@@ -112,7 +112,7 @@ ReplacementPass::ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Tab
         }
     }
     replacementStart_.push_back(static_cast<std::uint32_t>(replacementText_.size()));
-    replacementText_.append(8, u'\0');  // lets appendShort copy 8 characters from any start
+    replacementText_.append(TextBuilder::kShortCopy, u'\0');  // lets appendShort copy from any start
 
     if (!keys_->singleCharacterKeys() || replacementText_.size() >= (1u << 24))
         return;

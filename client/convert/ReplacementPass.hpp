@@ -106,8 +106,12 @@ public:
 private:
     void appendReplacement(std::uint32_t key, TextBuilder& out) const
     {
-        out.append(std::u16string_view(replacementText_)
-                       .substr(replacementStart_[key], replacementStart_[key + 1] - replacementStart_[key]));
+        const std::uint32_t start = replacementStart_[key];
+        const std::uint32_t length = replacementStart_[key + 1] - start;
+        if (length <= TextBuilder::kShortCopy)
+            out.appendShort(replacementText_.data() + start, length);
+        else
+            out.append(std::u16string_view(replacementText_).substr(start, length));
     }
     bool replaces(std::uint32_t key) const { return key < replacementCount_; }
 
@@ -118,7 +122,7 @@ private:
     // length, or kNoEntry. Replacements of up to 8 characters are then copied
     // with one fixed-size move.
     std::vector<std::uint32_t> charEntry_;
-    WideString replacementText_;                  // all replacements, each with the suffix; 8 NULs after
+    WideString replacementText_;                  // all replacements, each with the suffix; NULs after for appendShort
     std::vector<std::uint32_t> replacementStart_;  // replacement i spans [start[i], start[i + 1])
     std::uint32_t replacementCount_ = 0;
     std::size_t maxGrowth_ = 1;

@@ -3,6 +3,7 @@
 #include "Log.hpp"
 #include "Resources.hpp"
 
+#include <future>
 #include <string>
 
 namespace convert {
@@ -73,12 +74,16 @@ DictionaryTables DictionaryTables::loadEmbedded()
             logWarning(error.what());
         }
     };
+    // The phrase tables, the larger half, load on a second core.
+    auto phrases = std::async(std::launch::async, [&] {
+        load("MuchWord", tables.MuchWord);
+        load("MuchWordPY", tables.MuchWordPY);
+        load("MuchWordPYSD", tables.MuchWordPYSD);
+    });
     load("DistinctWord", tables.DistinctWord);
-    load("MuchWord", tables.MuchWord);
-    load("MuchWordPY", tables.MuchWordPY);
-    load("MuchWordPYSD", tables.MuchWordPYSD);
     load("OnlyWordPY", tables.OnlyWordPY);
     load("OnlyWordPYSD", tables.OnlyWordPYSD);
+    phrases.get();
     tables.lastDistinctWord = static_cast<std::int32_t>(tables.DistinctWord.size()) - 1;
     tables.lastMuchWord = static_cast<std::int32_t>(tables.MuchWord.size()) - 1;
     return tables;

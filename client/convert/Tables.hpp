@@ -77,8 +77,8 @@ struct DictionaryTables {
     std::int32_t lastDistinctWord = -1;
     std::int32_t lastMuchWord = -1;
 
-    /// Loads the embedded tables in the program's order: DistinctWord, MuchWord,
-    /// MuchWordPY, MuchWordPYSD, OnlyWordPY, OnlyWordPYSD, then the two last indexes.
+    /// Loads the embedded tables (the phrase tables on a second thread), then
+    /// sets the two last indexes.
     static DictionaryTables loadEmbedded();
 };
 

@@ -36,11 +36,13 @@ public:
         }
     }
 
-    /// Appends the first length (at most 8) of the 8 characters at source,
-    /// copying all 8 at once: source must hold 8 readable characters.
+    /// Appends the first length (at most kShortCopy) of the kShortCopy
+    /// characters at source, copying them all at once: source must hold that
+    /// many readable characters. Readings are that short.
+    static constexpr std::size_t kShortCopy = 16;
     void appendShort(const char16_t* source, std::size_t length)
     {
-        std::memcpy(end_, source, 8 * sizeof(char16_t));
+        std::memcpy(end_, source, kShortCopy * sizeof(char16_t));
         end_ += length;
     }
 
@@ -49,13 +51,15 @@ public:
 
     std::size_t size() const { return static_cast<std::size_t>(end_ - data_); }
     std::u16string_view view() const { return {data_, size()}; }
+    /// The text written so far, to change in place (its length stays).
+    char16_t* data() { return data_; }
 
 private:
     // Out of line: inlined with short constant texts, GCC warns of reads it
     // cannot prove unreachable.
     [[gnu::noinline]] void appendLong(std::u16string_view s);
 
-    static constexpr std::size_t kSlack = 8;  // room for appendShort's whole copy at the end
+    static constexpr std::size_t kSlack = kShortCopy;  // room for appendShort's whole copy at the end
 
     void allocate(std::size_t capacity);
     void release();

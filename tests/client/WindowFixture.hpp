@@ -11,7 +11,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -31,8 +31,8 @@ struct WindowFixture {
         return found;
     }
 
-    QTextEdit* input() const { return window->inputPane(); }
-    QTextEdit* output() const { return window->outputPane(); }
+    QPlainTextEdit* input() const { return window->inputPane(); }
+    QPlainTextEdit* output() const { return window->outputPane(); }
     QString outputText() const { return client::paneText(output()); }
 
     /// Chooses the list item whose data is value.

@@ -4,10 +4,20 @@
 #include "ScriptedDialogs.hpp"
 
 #include <Encoding.hpp>
+#include <MainWindow.hpp>
 #include <QtDialogHost.hpp>
 #include <RichText.hpp>
 
 #include <platform/Fonts.hpp>
+#include <platform/Translations.hpp>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,7 +26,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -76,6 +86,10 @@ private slots:
     void fontDialogStartsFromPane();
     void fontDialogAppliesChoice();
     void fontDialogCancelled();
+    void fontDialogStartsOnPaneFont_data();
+    void fontDialogStartsOnPaneFont();
+    void fontCommandUntouchedChangesNothing();
+    void qtDialogsSpeakChinese();
     void bytesToText_data();
     void bytesToText();
     void textToBytes_data();
@@ -232,7 +246,7 @@ void DialogsTest::logFontHeight()
 
 void DialogsTest::fontDialogStartsFromPane()
 {
-    QTextEdit pane;
+    QPlainTextEdit pane;
     QFont font(QStringLiteral("宋体"));
     font.setPointSizeF(10.5);
     font.setBold(true);
@@ -260,7 +274,7 @@ void DialogsTest::fontDialogStartsFromPane()
 
 void DialogsTest::fontDialogAppliesChoice()
 {
-    QTextEdit pane;
+    QPlainTextEdit pane;
     pane.setFont(QFont(QStringLiteral("宋体"), 9));
     setPaneText(&pane, QStringLiteral("中文\r\nab"));
 
@@ -290,13 +304,93 @@ void DialogsTest::fontDialogAppliesChoice()
 
 void DialogsTest::fontDialogCancelled()
 {
-    QTextEdit pane;
+    QPlainTextEdit pane;
     QFont font(QStringLiteral("宋体"));
     font.setPointSizeF(10.5);
     pane.setFont(font);
     ScriptedDialogs dialogs;
     QVERIFY(!Mdl_comdialog::ShowFontDialog(dialogs, nullptr, &pane));
     QCOMPARE(pane.font(), font);
+}
+
+void DialogsTest::fontDialogStartsOnPaneFont_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("宋体 10.5") << "宋体" << 10.5 << false;
+    QTest::newRow("宋体 14, bold") << "宋体" << 14.0 << true;  // 19 pixels high, which are 14.25 points
+    QTest::newRow("宋体 72") << "宋体" << 72.0 << false;
+    QTest::newRow("DejaVu Serif 9") << "DejaVu Serif" << 9.0 << false;
+}
+
+void DialogsTest::fontDialogStartsOnPaneFont()
+{
+    QFETCH(QString, face);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QPlainTextEdit pane;
+    QFont font(face);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    pane.setFont(font);
+    setPaneText(&pane, QStringLiteral("中文"));
+
+    QtDialogHost host;
+    QString shownFamily, shownSize, shownStyle;
+    whenModalOpens<QDialog>([&](QDialog* dialog) {
+        if (auto* family = dialog->findChild<QFontComboBox*>(QStringLiteral("family")))
+            shownFamily = family->currentFont().family();
+        if (auto* size = dialog->findChild<QComboBox*>(QStringLiteral("size")))
+            shownSize = size->currentText();
+        if (auto* style = dialog->findChild<QComboBox*>(QStringLiteral("style")))
+            shownStyle = style->currentText();
+        dialog->accept();
+    });
+    QVERIFY(Mdl_comdialog::ShowFontDialog(host, nullptr, &pane));
+
+    QCOMPARE(shownFamily, platform::resolvedFamily(face));
+    QCOMPARE(shownSize, QString::number(points));
+    QCOMPARE(shownStyle, bold ? QStringLiteral("粗体") : QStringLiteral("常规"));
+    QCOMPARE(pane.font().family(), face);  // OK without a change keeps the face's own name
+    QCOMPARE(pane.font().pointSizeF(), points);
+    QCOMPARE(pane.font().bold(), bold);
+}
+
+void DialogsTest::fontCommandUntouchedChangesNothing()
+{
+    QTemporaryDir folder;
+    QtDialogHost host;
+    Form1 window(host, folder.path());
+    setPaneText(window.inputPane(), QStringLiteral("我爱国"));
+    setPaneText(window.outputPane(), QStringLiteral("stale"));
+    whenModalOpens<QDialog>([](QDialog* dialog) { dialog->accept(); });
+
+    window.findChild<QAction*>(QStringLiteral("FontSize"))->trigger();
+
+    for (const QPlainTextEdit* pane : {window.inputPane(), window.outputPane()}) {
+        QCOMPARE(pane->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(pane->font().pointSizeF(), 10.5);
+    }
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("Text3"))->count(), 18);
+    QCOMPARE(paneText(window.outputPane()), QStringLiteral("stale"));  // not converted again
+}
+
+void DialogsTest::qtDialogsSpeakChinese()
+{
+    QVERIFY(platform::installChineseTranslations());
+
+    QFileDialog files(nullptr, QStringLiteral("导入Txt"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->text(), QStringLiteral("查找范围："));
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("导出Txt"), QString(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("是(Y)"));
+
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 void DialogsTest::bytesToText_data()

@@ -3,10 +3,13 @@
 
 #include "WindowFixture.hpp"
 
+#include <ConvertInPieces.hpp>
 #include <ResourceFiles.hpp>
 
 #include <platform/Fonts.hpp>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
@@ -14,6 +17,13 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <cmath>
+#include <map>
+#include <span>
 
 using namespace client;
 
@@ -57,6 +67,89 @@ QByteArray fileBytes(const QString& path)
 
 const QString kSample = QStringLiteral("我爱国，好！\r\nab 中文\r\n\r\n行人银行");
 
+/// The Debian FAQ in Chinese: 80,000 characters of prose mixed with commands
+/// and addresses.
+const QString& faqText()
+{
+    static const QString text = [] {
+        QFile file(QStringLiteral(MARVISTEN_SOURCE_DIR "/bench/data/debian-faq-zh-cn.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the FAQ text");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return text;
+}
+
+/// Watches long work in the window: how often the event loop ran and how many
+/// frames the first busy bar showed while the pane was being written (it is
+/// read-only meanwhile), whether the controls that could start more work were
+/// disabled at each frame, and what the output pane held when the bars went
+/// away.
+class WorkWatcher : public QObject {
+public:
+    WorkWatcher(const WindowFixture& fixture, QPlainTextEdit* written) : fixture_(fixture)
+    {
+        fixture.control<QFrame>("Frame3_0")->installEventFilter(this);
+        connect(fixture.control<QLabel>("a_jd_0")->movie(), &QMovie::frameChanged, this, [this, written] {
+            if (!written->isReadOnly())
+                return;
+            ++frames;
+            for (const char* name : {"Combo1", "Combo2", "Combo3", "Text3", "Check1", "Command1"})
+                controlsDisabled &= !fixture_.control<QWidget>(name)->isEnabled();
+            controlsDisabled &= !fixture_.input()->isEnabled() && fixture_.output()->isEnabled();
+        });
+        connect(&turns_, &QTimer::timeout, this, [this, written] {
+            if (written->isReadOnly())
+                ++turns;
+        });
+        turns_.start(0);
+    }
+
+    int turns = 0;
+    int frames = 0;
+    bool controlsDisabled = true;
+    QString outputWhenBarsHid;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            outputWhenBarsHid = fixture_.outputText();
+        return false;
+    }
+
+private:
+    const WindowFixture& fixture_;
+    QTimer turns_;
+};
+
+/// The left edges of the cells of every line of the pane, as laid out.
+QList<QList<qreal>> cellEdges(QPlainTextEdit* pane)
+{
+    QList<QList<qreal>> lines;
+    for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
+        pane->document()->documentLayout()->blockBoundingRect(block);  // lays the line out
+        const QTextLine line = block.layout()->lineAt(0);
+        QList<qreal> edges{line.cursorToX(0)};
+        const QString text = block.text();
+        for (qsizetype i = text.indexOf(QLatin1Char('\t')); i >= 0 && i + 1 < text.size();
+             i = text.indexOf(QLatin1Char('\t'), i + 1))
+            edges.append(line.cursorToX(int(i + 1)));
+        lines.append(edges);
+    }
+    return lines;
+}
+
+/// WCAG's contrast ratio of two colours: 1 for equal ones, 21 for black on white.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -72,6 +165,16 @@ private slots:
     void nothingToConvert_data();
     void nothingToConvert();
     void busyBarsWhileConverting();
+    void conversionInPieces_data();
+    void conversionInPieces();
+    void paneWriter_data();
+    void paneWriter();
+    void longWorkKeepsWindowPainted();
+    void tabStopsKeepColumnsStraight_data();
+    void tabStopsKeepColumnsStraight();
+    void optionListsReadable_data();
+    void optionListsReadable();
+    void twoCopiesFromOneFolder();
     void check1SwitchesText3();
     void resourceFilesReplacedAndDeleted();
     void missingResourceFolderStillOpens();
@@ -96,7 +199,7 @@ void MainWindowTest::controls_data()
     QTest::newRow("Check1") << "Check1" << "QCheckBox" << QRect(600, 16, 65, 25) << "是否只转汉字" << 9.0;
     QTest::newRow("Command1") << "Command1" << "QPushButton" << QRect(680, 20, 57, 20) << "转换" << 9.0;
     QTest::newRow("Frame1") << "Frame1" << "QGroupBox" << QRect(8, 40, 753, 169) << "待转换内容" << 0.0;
-    QTest::newRow("text4") << "text4" << "QTextEdit" << QRect(8, 16, 737, 145) << "" << 10.5;
+    QTest::newRow("text4") << "text4" << "QPlainTextEdit" << QRect(8, 16, 737, 145) << "" << 10.5;
     QTest::newRow("Frame3_0") << "Frame3_0" << "QFrame" << QRect(16, 208, 207, 13) << "" << 0.0;
     QTest::newRow("Frame3_1") << "Frame3_1" << "QFrame" << QRect(213, 208, 207, 13) << "" << 0.0;
     QTest::newRow("Frame3_2") << "Frame3_2" << "QFrame" << QRect(411, 208, 207, 13) << "" << 0.0;
@@ -104,7 +207,7 @@ void MainWindowTest::controls_data()
     QTest::newRow("a_jd_0") << "a_jd_0" << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
     QTest::newRow("a_jd_3") << "a_jd_3" << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
     QTest::newRow("Frame2") << "Frame2" << "QGroupBox" << QRect(8, 224, 753, 233) << "转换后内容" << 0.0;
-    QTest::newRow("text5") << "text5" << "QTextEdit" << QRect(8, 16, 737, 209) << "" << 10.5;
+    QTest::newRow("text5") << "text5" << "QPlainTextEdit" << QRect(8, 16, 737, 209) << "" << 10.5;
 }
 
 void MainWindowTest::controls()
@@ -175,8 +278,8 @@ void MainWindowTest::initialState()
     QCOMPARE(f.window->GridLineColor(), ColorRef(0xFFFFDF));
     QCOMPARE(f.window->ActivePane(), std::int16_t(0));
     QVERIFY(f.window->printGrid());
-    QCOMPARE(f.input()->lineWrapMode(), QTextEdit::NoWrap);
-    QCOMPARE(f.output()->lineWrapMode(), QTextEdit::NoWrap);
+    QCOMPARE(f.input()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(f.output()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(f.outputText().isEmpty());
 
     QVERIFY(!f.window->Skn().styleSheet().isEmpty());
@@ -190,7 +293,6 @@ void MainWindowTest::initialState()
         QVERIFY(picture->isHidden());
         QVERIFY(picture->movie());
         QVERIFY(picture->movie()->isValid());
-        QCOMPARE(picture->movie()->fileName(), f.folder.filePath(QStringLiteral("mochuan1.dll")));
         QVERIFY(picture->movie()->jumpToFrame(0));
         QCOMPARE(picture->movie()->currentImage().size(), QSize(220, 19));
         QVERIFY(picture->movie()->frameCount() > 1);
@@ -351,6 +453,219 @@ void MainWindowTest::missingResourceFolderStillOpens()
     window.Convert();
     QCOMPARE(paneText(window.outputPane()), expectedOutput(kSample, {}));
     QVERIFY(window.close());
+}
+
+void MainWindowTest::conversionInPieces_data()
+{
+    QTest::addColumn<convert::ConvertOptions>("options");
+    using convert::Layout, convert::Tone, convert::LetterCase;
+    QTest::newRow("pinyin only, 18") << convert::ConvertOptions{};
+    QTest::newRow("pinyin above, 18") << convert::ConvertOptions{.layout = Layout::PinyinAbove};
+    QTest::newRow("above, toneless, 1") << convert::ConvertOptions{.tone = Tone::None, .layout = Layout::PinyinAbove, .perLine = 1};
+    QTest::newRow("only, 7, upper") << convert::ConvertOptions{.perLine = 7, .letterCase = LetterCase::Upper};
+    QTest::newRow("above, one line") << convert::ConvertOptions{.layout = Layout::PinyinAbove, .perLine = 100000};
+    QTest::newRow("no filter") << convert::ConvertOptions{.layout = Layout::PinyinAbove, .hanziOnly = false};
+}
+
+void MainWindowTest::conversionInPieces()
+{
+    QFETCH(convert::ConvertOptions, options);
+    static const convert::DictionaryTables tables = convert::DictionaryTables::loadEmbedded();
+    const convert::Converter converter(tables);
+    const std::u16string input = faqText().toStdU16String();
+    const std::u16string work = options.hanziOnly ? convert::applyHanziFilter(input) : input;
+
+    if (options.hanziOnly) {
+        const auto pieces = conversionPieces(converter, work, options.perLine, 1000);
+        // A line longer than the text leaves no place to cut.
+        QVERIFY(options.perLine > 1000 ? pieces.size() == 1 : pieces.size() > 10);
+        std::u16string joined;
+        for (const std::u16string_view piece : pieces) {
+            QVERIFY(pieces.size() == 1 || piece.size() <= 2000);
+            joined += piece;
+        }
+        QVERIFY(joined == work);
+    }
+
+    convert::ConversionState state;
+    std::u16string output;
+    convertInPieces(converter, state, work, options, 1000, [&](std::u16string_view part) {
+        output += part;
+        return true;
+    });
+    QCOMPARE(QString::fromStdU16String(output), expectedOutput(faqText(), options));
+}
+
+void MainWindowTest::paneWriter_data()
+{
+    QTest::addColumn<QStringList>("appends");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lines") << QStringList{"a\r\nb", "\r\nc"} << "a\r\nb\r\nc";
+    QTest::newRow("CR LF split") << QStringList{"a\r", "\nb"} << "a\r\nb";
+    QTest::newRow("lone CR, LF") << QStringList{"a\r", "b\n", "c\r"} << "a\r\nb\r\nc\r\n";
+    QTest::newRow("empty appends") << QStringList{"", "a", ""} << "a";
+    QTest::newRow("long line, long text")
+        << QStringList{QString(300000, QLatin1Char('x')), QStringLiteral("汉字\t\r\n").repeated(100000)}
+        << QString(300000, QLatin1Char('x')) + QStringLiteral("汉字\t\r\n").repeated(100000);
+}
+
+void MainWindowTest::paneWriter()
+{
+    QFETCH(QStringList, appends);
+    QFETCH(QString, expected);
+    QPlainTextEdit pane;
+    setPaneText(&pane, QStringLiteral("old"));
+    int yields = 0;
+    {
+        PaneWriter writer(&pane, [&] { ++yields; });
+        QVERIFY(pane.isReadOnly());
+        for (const QString& text : appends)
+            writer.append(text);
+    }
+    QCOMPARE(paneText(&pane), expected);
+    QVERIFY(!pane.isReadOnly());
+    QVERIFY(!pane.document()->isUndoAvailable());
+    QVERIFY(pane.document()->isUndoRedoEnabled());
+    QVERIFY(yields >= int(expected.size() >> 17));
+}
+
+void MainWindowTest::longWorkKeepsWindowPainted()
+{
+    WindowFixture f;
+    f.window->show();
+    const QString text = faqText().repeated(24);  // 4 MB: some hundred milliseconds of work, or more
+    const QString path = f.folder.filePath(QStringLiteral("long.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    f.dialogs.fileAnswers.push_back(path);
+
+    WorkWatcher import(f, f.input());
+    f.control<QAction>("ImpTxt")->trigger();
+    QCOMPARE(paneText(f.input()), QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    QVERIFY2(import.turns >= 5 && import.frames >= 2, qPrintable(QStringLiteral("%1 turns, %2 frames").arg(import.turns).arg(import.frames)));
+    QVERIFY(import.controlsDisabled);
+
+    WorkWatcher conversion(f, f.output());
+    QTest::mouseClick(f.control<QPushButton>("Command1"), Qt::LeftButton);
+    const QString expected = expectedOutput(text, {});
+    QCOMPARE(f.outputText(), expected);
+    QCOMPARE(conversion.outputWhenBarsHid, expected);  // the bars stay until the result is shown
+    QVERIFY2(conversion.turns >= 5 && conversion.frames >= 2,
+             qPrintable(QStringLiteral("%1 turns, %2 frames").arg(conversion.turns).arg(conversion.frames)));
+    QVERIFY(conversion.controlsDisabled);
+    QVERIFY(!f.output()->isReadOnly());
+    for (const char* name : {"Combo1", "Combo2", "Combo3", "Text3", "Check1", "Command1"})
+        QVERIFY(f.control<QWidget>(name)->isEnabled());
+    f.window->close();
+}
+
+void MainWindowTest::tabStopsKeepColumnsStraight_data()
+{
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<convert::LetterCase>("letterCase");
+    for (const int tenths : {105, 120, 160, 260}) {
+        QTest::addRow("%d tenths", tenths) << tenths << convert::LetterCase::FirstUpper;
+        QTest::addRow("%d tenths, upper case", tenths) << tenths << convert::LetterCase::Upper;
+    }
+}
+
+void MainWindowTest::tabStopsKeepColumnsStraight()
+{
+    QFETCH(int, tenths);
+    QFETCH(convert::LetterCase, letterCase);
+    WindowFixture f;
+    // Wide syllables (Chuáng, Shuāng, Zhuàng...) beside narrow ones (Lì, Yī).
+    setPaneText(f.input(), QStringLiteral("床双装窗霜闯\r\n立一庄创爽撞\r\n光广逛壮霜床"));
+    f.choose("Combo2", convert::Layout::PinyinAbove);
+    f.choose("Combo3", letterCase);
+    FontDialogResult choice;
+    choice.pointSizeTenths = tenths;
+    choice.logFont.weight = 400;
+    Mdl_comdialog::TextToBytes(QStringLiteral("宋体"), std::span(choice.logFont.faceName).first(31));
+    f.dialogs.fontAnswers.push_back(choice);
+    f.control<QAction>("FontSize")->trigger();
+    f.control<QComboBox>("Text3")->setCurrentIndex(4);  // 5 a line
+
+    const QList<QList<qreal>> lines = cellEdges(f.output());
+    QCOMPARE(lines.size(), 8);  // four pairs of a pinyin line and a character line
+    for (const QList<qreal>& line : lines)
+        QCOMPARE(line, lines.front().first(line.size()));  // the last pair holds fewer cells
+    QCOMPARE(f.input()->tabStopDistance(), f.output()->tabStopDistance());
+}
+
+void MainWindowTest::optionListsReadable_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Combo1", "Combo2", "Combo3", "Text3"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void MainWindowTest::optionListsReadable()
+{
+    QFETCH(QString, name);
+    WindowFixture f;
+    f.window->show();
+    auto* list = f.control<QComboBox>(qPrintable(name));
+    list->showPopup();
+    QAbstractItemView* items = list->view();
+    QTRY_VERIFY(items->isVisible());
+
+    for (int row = 0; row < list->count(); ++row) {
+        const QModelIndex index = items->model()->index(row, 0);
+        QVERIFY2(items->visualRect(index).width() >= items->sizeHintForIndex(index).width(),
+                 qPrintable(list->itemText(row)));  // the whole caption shows
+    }
+
+    // The highlighted item: its text must stand out from its background.
+    const QModelIndex last = items->model()->index(list->count() - 1, 0);
+    items->setCurrentIndex(last);
+    const QImage picture = items->viewport()->grab().toImage();
+    const QRect row = items->visualRect(last).intersected(picture.rect());
+    std::map<QRgb, int> counts;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const QColor background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+    double strongest = 1;
+    for (const auto& [pixel, count] : counts)
+        strongest = std::max(strongest, contrast(QColor(pixel), background));
+    QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("contrast %1 on %2").arg(strongest).arg(background.name())));
+    list->hidePopup();
+}
+
+void MainWindowTest::twoCopiesFromOneFolder()
+{
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    Form1 first(dialogs, folder.path());
+    {
+        Form1 second(dialogs, folder.path());
+        second.show();
+        second.close();  // deletes the resource files both copies wrote
+    }
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("mochuan1.dll"))));
+
+    first.show();
+    QMovie* movie = first.findChild<QLabel*>(QStringLiteral("a_jd_0"))->movie();
+    QVERIFY(movie && movie->isValid());
+    int frames = 0;
+    connect(movie, &QMovie::frameChanged, this, [&] {
+        if (movie->currentImage().size() == QSize(220, 19))
+            ++frames;
+    });
+    // The second run starts the animation afresh from its first frame, as the
+    // next conversion does.
+    for (int run = 0; run < 2; ++run) {
+        frames = 0;
+        first.ShowBusy(true);
+        QTRY_VERIFY(frames >= 3);
+        first.ShowBusy(false);
+    }
+    first.close();
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -43,7 +43,7 @@ QByteArray gbk(const QString& text)
 }
 
 /// A right-click on a pane, as the window receives it.
-void rightClick(QTextEdit* pane)
+void rightClick(QPlainTextEdit* pane)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10), pane->viewport()->mapToGlobal(QPoint(20, 10)));
     QCoreApplication::sendEvent(pane->viewport(), &event);
@@ -82,10 +82,12 @@ private slots:
     void copyWithoutSelectionEmptiesClipboard();
     void import_data();
     void import();
+    void importUnreadableFile_data();
     void importUnreadableFile();
     void importCancelled();
     void exportRoundTrip();
     void exportKeepsCharactersGbkLacks();
+    void exportUnwritablePath_data();
     void exportUnwritablePath();
     void exportCancelled();
     void fontRule_data();
@@ -204,22 +206,28 @@ void MenuTest::import_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("GBK") << gbk(QStringLiteral("我爱国，好！\r\n中文")) << QStringLiteral("我爱国，好！\r\n中文");
-    QTest::newRow("UTF-8") << QStringLiteral("我爱国，好！\r\n中文 ǚ").toUtf8() << QStringLiteral("我爱国，好！\r\n中文 ǚ");
+    QTest::addColumn<bool>("damaged");  // the window says that bytes were replaced
+    QTest::newRow("GBK") << gbk(QStringLiteral("我爱国，好！\r\n中文")) << QStringLiteral("我爱国，好！\r\n中文") << false;
+    QTest::newRow("GBK that is valid UTF-8") << gbk(QStringLiteral("为什么")) << QStringLiteral("为什么") << false;
+    QTest::newRow("UTF-8") << QStringLiteral("我爱国，好！\r\n中文 ǚ").toUtf8() << QStringLiteral("我爱国，好！\r\n中文 ǚ")
+                           << false;
     QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("中文").toUtf8()
-                                                << QStringLiteral("中文");
+                                                << QStringLiteral("中文") << false;
     QTest::newRow("NUL bytes in GBK") << gbk(QStringLiteral("我")) + QByteArray("\0a\0\0", 4) + gbk(QStringLiteral("爱"))
-                                      << QStringLiteral("我 a  爱");
-    QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b", 3) << QStringLiteral("a b");
+                                      << QStringLiteral("我 a  爱") << false;
+    QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b", 3) << QStringLiteral("a b") << false;
     QTest::newRow("lone lead byte at the end") << gbk(QStringLiteral("中")) + QByteArray("\xB0")
-                                               << QStringLiteral("中") + QChar(0xFFFD);
-    QTest::newRow("empty file") << QByteArray() << QString();
+                                               << QStringLiteral("中") + QChar(0xFFFD) << true;
+    QTest::newRow("broken UTF-8") << QByteArray("\xE4\xB8\xAD\xE6\x96") + QStringLiteral("文字").toUtf8()
+                                  << QStringLiteral("中") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral("文字") << true;
+    QTest::newRow("empty file") << QByteArray() << QString() << false;
 }
 
 void MenuTest::import()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
+    QFETCH(bool, damaged);
 
     WindowFixture f;
     f.window->show();
@@ -244,20 +252,38 @@ void MenuTest::import()
 
     QCOMPARE(paneText(f.input()), expected);
     QCOMPARE(paneText(f.output()), QStringLiteral("kept"));  // importing does not convert
-    QVERIFY(f.dialogs.messages.empty());
+    QCOMPARE(f.dialogs.messages.size(), size_t(damaged ? 1 : 0));
+    if (damaged) {
+        const int replaced = int(expected.count(QChar(0xFFFD)));
+        QCOMPARE(f.dialogs.messages.front().title, QStringLiteral("导入Txt"));
+        QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("有 %1 个字节").arg(replaced)));
+    }
+}
+
+void MenuTest::importUnreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.txt" << "文件不存在。";
+    QTest::newRow("a folder") << "folder.txt" << "这是一个文件夹，不是文件。";
 }
 
 void MenuTest::importUnreadableFile()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
     WindowFixture f;
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("folder.txt")));
     setPaneText(f.input(), QStringLiteral("old text"));
-    f.dialogs.fileAnswers.push_back(f.folder.filePath(QStringLiteral("missing.txt")));
+    const QString path = f.folder.filePath(name);
+    f.dialogs.fileAnswers.push_back(path);
     rightClick(f.input());
     f.control<QMenu>("file")->hide();
     f.control<QAction>("ImpTxt")->trigger();
     QCOMPARE(paneText(f.input()), QStringLiteral("old text"));
     QCOMPARE(f.dialogs.messages.size(), size_t(1));
-    QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("missing.txt")));
+    // In Chinese throughout, without the system's English error text.
+    QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("无法打开文件“%1”：%2").arg(path, reason));
 }
 
 void MenuTest::importCancelled()
@@ -324,18 +350,30 @@ void MenuTest::exportKeepsCharactersGbkLacks()
     QCOMPARE(readFile(path), output.toUtf8());
 }
 
+void MenuTest::exportUnwritablePath_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "no folder/out.txt" << "文件夹不存在。";
+    QTest::newRow("a folder of that name") << "folder.txt" << "已有同名的文件夹。";
+}
+
 void MenuTest::exportUnwritablePath()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
     WindowFixture f;
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("folder.txt")));
     setPaneText(f.input(), kSample);
     f.window->Convert();
-    f.dialogs.fileAnswers.push_back(f.folder.filePath(QStringLiteral("no folder/out.txt")));
+    const QString path = f.folder.filePath(name);
+    f.dialogs.fileAnswers.push_back(path);
     rightClick(f.output());
     f.control<QMenu>("file")->hide();
     f.control<QAction>("ToTxt")->trigger();
     QCOMPARE(f.dialogs.messages.size(), size_t(1));
     QCOMPARE(f.dialogs.messages.front().icon, MessageIcon::Warning);
-    QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("out.txt")));
+    QCOMPARE(f.dialogs.messages.front().text, QStringLiteral("无法写入文件“%1”：%2").arg(path, reason));
 }
 
 void MenuTest::exportCancelled()

@@ -20,7 +20,7 @@ using namespace client;
 
 namespace {
 
-void rightClick(QTextEdit* pane)
+void rightClick(QPlainTextEdit* pane)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10), pane->viewport()->mapToGlobal(QPoint(20, 10)));
     QCoreApplication::sendEvent(pane->viewport(), &event);
@@ -36,7 +36,7 @@ struct Shown {
 
 /// Chooses `Print` in the menu of pane, looks at the preview that opens and
 /// closes it again.
-Shown printPane(WindowFixture& f, QTextEdit* pane)
+Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
 {
     Shown shown;
     // The sheet is written first, with the message loop running; the preview

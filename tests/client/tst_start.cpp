@@ -7,6 +7,7 @@
 #include <Start.hpp>
 
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +24,8 @@ private slots:
     void leftOfLast();
     void filterKey_data();
     void filterKey();
+    void withoutDisplay_data();
+    void withoutDisplay();
 };
 
 void StartTest::launchGate_data()
@@ -130,6 +133,36 @@ void StartTest::filterKey()
     QFETCH(bool, allowBackspace);
     QFETCH(int, expected);
     QCOMPARE(mdl_Main::FilterKey(keyCode, allowed, allowBackspace), expected);
+}
+
+void StartTest::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::newRow("no DISPLAY") << QString();
+    QTest::newRow("no X server there") << QStringLiteral(":1729");
+}
+
+void StartTest::withoutDisplay()
+{
+    QFETCH(QString, display);
+    QTemporaryDir runtime;  // holds no Wayland socket
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral(CLIENT_EXE), {QString::fromLatin1(platform::kLaunchToken)});
+    QVERIFY(client.waitForFinished(30000));
+
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit);  // no abort
+    QCOMPARE(client.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(client.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.front().contains(QStringLiteral("图形界面")) && lines.front().contains(QStringLiteral("display")),
+             qPrintable(lines.front()));
 }
 
 QTEST_MAIN(StartTest)

@@ -159,12 +159,11 @@ TEST_F(ConverterTest, PartsCutAtTheSplitPointJoinIntoTheWhole)
         if (!cut)
             continue;
         ++cuts;
-        ConversionState state;
+        ConversionState state, second;
         const WideString whole = convertInput(converter, state, text, options);
-        const Converter second(converter);
         WideString joined = convertInput(converter, state, std::u16string_view(text).substr(0, *cut), options);
         joined += joinParts(options.layout);
-        joined += convertInput(second, state, std::u16string_view(text).substr(*cut), options);
+        joined += convertInput(converter, second, std::u16string_view(text).substr(*cut), options);
         ASSERT_EQ(joined, whole) << "round " << round << " cut " << *cut;
     }
     EXPECT_GT(cuts, 100);

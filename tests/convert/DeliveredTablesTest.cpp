@@ -259,7 +259,8 @@ TEST(DeliveredTables, PartsCutAtTheSplitPointJoinIntoTheWhole)
         const WideString whole = convertInput(converter, state, text, options);
         WideString joined = convertInput(converter, state, std::u16string_view(text).substr(0, *cut), options);
         joined += joinParts(options.layout);
-        joined += convertInput(Converter(converter), state, std::u16string_view(text).substr(*cut), options);
+        ConversionState second;
+        joined += convertInput(converter, second, std::u16string_view(text).substr(*cut), options);
         ASSERT_EQ(joined, whole) << "round " << round;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace convert {
 namespace {
 
@@ -33,10 +35,57 @@ TEST(Gbk, StrictDecodingRejectsBrokenSequences)
     EXPECT_EQ(decodeGbk("\x81\x20z"), u"\uFFFD z");
 }
 
-TEST(Gbk, CharactersOutsideGbkEncodeAsQuestionMark)
+TEST(Gbk, CharactersOutsideGbkEncodeAsOneQuestionMarkEach)
 {
-    EXPECT_EQ(encodeGbk(u"ài✓\U0001F600"), "\xA8\xA4i???");
+    const std::u16string text = u"ài✓\U0001F600Ǎ\xD800";  // an emoji is two UTF-16 units; a lone surrogate one
+    std::string bytes(2 * text.size(), '\0');
+    std::size_t unencodable = 0;
+    bytes.resize(encodeGbk(text, bytes.data(), unencodable));
+    EXPECT_EQ(bytes, "\xA8\xA4i????");
+    EXPECT_EQ(unencodable, 4u);
+    EXPECT_EQ(encodeGbk(text), bytes);
     EXPECT_EQ(encodeGbk(std::u16string(1, u'\0')), std::string(1, '\0'));
+}
+
+// Decoded a piece at a time, with the pieces' cut sequences carried over,
+// any bytes give what they give decoded whole.
+TEST(LenientDecoding, InPiecesEqualsWhole)
+{
+    std::mt19937 rng(13);
+    // Bytes that make every kind of sequence likely: ASCII, GBK lead and
+    // trail bytes, UTF-8 lead and continuation bytes, invalid ones.
+    const std::string alphabet = "a\r\n\x80\x81\xA1\xB0\xBF\xC2\xCE\xD6\xE4\xE7\xED\xF0\xF4\xFE\xFF\x40\x7F";
+    for (const auto decode : {decodeUtf8Lenient, decodeGbkLenient}) {
+        for (int round = 0; round < 500; ++round) {
+            std::string bytes;
+            for (int i = 0, n = static_cast<int>(rng() % 24); i < n; ++i)
+                bytes.push_back(alphabet[rng() % alphabet.size()]);
+            std::u16string whole(bytes.size(), u'\0');
+            const DecodeStep all = decode(bytes, true, whole.data());
+            ASSERT_EQ(all.consumed, bytes.size());
+            whole.resize(all.written);
+
+            std::u16string pieces;
+            std::string held;
+            std::size_t replaced = 0;
+            for (std::size_t at = 0; at <= bytes.size();) {
+                const std::size_t take = std::min<std::size_t>(bytes.size() - at, 1 + rng() % 3);
+                held += bytes.substr(at, take);
+                at += take;
+                const bool last = at == bytes.size();
+                std::u16string out(held.size(), u'\0');
+                const DecodeStep step = decode(held, last, out.data());
+                pieces.append(out, 0, step.written);
+                replaced += step.replaced;
+                held.erase(0, step.consumed);
+                if (last)
+                    break;
+            }
+            EXPECT_TRUE(held.empty());
+            EXPECT_EQ(pieces, whole) << round;
+            EXPECT_EQ(replaced, all.replaced) << round;
+        }
+    }
 }
 
 TEST(Utf8, ValidityFollowsTheStandard)
@@ -70,14 +119,6 @@ TEST(Utf8, RoundTripsThroughUtf16)
     EXPECT_EQ(wide, u"a爱ǚ€\U0001F600z");
     EXPECT_EQ(utf16ToUtf8(wide), text);
     EXPECT_EQ(utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");  // lone surrogate
-}
-
-TEST(InputText, IsUtf8WhenItCanBeElseGbk)
-{
-    EXPECT_EQ(decodeUtf8OrGbk("\xEF\xBB\xBF\xE7\x88\xB1"), u"爱");  // the byte-order mark goes
-    EXPECT_EQ(decodeUtf8OrGbk("\xB0\xAE\xB9\xFA"), u"爱国");          // GBK
-    EXPECT_EQ(decodeUtf8OrGbk(""), u"");
-    EXPECT_EQ(decodeUtf8OrGbk("ab\xB0"), std::nullopt);  // neither: a lone lead byte
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1024x1100x24" build/bin/preview-screenshot samples/sample.txt docs/screenshots
 
 #include <Converter.hpp>
-#include <Encoding.hpp>
+#include <InputText.hpp>
 
 #include <ResourceFiles.hpp>
 #include <Skin.hpp>
@@ -40,9 +40,7 @@ int main(int argc, char* argv[])
     platform::installFontAliases();
 
     QFile file(arguments[1]);
-    const std::optional<convert::WideString> text =
-        file.open(QIODevice::ReadOnly) ? convert::decodeUtf8OrGbk(file.readAll().toStdString()) : std::nullopt;
-    if (!text) {
+    if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(arguments[1]));
         return 1;
     }
@@ -52,7 +50,7 @@ int main(int argc, char* argv[])
     report::SheetSource source;
     source.content = report::SheetContent::PinyinAboveCharacters;
     source.text = QString::fromStdU16String(
-        convert::convertInput(convert::Converter(convert::DictionaryTables::loadEmbedded()), state, *text, options));
+        convert::convertInput(convert::Converter(convert::DictionaryTables::loadEmbedded()), state, convert::decodeInputText(file.readAll().toStdString()).text, options));
 
     QTemporaryDir folder;
     platform::FixedPrinter printer;

@@ -1,11 +1,15 @@
 // Fuzz entry for what marvisten-cli does with outside bytes: the first byte
-// picks the options, the rest is decoded as UTF-8 or GBK and converted with
-// the delivered tables. Crashes and sanitizer reports are the findings.
+// picks the options, the rest is decoded and converted with the delivered
+// tables, once whole and once streamed in pieces of a few characters; the two
+// outputs must agree. Crashes, sanitizer reports and differences are the
+// findings.
 
-#include "Converter.hpp"
+#include "StreamConverter.hpp"
 
 #include <cstdint>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,12 +24,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.letterCase = static_cast<convert::LetterCase>((choice >> 3) % 3);
     options.perLine = 1 + (choice >> 5);
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const auto text = convert::decodeUtf8OrGbk(bytes);
-    if (!text)
-        return 0;
+
     convert::ConversionState state;
-    const convert::WideString output = convert::convertInput(converter, state, *text, options);
-    (void)convert::encodeGbk(output);
-    (void)convert::utf16ToUtf8(output);
+    const convert::WideString whole =
+        convert::convertInput(converter, state, convert::decodeInputText(bytes).text, options);
+    const std::string expected = convert::utf16ToUtf8(whole);
+    (void)convert::encodeGbk(whole);
+
+    convert::StreamSettings settings;
+    settings.pieceLength = 1 + choice % 7;
+    settings.threads = 2;
+    std::size_t at = 0;
+    std::string streamed;
+    convert::convertStream(
+        convert::readyConverter(converter), options, settings,
+        [&](char* buffer, std::size_t capacity) {
+            const std::size_t n = std::min({capacity, bytes.size() - at, std::size_t{1} + at % 5});
+            std::memcpy(buffer, bytes.data() + at, n);
+            at += n;
+            return n;
+        },
+        [&](std::string_view piece) { streamed += piece; });
+    if (streamed != expected)
+        std::abort();
     return 0;
 }
