@@ -276,7 +276,7 @@ void MainWindowTest::initialState()
     QVERIFY(f.control<QCheckBox>("Check1")->isChecked());
     QVERIFY(f.control<QComboBox>("Text3")->isEnabled());
     QCOMPARE(f.window->GridLineColor(), ColorRef(0xFFFFDF));
-    QCOMPARE(f.window->ActivePane(), std::int16_t(0));
+    QCOMPARE(f.window->ActivePane(), Pane::None);
     QVERIFY(f.window->printGrid());
     QCOMPARE(f.input()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(f.output()->lineWrapMode(), QPlainTextEdit::NoWrap);
