@@ -1,5 +1,6 @@
 #include "ConvertCommand.hpp"
 
+#include "ExitStatus.hpp"
 #include "LargeHeap.hpp"
 #include "OutputFile.hpp"
 #include "StreamConverter.hpp"
@@ -18,8 +19,7 @@
 namespace cli {
 namespace {
 
-constexpr int kFileError = 1;
-constexpr int kUsageError = 2;
+constexpr std::string_view kCommand = "convert";
 constexpr int kOutOfMemory = 3;
 constexpr int kTooLong = 4;
 constexpr int kMaxPerLine = 1000000;
@@ -82,13 +82,6 @@ struct Options {
     std::optional<std::string> file;
     std::string output;
 };
-
-int usageError(const std::string& message)
-{
-    std::cerr << "marvisten-cli convert: " << message << "\n"
-              << "Try 'marvisten-cli convert --help'.\n";
-    return kUsageError;
-}
 
 template <typename T>
 bool pick(std::string_view value, std::initializer_list<std::pair<const char*, T>> choices, T& out)
@@ -185,19 +178,19 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
         const std::string given = isLong ? written.substr(0, written.find('='))
                                          : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
         if (option == ':')
-            return usageError("option '" + given + "' needs a value");
+            return usageError(kCommand, "option '" + given + "' needs a value");
         if (option == '?') {
             if (isLong && optopt != 0)
-                return usageError("option '" + given + "' takes no value");
-            return usageError("unknown option '" + given + "'");
+                return usageError(kCommand, "option '" + given + "' takes no value");
+            return usageError(kCommand, "unknown option '" + given + "'");
         }
         if (!takeValue(option, optarg, options))
-            return usageError("invalid value '" + std::string(optarg) + "' for option '" + given + "'");
+            return usageError(kCommand, "invalid value '" + std::string(optarg) + "' for option '" + given + "'");
     }
     if (optind < argc)
         options.file = argv[optind++];
     if (optind < argc)
-        return usageError("more than one input file: '" + std::string(argv[optind]) + "'");
+        return usageError(kCommand, "more than one input file: '" + std::string(argv[optind]) + "'");
     return std::nullopt;
 }
 
@@ -286,7 +279,7 @@ int runConvert(const std::vector<std::string>& args)
         return 0;
     } catch (const FileError& error) {
         std::cerr << "marvisten-cli convert: " << error.what() << "\n";
-        return kFileError;
+        return kFailure;
     } catch (const std::bad_alloc&) {
         std::cerr << "marvisten-cli convert: out of memory\n";
         return kOutOfMemory;
@@ -299,7 +292,7 @@ int runConvert(const std::vector<std::string>& args)
         return kTooLong;
     } catch (const std::exception& error) {
         std::cerr << "marvisten-cli convert: " << error.what() << "\n";
-        return kFileError;
+        return kFailure;
     }
 }
 

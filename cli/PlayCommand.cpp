@@ -1,5 +1,7 @@
 #include "PlayCommand.hpp"
 
+#include "ExitStatus.hpp"
+
 #include "client/meta/EnhMeta.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/Printer.hpp"
@@ -15,8 +17,7 @@
 namespace cli {
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kReportError = 1;
+constexpr std::string_view kCommand = "play";
 
 constexpr const char* kHelp =
     "Usage: marvisten-cli play REPORT --out DIR\n"
@@ -31,13 +32,6 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 once the report was played, 1 when it cannot be read,\n"
     "2 for a wrong option.\n";
-
-int usageError(const std::string& message)
-{
-    std::cerr << "marvisten-cli play: " << message << "\n"
-              << "Try 'marvisten-cli play --help'.\n";
-    return kUsageError;
-}
 
 // The page engine's messages, on standard error instead of a box.
 class StandardError final : public meta::MessageSink {
@@ -76,33 +70,33 @@ int runPlay(const std::vector<std::string>& args)
         }
         if (arg == "--out") {
             if (i + 1 == args.size())
-                return usageError("--out needs a folder");
+                return usageError(kCommand, "--out needs a folder");
             out = args[++i];
         } else if (arg.starts_with("--")) {
-            return usageError("unknown option '" + arg + "'");
+            return usageError(kCommand, "unknown option '" + arg + "'");
         } else if (report) {
-            return usageError("one report at a time");
+            return usageError(kCommand, "one report at a time");
         } else {
             report = arg;
         }
     }
     if (!report)
-        return usageError("no report file given");
+        return usageError(kCommand, "no report file given");
     if (!out)
-        return usageError("--out DIR is required");
+        return usageError(kCommand, "--out DIR is required");
 
     const auto app = startApplication();
     const QString folder = QString::fromStdString(*out);
     if (!QDir().mkpath(folder)) {
         std::cerr << "marvisten-cli play: cannot make the folder " << *out << "\n";
-        return kReportError;
+        return kFailure;
     }
     StandardError messages;
     const std::unique_ptr<platform::Printer> printer = platform::openDefaultPrinter();
     meta::EnhMeta page(*printer, &messages);
     if (!page.FromReport(QString::fromStdString(*report), folder)) {
         std::cerr << "marvisten-cli play: cannot read the report " << *report << "\n";
-        return kReportError;
+        return kFailure;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "SheetCommand.hpp"
 
+#include "ExitStatus.hpp"
+
 #include "Converter.hpp"
 #include "Encoding.hpp"
 #include "InputText.hpp"
@@ -27,8 +29,7 @@
 namespace cli {
 namespace {
 
-constexpr int kFailure = 1;
-constexpr int kUsageError = 2;
+constexpr std::string_view kCommand = "sheet";
 
 constexpr const char* kHelp =
     "Usage: marvisten-cli sheet [OPTION]... --out DIR [--pdf FILE] [FILE]\n"
@@ -76,13 +77,6 @@ struct Options {
     QString pdf;
     std::optional<std::string> file;
 };
-
-int usageError(const std::string& message)
-{
-    std::cerr << "marvisten-cli sheet: " << message << "\n"
-              << "Try 'marvisten-cli sheet --help'.\n";
-    return kUsageError;
-}
 
 int failure(const QString& message)
 {
@@ -184,7 +178,7 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
         }
         if (!arg.starts_with("--")) {
             if (options.file)
-                return usageError("more than one input file: '" + arg + "'");
+                return usageError(kCommand, "more than one input file: '" + arg + "'");
             options.file = arg;
             continue;
         }
@@ -192,19 +186,19 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
         const std::string name = arg.substr(0, eq);
         const auto setter = setters.find(name);
         if (setter == setters.end())
-            return usageError("unknown option '" + arg + "'");
+            return usageError(kCommand, "unknown option '" + arg + "'");
         std::string value;
         if (eq != std::string::npos)
             value = arg.substr(eq + 1);
         else if (i + 1 < args.size())
             value = args[++i];
         else
-            return usageError("option '" + name + "' needs a value");
+            return usageError(kCommand, "option '" + name + "' needs a value");
         if (!setter->second(value))
-            return usageError("invalid value '" + value + "' for option '" + name + "'");
+            return usageError(kCommand, "invalid value '" + value + "' for option '" + name + "'");
     }
     if (options.out.isEmpty())
-        return usageError("the folder for the pages is missing: --out DIR");
+        return usageError(kCommand, "the folder for the pages is missing: --out DIR");
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // marvisten-cli: the Marvisten conversion for batch work and machines without a display.
 
 #include "ConvertCommand.hpp"
+#include "ExitStatus.hpp"
 #include "PlayCommand.hpp"
 #include "SheetCommand.hpp"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     if (argc < 2) {
         std::cerr << kUsage;
-        return 2;
+        return cli::kUsageError;
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
@@ -48,5 +49,5 @@ int main(int argc, char** argv)
         return 0;
     }
     std::cerr << "marvisten-cli: unknown command '" << command << "'\n" << kUsage;
-    return 2;
+    return cli::kUsageError;
 }

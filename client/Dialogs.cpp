@@ -3,27 +3,19 @@
 #include "RichText.hpp"
 
 #include <Encoding.hpp>
+#include <platform/Rounding.hpp>
 
 #include <QFont>
 #include <QPlainTextEdit>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace client::Mdl_comdialog {
 
-namespace {
+using platform::roundEven;
 
-/// Whole-number rounding with halves going to the even neighbour.
-int roundEven(double value)
-{
-    return int(std::nearbyint(value));
-}
-
-}  // namespace
-
-QString faceNameOf(const LogFont& logFont)
+QString faceNameOf(const AnsiLogFont& logFont)
 {
     const auto end = std::find(logFont.faceName.begin(), logFont.faceName.end(), '\0');
     return BytesToText(QByteArrayView(logFont.faceName.data(), end - logFont.faceName.begin()));
@@ -70,9 +62,9 @@ bool ShowColorDialog(DialogHost& host, QWidget* owner, ColorRef& color)
     return true;
 }
 
-LogFont logFontOf(const QFont& font)
+AnsiLogFont logFontOf(const QFont& font)
 {
-    LogFont logFont;
+    AnsiLogFont logFont;
     const double size = font.pointSizeF();
     logFont.height = roundEven(size + roundEven(size) / 3.0);
     logFont.weight = font.bold() ? 700 : 0;
@@ -99,7 +91,7 @@ bool ShowFontDialog(DialogHost& host, QWidget* owner, QPlainTextEdit* pane)
     if (!chosen)
         return false;
 
-    const LogFont& result = chosen->logFont;
+    const AnsiLogFont& result = chosen->logFont;
     QFont font = pane->font();
     font.setBold(result.weight >= 700);
     font.setItalic(result.italic);

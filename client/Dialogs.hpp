@@ -53,8 +53,9 @@ struct ColorDialogRequest {
     std::array<ColorRef, 16> customColors{};
 };
 
-/// A font as the font dialog takes and returns it.
-struct LogFont {
+/// A font as the font dialog takes and returns it: the ANSI form, its face
+/// name in GBK bytes (the page engine's fonts carry wide face names).
+struct AnsiLogFont {
     int height = 0;  // character height in pixels
     int weight = 0;  // 0 default, 400 normal, 700 bold
     bool italic = false;
@@ -64,7 +65,7 @@ struct LogFont {
 };
 
 struct FontDialogRequest {
-    LogFont logFont;
+    AnsiLogFont logFont;
     int pointSizeTenths = 0;  // the size the dialog starts on (105 for 10.5 points); 0: from logFont.height
     ColorRef color = 0;
     bool screenFonts = true;
@@ -73,7 +74,7 @@ struct FontDialogRequest {
 };
 
 struct FontDialogResult {
-    LogFont logFont;
+    AnsiLogFont logFont;
     int pointSizeTenths = 0;  // 105 for 10.5 points
     ColorRef color = 0;
 };
@@ -117,10 +118,10 @@ bool ShowFontDialog(DialogHost& host, QWidget* owner, QPlainTextEdit* pane);
 
 /// The dialog's record for a font: a 10.5-point bold "宋体" gives height 14,
 /// weight 700 and the face name "宋体" in GBK.
-LogFont logFontOf(const QFont& font);
+AnsiLogFont logFontOf(const QFont& font);
 
 /// The face name of the record, up to its first NUL, decoded from GBK.
-QString faceNameOf(const LogFont& logFont);
+QString faceNameOf(const AnsiLogFont& logFont);
 
 /// The pairs of a NUL-separated filter list: u"A\0*.a\0B\0*.b\0"_s gives
 /// {{"A", "*.a"}, {"B", "*.b"}}; an unpaired last description is dropped.

@@ -1,11 +1,12 @@
 #include "MainWindow.hpp"
 
 #include "ConvertInPieces.hpp"
-#include "Log.hpp"
+#include "Logging.hpp"
 #include "ResourceFiles.hpp"
 #include "RichText.hpp"
 #include "Start.hpp"
 
+#include <platform/Fonts.hpp>
 #include <platform/Twips.hpp>
 
 #include <QAbstractItemView>
@@ -36,16 +37,8 @@ namespace client {
 namespace {
 
 using platform::px;
+using platform::songFont;
 using platform::twipsRect;
-
-const QString kSongFace = QStringLiteral("宋体");
-
-QFont songFont(double points)
-{
-    QFont font(kSongFace);
-    font.setPointSizeF(points);
-    return font;
-}
 
 /// A check box whose caption wraps onto a second line when it is wider than
 /// the box, as "是否只转汉字" must in its 65 pixels.
@@ -143,12 +136,12 @@ Form1::Form1(DialogHost& dialogs, const QString& resourceFolder, QWidget* parent
 
     createControls();
     createFileMenu();
-    Form_Load();
+    initialise();
 }
 
 Form1::~Form1()
 {
-    Form_Unload();
+    unload();
 }
 
 QComboBox* Form1::createList(const char* name, int left, int top, int width, int height)
@@ -240,13 +233,13 @@ void Form1::createControls()
     Skn_->setObjectName(QStringLiteral("Skn"));
 }
 
-void Form1::Form_Load()
+void Form1::initialise()
 {
     GridLineColor_ = kDefaultGridLineColor;
 
     fillCharactersPerLine(18);
 
-    ActivePane_ = kNoPane;
+    ActivePane_ = Pane::None;
 
     MdlRichText::SetWordWrap(text4);
     MdlRichText::SetWordWrap(text5);
@@ -312,7 +305,7 @@ void Form1::loadBusyAnimation()
     }
 }
 
-void Form1::Form_Unload()
+void Form1::unload()
 {
     if (unloaded_)
         return;
@@ -329,7 +322,7 @@ void Form1::Form_Unload()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    Form_Unload();
+    unload();
     event->accept();
 }
 
@@ -367,16 +360,17 @@ bool Form1::printGrid() const
     return PrintGrid->isChecked();
 }
 
-QPlainTextEdit* Form1::activePane() const
+QPlainTextEdit* Form1::activePaneWidget() const
 {
     switch (ActivePane_) {
-    case kInputPane:
+    case Pane::Input:
         return text4;
-    case kOutputPane:
+    case Pane::Output:
         return text5;
-    default:
-        return nullptr;
+    case Pane::None:
+        break;
     }
+    return nullptr;
 }
 
 void Form1::SetControlsEnabled(bool enabled)

@@ -33,7 +33,7 @@ namespace client {
 class DialogHost;
 
 /// The panes a right-click can name.
-enum : std::int16_t { kNoPane = 0, kInputPane = 1, kOutputPane = 2 };
+enum class Pane : std::int16_t { None = 0, Input = 1, Output = 2 };
 
 /// The initial colour of the practice-sheet grid.
 inline constexpr ColorRef kDefaultGridLineColor = report::kDefaultGridLineColor;
@@ -64,16 +64,16 @@ public:
     /// start another one are disabled and the busy bars move.
     bool isBusy() const { return busy_; }
 
-    /// The pane last right-clicked: kInputPane, kOutputPane or kNoPane.
-    std::int16_t ActivePane() const { return ActivePane_; }
+    /// The pane last right-clicked, Pane::None before the first right-click.
+    Pane ActivePane() const { return ActivePane_; }
     ColorRef GridLineColor() const { return GridLineColor_; }
     bool printGrid() const;
     convert::Layout layout() const;
 
     QPlainTextEdit* inputPane() const { return text4; }
     QPlainTextEdit* outputPane() const { return text5; }
-    /// The pane ActivePane names, or nullptr before the first right-click.
-    QPlainTextEdit* activePane() const;
+    /// The widget of the pane ActivePane names, or nullptr before the first right-click.
+    QPlainTextEdit* activePaneWidget() const;
 
     /// The skin object, shared with the windows that take the same look.
     const Skin& Skn() const { return *Skn_; }
@@ -86,8 +86,11 @@ protected:
 private:
     void createControls();
     QComboBox* createList(const char* name, int left, int top, int width, int height);
-    void Form_Load();
-    void Form_Unload();
+    /// The window's initialisation, in its fixed order; a step that fails is skipped.
+    void initialise();
+    /// What closing does, once: stops the busy bars, deletes the two resource
+    /// files and removes the skin.
+    void unload();
     void fillCharactersPerLine(int count);
     convert::Tone tone() const;
     convert::LetterCase letterCase() const;
@@ -104,26 +107,27 @@ private:
     /// Puts text into the pane a slice at a time, yielding in between.
     void fillPane(QPlainTextEdit* pane, const QString& text);
 
-    // The popup menu (Menu.cpp).
+    // The popup menu (Menu.cpp) and its commands, in the order of its entries
+    // ToTxt, ImpTxt, all, copy, cut, seltext, FontSize, GridColor, Print, http.
     void createFileMenu();
     void openFileMenu(QPlainTextEdit* pane, const QPoint& position);
-    void ToTxt_Click();
-    void ImpTxt_Click();
-    void all_Click();
-    void copy_Click();
-    void cut_Click();
-    void seltext_Click();
-    void FontSize_Click();
-    void GridColor_Click();
-    void Print_Click();  // PrintCommand.cpp
-    void http_Click();
+    void exportOutputPane();
+    void importIntoInputPane();
+    void selectAll();
+    void copySelection();
+    void cutSelection();
+    void pasteClipboard();
+    void chooseFont();
+    void chooseGridColor();
+    void printPreview();  // PrintCommand.cpp
+    void openAuthorSite();
 
     DialogHost& dialogs_;
     const QString resourceFolder_;
 
     convert::DictionaryTables tables_;
     std::unique_ptr<convert::Converter> converter_;
-    std::int16_t ActivePane_ = kNoPane;
+    Pane ActivePane_ = Pane::None;
     ColorRef GridLineColor_ = kDefaultGridLineColor;
     Skin* Skn_ = nullptr;
     bool unloaded_ = false;

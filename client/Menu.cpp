@@ -50,29 +50,29 @@ void Form1::createFileMenu()
     addSeparator("mnuFileBar2");
     QAction* http = addEntry("http", QStringLiteral("作者网站"));
 
-    connect(ToTxt, &QAction::triggered, this, &Form1::ToTxt_Click);
-    connect(ImpTxt, &QAction::triggered, this, &Form1::ImpTxt_Click);
-    connect(all, &QAction::triggered, this, &Form1::all_Click);
-    connect(copy, &QAction::triggered, this, &Form1::copy_Click);
-    connect(cut, &QAction::triggered, this, &Form1::cut_Click);
-    connect(seltext, &QAction::triggered, this, &Form1::seltext_Click);
-    connect(FontSize, &QAction::triggered, this, &Form1::FontSize_Click);
-    connect(GridColor, &QAction::triggered, this, &Form1::GridColor_Click);
-    connect(Print, &QAction::triggered, this, &Form1::Print_Click);
-    connect(http, &QAction::triggered, this, &Form1::http_Click);
+    connect(ToTxt, &QAction::triggered, this, &Form1::exportOutputPane);
+    connect(ImpTxt, &QAction::triggered, this, &Form1::importIntoInputPane);
+    connect(all, &QAction::triggered, this, &Form1::selectAll);
+    connect(copy, &QAction::triggered, this, &Form1::copySelection);
+    connect(cut, &QAction::triggered, this, &Form1::cutSelection);
+    connect(seltext, &QAction::triggered, this, &Form1::pasteClipboard);
+    connect(FontSize, &QAction::triggered, this, &Form1::chooseFont);
+    connect(GridColor, &QAction::triggered, this, &Form1::chooseGridColor);
+    connect(Print, &QAction::triggered, this, &Form1::printPreview);
+    connect(http, &QAction::triggered, this, &Form1::openAuthorSite);
 }
 
 void Form1::openFileMenu(QPlainTextEdit* pane, const QPoint& position)
 {
     if (busy_)
         return;  // its commands would act on a pane that is being written
-    ActivePane_ = pane == text4 ? kInputPane : kOutputPane;
-    ToTxt->setVisible(ActivePane_ == kOutputPane);
-    ImpTxt->setVisible(ActivePane_ == kInputPane);
+    ActivePane_ = pane == text4 ? Pane::Input : Pane::Output;
+    ToTxt->setVisible(ActivePane_ == Pane::Output);
+    ImpTxt->setVisible(ActivePane_ == Pane::Input);
     file->popup(pane->viewport()->mapToGlobal(position));
 }
 
-void Form1::ToTxt_Click()
+void Form1::exportOutputPane()
 {
     const QString path = Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kSaveMode,
                                                        QStringLiteral("导出Txt"), QStringLiteral("转换成果"),
@@ -84,7 +84,7 @@ void Form1::ToTxt_Click()
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导出Txt"), error);
 }
 
-void Form1::ImpTxt_Click()
+void Form1::importIntoInputPane()
 {
     const QString path = Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kOpenMode,
                                                        QStringLiteral("导入Txt"), QString(), textFileFilter(),
@@ -106,15 +106,15 @@ void Form1::ImpTxt_Click()
                                 .arg(replacedBytes));
 }
 
-void Form1::all_Click()
+void Form1::selectAll()
 {
-    if (QPlainTextEdit* pane = activePane())
+    if (QPlainTextEdit* pane = activePaneWidget())
         selectAllText(pane);
 }
 
-void Form1::copy_Click()
+void Form1::copySelection()
 {
-    QPlainTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePaneWidget();
     if (!pane)
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -124,20 +124,20 @@ void Form1::copy_Click()
         clipboard->setText(text);
 }
 
-void Form1::cut_Click()
+void Form1::cutSelection()
 {
-    QPlainTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePaneWidget();
     if (!pane)
         return;
-    copy_Click();
+    copySelection();
     QTextCursor cursor = pane->textCursor();
     cursor.removeSelectedText();
     pane->setTextCursor(cursor);
 }
 
-void Form1::seltext_Click()
+void Form1::pasteClipboard()
 {
-    QPlainTextEdit* pane = activePane();
+    QPlainTextEdit* pane = activePaneWidget();
     if (!pane)
         return;
     QTextCursor cursor = pane->textCursor();
@@ -145,7 +145,7 @@ void Form1::seltext_Click()
     pane->setTextCursor(cursor);
 }
 
-void Form1::FontSize_Click()
+void Form1::chooseFont()
 {
     const double sizeBefore = text5->font().pointSizeF();
     Mdl_comdialog::ShowFontDialog(dialogs_, this, text5);
@@ -172,12 +172,12 @@ void Form1::FontSize_Click()
     collapseSelection(text5);
 }
 
-void Form1::GridColor_Click()
+void Form1::chooseGridColor()
 {
     Mdl_comdialog::ShowColorDialog(dialogs_, this, GridLineColor_);
 }
 
-void Form1::http_Click()
+void Form1::openAuthorSite()
 {
     QDesktopServices::openUrl(QUrl(QString::fromUtf16(kAuthorSite)));
 }

@@ -32,17 +32,17 @@ private:
 
 }  // namespace
 
-void Form1::Print_Click()
+void Form1::printPreview()
 {
     // The sheet is written with the message loop running; a second run would
     // write into the same page files.
     static bool running = false;
-    const auto* pane = activePane();
+    const auto* pane = activePaneWidget();
     if (!pane || running)
         return;
 
     report::SheetSource source;
-    if (ActivePane_ == kInputPane)
+    if (ActivePane_ == Pane::Input)
         source.content = report::SheetContent::InputPane;
     else if (layout() == convert::Layout::PinyinAbove)
         source.content = report::SheetContent::PinyinAboveCharacters;

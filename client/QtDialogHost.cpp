@@ -2,11 +2,12 @@
 
 #include "FontDialog.hpp"
 
+#include <platform/Rounding.hpp>
+
 #include <QColorDialog>
 #include <QFileDialog>
 
 #include <algorithm>
-#include <cmath>
 
 namespace client {
 
@@ -14,7 +15,7 @@ namespace {
 
 QFont fontOf(const FontDialogRequest& request)
 {
-    const LogFont& logFont = request.logFont;
+    const AnsiLogFont& logFont = request.logFont;
     QFont font(Mdl_comdialog::faceNameOf(logFont));
     if (request.pointSizeTenths > 0)
         font.setPointSizeF(request.pointSizeTenths / 10.0);
@@ -85,8 +86,8 @@ std::optional<FontDialogResult> QtDialogHost::fontDialog(QWidget* owner, const F
         return std::nullopt;
     const QFont font = dialog.chosenFont();
     FontDialogResult result;
-    result.pointSizeTenths = int(std::nearbyint(font.pointSizeF() * 10));
-    result.logFont.height = int(std::nearbyint(font.pointSizeF() / 0.75));
+    result.pointSizeTenths = platform::roundEven(font.pointSizeF() * 10);
+    result.logFont.height = platform::roundEven(font.pointSizeF() / 0.75);
     result.logFont.weight = font.bold() ? 700 : 400;
     result.logFont.italic = font.italic();
     result.logFont.underline = font.underline();

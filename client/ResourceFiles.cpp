@@ -1,6 +1,6 @@
 #include "ResourceFiles.hpp"
 
-#include "Log.hpp"
+#include "Logging.hpp"
 
 #include <platform/Folders.hpp>
 

@@ -1,6 +1,6 @@
 #include "Skin.hpp"
 
-#include "Log.hpp"
+#include "Logging.hpp"
 
 #include <Encoding.hpp>
 

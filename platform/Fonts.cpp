@@ -197,4 +197,11 @@ QString fallbackFamily(const QString& faceName, char32_t c)
     return lists.familyFor(faceName, c);
 }
 
+QFont songFont(double points)
+{
+    QFont font(QString::fromUtf16(kSongFace));
+    font.setPointSizeF(points);
+    return font;
+}
+
 } // namespace platform

@@ -11,10 +11,17 @@
 // fallbackFamily() finds, as fontconfig does, a face for characters the
 // chosen one lacks, so Chinese text never vanishes whatever face is asked.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
 namespace platform {
+
+// The face that windows, pages and the printer take when nothing else is chosen.
+inline constexpr auto kSongFace = u"宋体";
+
+// kSongFace at the given size: songFont(10.5) is the panes' font.
+QFont songFont(double points);
 
 // Installs the aliases once; later calls do nothing. Needs a
 // QGuiApplication (the font database is read). Returns false when some

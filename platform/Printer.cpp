@@ -1,12 +1,12 @@
 #include "platform/Printer.hpp"
 
 #include "platform/Logging.hpp"
+#include "platform/Rounding.hpp"
 
 #include <QFontMetricsF>
 #include <QPageSize>
 
 #include <algorithm>
-#include <cmath>
 
 namespace platform {
 
@@ -14,15 +14,10 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
 
-int roundEven(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
-
-QPageSize::PageSizeId pageSizeOf(int code, bool* known)
+QPageSize::PageSizeId pageSizeOf(Printer::PaperSize paper, bool* known)
 {
     *known = true;
-    switch (code) {
+    switch (paper) {
     case Printer::Letter:
         return QPageSize::Letter;
     case Printer::Legal:
@@ -35,10 +30,9 @@ QPageSize::PageSizeId pageSizeOf(int code, bool* known)
         return QPageSize::A5;
     case Printer::B5:
         return QPageSize::JisB5;
-    default:
-        *known = false;
-        return QPageSize::A4;
     }
+    *known = false;
+    return QPageSize::A4;
 }
 
 } // namespace
@@ -71,12 +65,12 @@ ReferenceDevice Printer::referenceDevice() const
     return device;
 }
 
-int Printer::orientation() const
+Printer::Orientation Printer::orientation() const
 {
     return layout_.orientation() == QPageLayout::Landscape ? Landscape : Portrait;
 }
 
-void Printer::setOrientation(int orientation)
+void Printer::setOrientation(Orientation orientation)
 {
     if (orientation != Portrait && orientation != Landscape) {
         qCDebug(lcPlatform) << "ignoring orientation" << orientation;
@@ -87,20 +81,20 @@ void Printer::setOrientation(int orientation)
     changeLayout(layout);
 }
 
-void Printer::setPaperSize(int code)
+void Printer::setPaperSize(PaperSize paper)
 {
     bool known = false;
-    const QPageSize::PageSizeId id = pageSizeOf(code, &known);
+    const QPageSize::PageSizeId id = pageSizeOf(paper, &known);
     if (!known) {
-        qCDebug(lcPlatform) << "ignoring unknown paper size" << code;
+        qCDebug(lcPlatform) << "ignoring unknown paper size" << paper;
         return;
     }
     QPageLayout layout = layout_;
     layout.setPageSize(QPageSize(id), layout.minimumMargins());
-    const int previous = paperCode_;
-    paperCode_ = code;
+    const PaperSize previous = paper_;
+    paper_ = paper;
     if (!changeLayout(layout)) {
-        paperCode_ = previous;
+        paper_ = previous;
     }
 }
 
@@ -117,7 +111,7 @@ bool Printer::changeLayout(QPageLayout layout)
     return true;
 }
 
-double Printer::unitsPerInch(int mode, bool horizontal) const
+double Printer::unitsPerInch(ScaleMode mode, bool horizontal) const
 {
     switch (mode) {
     case Twips:
@@ -134,9 +128,10 @@ double Printer::unitsPerInch(int mode, bool horizontal) const
         return kMillimetresPerInch;
     case Centimetres:
         return kMillimetresPerInch / 10;
-    default:
-        return 0;
+    case UserScale:
+        break;
     }
+    return 0;
 }
 
 void Printer::resetScale()
@@ -148,7 +143,7 @@ void Printer::resetScale()
     scaleHeight_ = area.height() / kMillimetresPerInch * unitsPerInch(scaleMode_, false);
 }
 
-void Printer::setScaleMode(int mode)
+void Printer::setScaleMode(ScaleMode mode)
 {
     if (mode < UserScale || mode > Centimetres) {
         qCDebug(lcPlatform) << "ignoring scale mode" << mode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fonts.hpp"
 #include "platform/Picture.hpp"
 #include "platform/ReferenceDevice.hpp"
 
@@ -42,20 +43,19 @@ public:
     int dpiX() const { return dpiX_; }
     int dpiY() const { return dpiY_; }
 
-    // 1 portrait or 2 landscape; other values are ignored.
-    int orientation() const;
-    void setOrientation(int orientation);
+    // Values outside the enumerations (a number cast to one) are ignored.
+    Orientation orientation() const;
+    void setOrientation(Orientation orientation);
 
-    // Paper-size codes as in PaperSize; unknown codes are ignored.
-    int paperSize() const { return paperCode_; }
-    void setPaperSize(int code);
+    PaperSize paperSize() const { return paper_; }
+    void setPaperSize(PaperSize paper);
 
     // Choosing a mode from 1 to 7 puts the origin at the printable area's
     // top-left corner and measures the area in that unit: after
     // setScaleMode(Twips), scaleWidth() is the printable width in twips.
     // Setting a scale value switches the mode to UserScale (0).
-    int scaleMode() const { return scaleMode_; }
-    void setScaleMode(int mode);
+    ScaleMode scaleMode() const { return scaleMode_; }
+    void setScaleMode(ScaleMode mode);
     double scaleLeft() const { return scaleLeft_; }
     double scaleTop() const { return scaleTop_; }
     double scaleWidth() const { return scaleWidth_; }
@@ -120,7 +120,7 @@ protected:
     QFont currentFont() const;
 
 private:
-    double unitsPerInch(int mode, bool horizontal) const;
+    double unitsPerInch(ScaleMode mode, bool horizontal) const;
     void resetScale();
     bool ensureDocument();
     QPointF toDevice(double x, double y) const;
@@ -129,8 +129,8 @@ private:
     int dpiX_;
     int dpiY_;
     QPageLayout layout_;
-    int paperCode_ = A4;
-    int scaleMode_ = Twips;
+    PaperSize paper_ = A4;
+    ScaleMode scaleMode_ = Twips;
     double scaleLeft_ = 0;
     double scaleTop_ = 0;
     double scaleWidth_ = 1;
@@ -138,7 +138,7 @@ private:
     double currentX_ = 0;
     double currentY_ = 0;
     double fontSize_ = 9;
-    QString fontName_ = QStringLiteral(u"宋体");
+    QString fontName_ = QString::fromUtf16(kSongFace);
     bool fontBold_ = false;
     int drawWidth_ = 1;
     bool documentOpen_ = false;

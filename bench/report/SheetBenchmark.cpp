@@ -80,7 +80,7 @@ void BM_PreviewPageSwitch(benchmark::State& state)
     meta::LogMessageSink messages;
     report::prForm1 preview(printer, folder.path(), messages, nullptr);
     preview.openPages(pages, report::pageFilePath(folder.path(), pages - 1));
-    preview.Command1_Click(state.range(0) ? report::prForm1::FullSize : report::prForm1::HalfSize);
+    preview.runCommand(state.range(0) ? report::prForm1::FullSize : report::prForm1::HalfSize);
     preview.show();
     if (!QTest::qWaitForWindowExposed(&preview))
         state.SkipWithError("the preview was never shown");
@@ -90,7 +90,7 @@ void BM_PreviewPageSwitch(benchmark::State& state)
     for (auto _ : state) {
         if (page + step < 1 || page + step > pages)
             step = -step;
-        preview.Command1_Click(step > 0 ? report::prForm1::Next : report::prForm1::Previous);
+        preview.runCommand(step > 0 ? report::prForm1::Next : report::prForm1::Previous);
         page += step;
         preview.Image1()->repaint();
     }

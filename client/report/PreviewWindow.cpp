@@ -9,6 +9,7 @@
 
 #include <client/meta/MessageSink.hpp>
 #include <client/meta/PagePicture.hpp>
+#include <platform/Fonts.hpp>
 #include <platform/Printer.hpp>
 #include <platform/Twips.hpp>
 
@@ -26,6 +27,7 @@
 namespace report {
 
 using platform::px;
+using platform::songFont;
 using platform::twipsRect;
 
 namespace {
@@ -52,13 +54,6 @@ constexpr std::array<ButtonPlace, 8> kButtons = {{
     {prForm1::PrintAll, u"打印全部页", 7320, 1215},
     {prForm1::About, u"关于", 8520, 850},
 }};
-
-QFont songFont(double points)
-{
-    QFont font(QStringLiteral("宋体"));
-    font.setPointSizeF(points);
-    return font;
-}
 
 /// The number at the start of text, as far as it has digits; no digits give
 /// 0: "12ab" gives 12, "" gives 0. Very long numbers stop growing at 2^31 - 1.
@@ -101,13 +96,13 @@ prForm1::prForm1(platform::Printer& printer, const QString& programFolder, meta:
     resize(px(12000), px(9000));
 
     createControls();
-    Form_Load();
+    initialise();
 }
 
 prForm1::~prForm1()
 {
     if (opened_)
-        Form_Unload();
+        deletePageFiles();
 }
 
 void prForm1::createControls()
@@ -133,7 +128,7 @@ void prForm1::createControls()
         button->setGeometry(twipsRect(place.left, 50, place.width, 330));
         button->setFont(songFont(9));
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, index = place.index] { Command1_Click(index); });
+        connect(button, &QPushButton::clicked, this, [this, command = place.index] { runCommand(command); });
         Command1[place.index] = button;
     }
 
@@ -166,7 +161,7 @@ void prForm1::createControls()
     HScroll1->setRange(0, 10000);
     HScroll1->setSingleStep(1111);
     HScroll1->setPageStep(3333);
-    connect(HScroll1, &QScrollBar::valueChanged, this, &prForm1::HScroll1_Change);
+    connect(HScroll1, &QScrollBar::valueChanged, this, &prForm1::scrollAcross);
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -174,7 +169,7 @@ void prForm1::createControls()
     VScroll1->setRange(0, 15000);
     VScroll1->setSingleStep(2500);
     VScroll1->setPageStep(7500);
-    connect(VScroll1, &QScrollBar::valueChanged, this, &prForm1::VScroll1_Change);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &prForm1::scrollDown);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -189,7 +184,7 @@ void prForm1::createControls()
         control->setPalette(usual);
 }
 
-void prForm1::Form_Load()
+void prForm1::initialise()
 {
     HScroll1->move(HScroll1->x(), px(kToolBarHeight));
     VScroll1->move(VScroll1->x(), px(kToolBarHeight + kScrollBarThickness));
@@ -203,7 +198,7 @@ void prForm1::Form_Load()
     HomeLeft = left;
 }
 
-void prForm1::Form_Unload()
+void prForm1::deletePageFiles()
 {
     opened_ = false;
     for (std::int64_t i = 0; i <= PageCount_; ++i) {
@@ -219,7 +214,7 @@ void prForm1::Form_Unload()
 void prForm1::done(int result)
 {
     if (opened_)
-        Form_Unload();
+        deletePageFiles();
     QDialog::done(result);
 }
 
@@ -259,9 +254,9 @@ void prForm1::loadPicture(const QString& path)
     image1_->setPicture(meta::PagePicture::load(path));
 }
 
-void prForm1::Command1_Click(int index)
+void prForm1::runCommand(Command command)
 {
-    switch (index) {
+    switch (command) {
     case FullSize:
         fullSize();
         break;
@@ -270,7 +265,7 @@ void prForm1::Command1_Click(int index)
         break;
     case PrintPage:
     case PrintAll:
-        print(Command(index));
+        print(command);
         break;
     case About: {
         frmAbout about(skin_, this);
@@ -280,9 +275,7 @@ void prForm1::Command1_Click(int index)
     case Previous:
     case Next:
     case GoTo:
-        changePage(Command(index));
-        break;
-    default:
+        changePage(command);
         break;
     }
 }
@@ -352,12 +345,12 @@ void prForm1::placeSheet()
     image1_->setGeometry(twipsRect(image_.left(), image_.top(), image_.width(), image_.height()));
 }
 
-void prForm1::HScroll1_Change(int value)
+void prForm1::scrollAcross(int value)
 {
     moveSheet(QPointF(HomeLeft - value, sheet_.top()));
 }
 
-void prForm1::VScroll1_Change(int value)
+void prForm1::scrollDown(int value)
 {
     moveSheet(QPointF(sheet_.left(), HomeTop - value));
 }
@@ -422,7 +415,7 @@ bool prForm1::eventFilter(QObject* watched, QEvent* event)
     else
         return false;  // keys that type nothing (arrows, Delete) work as usual
     if (code == '\r')
-        Command1_Click(GoTo);
+        runCommand(GoTo);
     return FilterKey(code, QStringLiteral("0123456789"), true) == 0;
 }
 

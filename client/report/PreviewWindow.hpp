@@ -64,8 +64,8 @@ public:
     /// pageCount at full size, the page box, the buttons.
     void openPages(std::int32_t pageCount, const QString& lastPageFile);
 
-    /// The click handler of the button array.
-    void Command1_Click(int index);
+    /// What a click on the button Command1(command) does.
+    void runCommand(Command command);
 
     std::int32_t PageCount() const { return PageCount_; }
     QString CurrentPageFile() const { return CurrentPageFile_; }
@@ -81,8 +81,10 @@ protected:
 
 private:
     void createControls();
-    void Form_Load();
-    void Form_Unload();
+    /// Places the scroll bars and the sheet under the tool bar and takes the sheet's home position.
+    void initialise();
+    /// Deletes the page files and the report file the window was opened on.
+    void deletePageFiles();
     void changePage(Command command);
     void loadPicture(const QString& path);
     void fullSize();
@@ -92,8 +94,8 @@ private:
     void placeSheet();
     void print(Command command);
     void reportPrinting(bool started);
-    void HScroll1_Change(int value);
-    void VScroll1_Change(int value);
+    void scrollAcross(int value);
+    void scrollDown(int value);
 
     platform::Printer& printer_;
     const QString programFolder_;

@@ -9,6 +9,8 @@
 // Int(1975 / 6b) squares a row and Int(2410 / R) rows a page: 18 squares of
 // 10.71 mm and 15 rows for 10.5 points.
 
+#include <platform/Fonts.hpp>
+
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +37,7 @@ struct SheetSource {
     SheetContent content = SheetContent::InputPane;
     QString text;  ///< lines separated by CR LF
     double fontPoints = 10.5;
-    QString fontName = QStringLiteral("宋体");
+    QString fontName = QString::fromUtf16(platform::kSongFace);
     bool printGrid = true;
     std::int32_t gridLineColor = kDefaultGridLineColor;
 };

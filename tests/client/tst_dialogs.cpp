@@ -41,7 +41,7 @@ QByteArray gbk(const QString& text)
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
-QString faceName(const LogFont& logFont)
+QString faceName(const AnsiLogFont& logFont)
 {
     return Mdl_comdialog::BytesToText(QByteArrayView(logFont.faceName.data()));
 }

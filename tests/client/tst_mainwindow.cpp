@@ -156,12 +156,15 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { platform::installFontAliases(); }
+    void cleanupTestCase() { sharedWindow_.reset(); }
     void controls_data();
     void controls();
     void window();
     void initialState();
     void convertOnOptionChange_data();
     void convertOnOptionChange();
+    void outputIsConvertInput_data();
+    void outputIsConvertInput();
     void nothingToConvert_data();
     void nothingToConvert();
     void busyBarsWhileConverting();
@@ -178,6 +181,9 @@ private slots:
     void check1SwitchesText3();
     void resourceFilesReplacedAndDeleted();
     void missingResourceFolderStillOpens();
+
+private:
+    std::unique_ptr<WindowFixture> sharedWindow_;
 };
 
 void MainWindowTest::controls_data()
@@ -276,7 +282,7 @@ void MainWindowTest::initialState()
     QVERIFY(f.control<QCheckBox>("Check1")->isChecked());
     QVERIFY(f.control<QComboBox>("Text3")->isEnabled());
     QCOMPARE(f.window->GridLineColor(), ColorRef(0xFFFFDF));
-    QCOMPARE(f.window->ActivePane(), std::int16_t(0));
+    QCOMPARE(f.window->ActivePane(), Pane::None);
     QVERIFY(f.window->printGrid());
     QCOMPARE(f.input()->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(f.output()->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -349,6 +355,52 @@ void MainWindowTest::convertOnOptionChange()
     const bool optionUsed = change != QLatin1String("Command1") && (hanziOnly || change != QLatin1String("2 per line"));
     if (optionUsed)
         QVERIFY(expected != expectedOutput(paneText(f.input()), {.hanziOnly = hanziOnly}));
+}
+
+void MainWindowTest::outputIsConvertInput_data()
+{
+    using convert::Layout, convert::Tone, convert::LetterCase;
+    QTest::addColumn<convert::ConvertOptions>("options");
+    const std::map<LetterCase, const char*> caseNames = {
+        {LetterCase::FirstUpper, "first upper"}, {LetterCase::Upper, "upper"}, {LetterCase::Lower, "lower"}};
+    for (const bool hanziOnly : {true, false})
+        for (const Tone tone : {Tone::Marks, Tone::None})
+            for (const Layout layout : {Layout::PinyinOnly, Layout::PinyinAbove})
+                for (const LetterCase letterCase : {LetterCase::FirstUpper, LetterCase::Upper, LetterCase::Lower})
+                    for (const int perLine : {1, 3, 18}) {
+                        const QString name = QStringLiteral("%1, %2, %3, %4, %5 per line")
+                                                 .arg(hanziOnly ? "filter on" : "filter off",
+                                                      tone == Tone::Marks ? "tones" : "toneless",
+                                                      layout == Layout::PinyinOnly ? "pinyin only" : "pinyin above",
+                                                      caseNames.at(letterCase))
+                                                 .arg(perLine);
+                        QTest::newRow(qPrintable(name)) << convert::ConvertOptions{.tone = tone,
+                                                                                   .layout = layout,
+                                                                                   .perLine = perLine,
+                                                                                   .letterCase = letterCase,
+                                                                                   .hanziOnly = hanziOnly};
+                    }
+}
+
+void MainWindowTest::outputIsConvertInput()
+{
+    QFETCH(convert::ConvertOptions, options);
+    // One window for every row: each row sets every option anew.
+    if (!sharedWindow_) {
+        sharedWindow_ = std::make_unique<WindowFixture>();
+        setPaneText(sharedWindow_->input(), kSample);
+    }
+    WindowFixture& f = *sharedWindow_;
+    f.choose("Combo1", options.tone);
+    f.choose("Combo2", options.layout);
+    f.choose("Combo3", options.letterCase);
+    f.control<QCheckBox>("Check1")->setChecked(options.hanziOnly);
+    f.choose("Text3", options.perLine);
+    setPaneText(f.output(), QStringLiteral("stale"));
+
+    QTest::mouseClick(f.control<QPushButton>("Command1"), Qt::LeftButton);
+
+    QCOMPARE(f.outputText(), expectedOutput(kSample, options));
 }
 
 void MainWindowTest::nothingToConvert_data()

@@ -102,17 +102,17 @@ private slots:
 void MenuTest::entriesPerPane_data()
 {
     QTest::addColumn<bool>("inputPane");
-    QTest::addColumn<int>("activePane");
+    QTest::addColumn<Pane>("activePane");
     QTest::addColumn<bool>("exportShown");
     QTest::addColumn<bool>("importShown");
-    QTest::newRow("input pane") << true << int(kInputPane) << false << true;
-    QTest::newRow("output pane") << false << int(kOutputPane) << true << false;
+    QTest::newRow("input pane") << true << Pane::Input << false << true;
+    QTest::newRow("output pane") << false << Pane::Output << true << false;
 }
 
 void MenuTest::entriesPerPane()
 {
     QFETCH(bool, inputPane);
-    QFETCH(int, activePane);
+    QFETCH(Pane, activePane);
     QFETCH(bool, exportShown);
     QFETCH(bool, importShown);
 
@@ -125,8 +125,8 @@ void MenuTest::entriesPerPane()
     rightClick(inputPane ? f.input() : f.output());
 
     QVERIFY(menu->isVisible());
-    QCOMPARE(int(f.window->ActivePane()), activePane);
-    QCOMPARE(f.window->activePane(), inputPane ? f.input() : f.output());
+    QCOMPARE(f.window->ActivePane(), activePane);
+    QCOMPARE(f.window->activePaneWidget(), inputPane ? f.input() : f.output());
     QCOMPARE(f.control<QAction>("ToTxt")->isVisible(), exportShown);
     QCOMPARE(f.control<QAction>("ImpTxt")->isVisible(), importShown);
     menu->hide();

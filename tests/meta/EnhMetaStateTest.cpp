@@ -56,9 +56,9 @@ TEST_F(PageTest, OpenedPageIsTextMappedAndTransparent)
 
 struct FrameCase {
     const char* name;
-    int startOrientation;
+    platform::Printer::Orientation startOrientation;
     Rect frame;
-    int orientation;
+    platform::Printer::Orientation orientation;
 };
 
 class FrameOrientation : public PageTest, public ::testing::WithParamInterface<FrameCase> { };

@@ -63,7 +63,7 @@ TEST(FixedPrinter, OrientationSwapsTheAreaAndKeepsTheScaleMode)
     EXPECT_EQ(printer.orientation(), Printer::Landscape);
     EXPECT_EQ(printer.pageWidthTwips(), 16838); // 297 mm
     EXPECT_NEAR(printer.scaleHeight(), portraitWidth, 1e-6);
-    printer.setOrientation(3);
+    printer.setOrientation(Printer::Orientation(3));
     EXPECT_EQ(printer.orientation(), Printer::Landscape);
 }
 
@@ -73,7 +73,7 @@ TEST(FixedPrinter, PaperSizeCodes)
     printer.setPaperSize(Printer::A3);
     EXPECT_EQ(printer.paperSize(), Printer::A3);
     EXPECT_EQ(printer.pageWidthTwips(), 16838);
-    printer.setPaperSize(12345);
+    printer.setPaperSize(Printer::PaperSize(12345));
     EXPECT_EQ(printer.paperSize(), Printer::A3);
 }
 

@@ -54,8 +54,8 @@ TEST_F(PreviewPrinting, AllPagesGoOutAsOneDocumentAtTheScaleOrigin)
     ASSERT_EQ(writePages(40), 3);
     prForm1 preview(printer, folder.path(), messages, nullptr);
     preview.openPages(3, pageFile(2));
-    preview.Command1_Click(prForm1::Next);
-    preview.Command1_Click(prForm1::PrintAll);
+    preview.runCommand(prForm1::Next);
+    preview.runCommand(prForm1::PrintAll);
 
     ASSERT_EQ(printer.documents().size(), 1);
     const platform::FixedPrinter::Document& document = printer.documents().first();
@@ -81,7 +81,7 @@ TEST_F(PreviewPrinting, OnePageStartsNoSecondPrinterPage)
     ASSERT_EQ(writePages(3), 1);
     prForm1 preview(printer, folder.path(), messages, nullptr);
     preview.openPages(1, pageFile(0));
-    preview.Command1_Click(prForm1::PrintAll);
+    preview.runCommand(prForm1::PrintAll);
     ASSERT_EQ(printer.documents().size(), 1);
     EXPECT_EQ(printer.documents()[0].size(), 1);
 }
@@ -91,8 +91,8 @@ TEST_F(PreviewPrinting, EachCurrentPagePrintIsADocumentOfItsOwn)
     ASSERT_EQ(writePages(20), 2);
     prForm1 preview(printer, folder.path(), messages, nullptr);
     preview.openPages(2, pageFile(1));
-    preview.Command1_Click(prForm1::PrintPage);
-    preview.Command1_Click(prForm1::PrintPage);
+    preview.runCommand(prForm1::PrintPage);
+    preview.runCommand(prForm1::PrintPage);
     ASSERT_EQ(printer.documents().size(), 2);
     for (const auto& document : printer.documents()) {
         ASSERT_EQ(document.size(), 1);
@@ -106,7 +106,7 @@ TEST_F(PreviewPrinting, AMissingPageFileLeavesItsPrinterPageEmpty)
     prForm1 preview(printer, folder.path(), messages, nullptr);
     preview.openPages(3, pageFile(2));
     ASSERT_TRUE(QFile::remove(pageFile(1)));
-    preview.Command1_Click(prForm1::PrintAll);
+    preview.runCommand(prForm1::PrintAll);
     ASSERT_EQ(printer.documents().size(), 1);
     const auto& document = printer.documents()[0];
     ASSERT_EQ(document.size(), 3);
@@ -233,7 +233,7 @@ TEST(PrintedSheet, PdfPrinterWritesEveryPageAndSaysWhere)
     RecordingMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
     preview.openPages(3, pageFilePath(pages.path(), 2));
-    preview.Command1_Click(prForm1::PrintAll);
+    preview.runCommand(prForm1::PrintAll);
 
     const QString pdf = printer->lastOutputFile();
     ASSERT_TRUE(QFile::exists(pdf));
@@ -292,7 +292,7 @@ TEST(PrintedSheet, CupsQueueReceivesAllPages)
     RecordingMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
     preview.openPages(3, pageFilePath(pages.path(), 2));
-    preview.Command1_Click(prForm1::PrintAll);
+    preview.runCommand(prForm1::PrintAll);
     EXPECT_TRUE(messages.shown.isEmpty());
 
     const QString pdf = waitForJob(cupsPdfOutputFolder(), since);

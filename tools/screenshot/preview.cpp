@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
     };
     QTimer::singleShot(800, &preview, [&] {
         grab(preview, QStringLiteral("preview-full.png"));
-        preview.Command1_Click(report::prForm1::HalfSize);
+        preview.runCommand(report::prForm1::HalfSize);
         QTimer::singleShot(500, &preview, [&] {
             grab(preview, QStringLiteral("preview-half.png"));
             auto* about = new report::frmAbout(&skin, &preview);

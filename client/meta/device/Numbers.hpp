@@ -2,6 +2,8 @@
 
 // Whole numbers in the page engine and its devices.
 
+#include "platform/Rounding.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,17 +16,7 @@ namespace meta {
 // bounded, whatever values a file or a caller holds.
 inline constexpr std::int32_t kCoordinateLimit = 1 << 27;
 
-// The one rounding: the nearest whole number, halves to the even neighbour
-// (2.5 gives 2, 3.5 gives 4, -0.5 gives 0), saturated to 32 bits; NaN
-// gives 0.
-inline std::int32_t roundEven(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::nearbyint(value);
-    return static_cast<std::int32_t>(std::clamp(rounded, double(std::numeric_limits<std::int32_t>::min()),
-        double(std::numeric_limits<std::int32_t>::max())));
-}
+using platform::roundEven;
 
 // value clamped to the 32-bit range.
 inline std::int32_t saturate(std::int64_t value)

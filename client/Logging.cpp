@@ -1,3 +1,3 @@
-#include "Log.hpp"
+#include "Logging.hpp"
 
 Q_LOGGING_CATEGORY(lcClient, "marvisten.client", QtWarningMsg)
