@@ -2,8 +2,7 @@
 
 #include "ConvertCommand.hpp"
 #include "ExitStatus.hpp"
-#include "PlayCommand.hpp"
-#include "SheetCommand.hpp"
+#include "PagesProgram.hpp"
 
 #include <iostream>
 #include <string>
@@ -36,10 +35,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "convert")
         return cli::runConvert(args);
-    if (command == "sheet")
-        return cli::runSheet(args);
-    if (command == "play")
-        return cli::runPlay(args);
+    if (command == "sheet" || command == "play")
+        return cli::runPagesProgram(argv);
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;

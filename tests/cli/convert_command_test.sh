@@ -121,6 +121,16 @@ yes 我们 | head -n 200000 >"$work/long.txt"
 "$cli" convert --layout above "$work/long.txt" 2>"$work/err" | head -c 10 >/dev/null
 [ -s "$work/err" ] && fail "closed pipe: $(cat "$work/err")"
 
+# The page commands are a program beside marvisten-cli; without it, a clear
+# message. convert itself needs nothing beside it.
+mkdir "$work/alone" && cp "$cli" "$work/alone/"
+"$work/alone/$(basename "$cli")" sheet --help >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 1 ] || fail "page program missing: exit status $status"
+grep -q "cannot start .*marvisten-cli-pages" "$work/err" || fail "page program missing: $(cat "$work/err")"
+printf '爱' | "$work/alone/$(basename "$cli")" convert >"$work/out" 2>/dev/null || fail "convert without the page program"
+[ "$(cat "$work/out")" = "$(printf 'ài\t')" ] || fail "convert without the page program: $(cat "$work/out")"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failed"
   exit 1
