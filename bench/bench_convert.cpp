@@ -3,9 +3,9 @@
 // whole, and streaming the 1M characters as marvisten-cli does.
 // The prose comes from bench/make-corpus (or the file named by MARVISTEN_CORPUS).
 
-#include "Converter.hpp"
-#include "LargeHeap.hpp"
-#include "StreamConverter.hpp"
+#include "client/convert/Converter.hpp"
+#include "client/convert/LargeHeap.hpp"
+#include "client/convert/StreamConverter.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "ConvertCommand.hpp"
+#include "cli/ConvertCommand.hpp"
 
-#include "ExitStatus.hpp"
-#include "LargeHeap.hpp"
-#include "OutputFile.hpp"
-#include "StreamConverter.hpp"
+#include "cli/ExitStatus.hpp"
+#include "client/convert/LargeHeap.hpp"
+#include "cli/OutputFile.hpp"
+#include "client/convert/StreamConverter.hpp"
 
 #include <cerrno>
 #include <charconv>

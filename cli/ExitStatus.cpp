@@ -1,4 +1,4 @@
-#include "ExitStatus.hpp"
+#include "cli/ExitStatus.hpp"
 
 #include <iostream>
 

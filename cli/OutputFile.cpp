@@ -1,4 +1,4 @@
-#include "OutputFile.hpp"
+#include "cli/OutputFile.hpp"
 
 #include <array>
 #include <cerrno>

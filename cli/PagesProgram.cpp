@@ -1,6 +1,6 @@
-#include "PagesProgram.hpp"
+#include "cli/PagesProgram.hpp"
 
-#include "ExitStatus.hpp"
+#include "cli/ExitStatus.hpp"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "PlayCommand.hpp"
+#include "cli/PlayCommand.hpp"
 
-#include "ExitStatus.hpp"
+#include "cli/ExitStatus.hpp"
 
 #include "client/meta/EnhMeta.hpp"
 #include "platform/Fonts.hpp"

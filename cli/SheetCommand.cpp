@@ -1,18 +1,18 @@
-#include "SheetCommand.hpp"
+#include "cli/SheetCommand.hpp"
 
-#include "ExitStatus.hpp"
+#include "cli/ExitStatus.hpp"
 
-#include "Converter.hpp"
-#include "Encoding.hpp"
-#include "InputText.hpp"
+#include "client/convert/Converter.hpp"
+#include "client/convert/Encoding.hpp"
+#include "client/convert/InputText.hpp"
 
-#include <client/meta/EnhMeta.hpp>
-#include <client/meta/MessageSink.hpp>
-#include <client/report/PageFiles.hpp>
-#include <client/report/Printing.hpp>
-#include <client/report/SheetLayout.hpp>
-#include <platform/Fonts.hpp>
-#include <platform/PagedPrinter.hpp>
+#include "client/meta/EnhMeta.hpp"
+#include "client/meta/MessageSink.hpp"
+#include "client/report/PageFiles.hpp"
+#include "client/report/Printing.hpp"
+#include "client/report/SheetLayout.hpp"
+#include "platform/Fonts.hpp"
+#include "platform/PagedPrinter.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // marvisten-cli: the Marvisten conversion for batch work and machines without a display.
 
-#include "ConvertCommand.hpp"
-#include "ExitStatus.hpp"
-#include "PagesProgram.hpp"
+#include "cli/ConvertCommand.hpp"
+#include "cli/ExitStatus.hpp"
+#include "cli/PagesProgram.hpp"
 
 #include <iostream>
 #include <string>

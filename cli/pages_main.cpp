@@ -1,9 +1,9 @@
 // marvisten-cli-pages: the page commands of marvisten-cli (sheet, play), which
 // marvisten-cli hands on to this program so that convert starts without Qt.
 
-#include "ExitStatus.hpp"
-#include "PlayCommand.hpp"
-#include "SheetCommand.hpp"
+#include "cli/ExitStatus.hpp"
+#include "cli/PlayCommand.hpp"
+#include "cli/SheetCommand.hpp"
 
 #include <algorithm>
 #include <iostream>

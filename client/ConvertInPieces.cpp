@@ -1,4 +1,4 @@
-#include "ConvertInPieces.hpp"
+#include "client/ConvertInPieces.hpp"
 
 namespace client {
 

@@ -3,7 +3,7 @@
 // window can be painted between the pieces and the output pane can take each
 // piece's output as it comes.
 
-#include <Converter.hpp>
+#include "client/convert/Converter.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "Dialogs.hpp"
+#include "client/Dialogs.hpp"
 
-#include "RichText.hpp"
+#include "client/RichText.hpp"
 
-#include <Encoding.hpp>
-#include <platform/Rounding.hpp>
+#include "client/convert/Encoding.hpp"
+#include "platform/Rounding.hpp"
 
 #include <QFont>
 #include <QPlainTextEdit>

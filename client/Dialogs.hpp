@@ -7,9 +7,9 @@
 // gives an empty path or false. QtDialogHost shows the real Qt dialogs; tests
 // give the wrappers a scripted host instead.
 
-#include "ColorRef.hpp"
+#include "client/ColorRef.hpp"
 
-#include <platform/MessageHost.hpp>
+#include "platform/MessageHost.hpp"
 
 #include <QByteArrayView>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "FontDialog.hpp"
+#include "client/FontDialog.hpp"
 
-#include <platform/Fonts.hpp>
+#include "platform/Fonts.hpp"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,3 +1,3 @@
-#include "Logging.hpp"
+#include "client/Logging.hpp"
 
 Q_LOGGING_CATEGORY(lcClient, "marvisten.client", QtWarningMsg)

@@ -1,13 +1,13 @@
-#include "MainWindow.hpp"
+#include "client/MainWindow.hpp"
 
-#include "ConvertInPieces.hpp"
-#include "Logging.hpp"
-#include "ResourceFiles.hpp"
-#include "RichText.hpp"
-#include "Start.hpp"
+#include "client/ConvertInPieces.hpp"
+#include "client/Logging.hpp"
+#include "client/ResourceFiles.hpp"
+#include "client/RichText.hpp"
+#include "client/Start.hpp"
 
-#include <platform/Fonts.hpp>
-#include <platform/Twips.hpp>
+#include "platform/Fonts.hpp"
+#include "platform/Twips.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -3,11 +3,11 @@
 // Convert routine with its busy bars, the output pane, and the popup menu of
 // both panes (its commands live in Menu.cpp).
 
-#include "ColorRef.hpp"
-#include "Skin.hpp"
+#include "client/ColorRef.hpp"
+#include "client/Skin.hpp"
 
-#include <Converter.hpp>
-#include <client/report/SheetLayout.hpp>
+#include "client/convert/Converter.hpp"
+#include "client/report/SheetLayout.hpp"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "Menu.hpp"
+#include "client/Menu.hpp"
 
-#include "Dialogs.hpp"
-#include "MainWindow.hpp"
-#include "RichText.hpp"
-#include "TextFile.hpp"
+#include "client/Dialogs.hpp"
+#include "client/MainWindow.hpp"
+#include "client/RichText.hpp"
+#include "client/TextFile.hpp"
 
 #include <QAction>
 #include <QClipboard>

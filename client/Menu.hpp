@@ -2,8 +2,8 @@
 // The popup menu `file` that both panes share, and the rule that fits the
 // characters-per-line list to the output pane's font.
 
-#include <client/report/Author.hpp>
-#include <client/report/SheetLayout.hpp>
+#include "client/report/Author.hpp"
+#include "client/report/SheetLayout.hpp"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // The popup command `Print` ("打印预览"): the right-clicked pane as practice
 // sheets in the print preview.
 
-#include "Dialogs.hpp"
-#include "MainWindow.hpp"
+#include "client/Dialogs.hpp"
+#include "client/MainWindow.hpp"
 
-#include <client/meta/MessageSink.hpp>
-#include <client/report/PrintPreview.hpp>
-#include <platform/Printer.hpp>
+#include "client/meta/MessageSink.hpp"
+#include "client/report/PrintPreview.hpp"
+#include "platform/Printer.hpp"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
-#include "QtDialogHost.hpp"
+#include "client/QtDialogHost.hpp"
 
-#include "FontDialog.hpp"
+#include "client/FontDialog.hpp"
 
-#include <platform/Rounding.hpp>
+#include "platform/Rounding.hpp"
 
 #include <QColorDialog>
 #include <QFileDialog>

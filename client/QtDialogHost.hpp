@@ -1,9 +1,9 @@
 #pragma once
 // The dialogs of DialogHost shown with Qt's own dialogs.
 
-#include "Dialogs.hpp"
+#include "client/Dialogs.hpp"
 
-#include <platform/QtMessageHost.hpp>
+#include "platform/QtMessageHost.hpp"
 
 namespace client {
 

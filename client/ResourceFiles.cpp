@@ -1,8 +1,8 @@
-#include "ResourceFiles.hpp"
+#include "client/ResourceFiles.hpp"
 
-#include "Logging.hpp"
+#include "client/Logging.hpp"
 
-#include <platform/Folders.hpp>
+#include "platform/Folders.hpp"
 
 #include <QFile>
 

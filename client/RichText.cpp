@@ -1,4 +1,4 @@
-#include "RichText.hpp"
+#include "client/RichText.hpp"
 
 #include <QFontMetricsF>
 #include <QPlainTextEdit>

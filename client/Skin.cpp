@@ -1,8 +1,8 @@
-#include "Skin.hpp"
+#include "client/Skin.hpp"
 
-#include "Logging.hpp"
+#include "client/Logging.hpp"
 
-#include <Encoding.hpp>
+#include "client/convert/Encoding.hpp"
 
 #include <QFile>
 #include <QWidget>

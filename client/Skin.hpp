@@ -3,7 +3,7 @@
 // removed from it again. Labels marked with markSkinLabel() take the skin's
 // label look (the style sheet selects them as QLabel[skinLabel="true"]).
 
-#include <client/report/WindowSkin.hpp>
+#include "client/report/WindowSkin.hpp"
 
 #include <QObject>
 #include <QString>

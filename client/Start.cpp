@@ -1,9 +1,9 @@
-#include "Start.hpp"
+#include "client/Start.hpp"
 
-#include "Dialogs.hpp"
-#include "MainWindow.hpp"
+#include "client/Dialogs.hpp"
+#include "client/MainWindow.hpp"
 
-#include <platform/LaunchToken.hpp>
+#include "platform/LaunchToken.hpp"
 
 #include <QApplication>
 

@@ -2,8 +2,8 @@
 // The client's start-up: the launch gate in front of the main window, and two
 // small routines the windows share.
 
-#include <client/report/Author.hpp>
-#include <client/report/Routines.hpp>
+#include "client/report/Author.hpp"
+#include "client/report/Routines.hpp"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "TextFile.hpp"
+#include "client/TextFile.hpp"
 
-#include <Encoding.hpp>
-#include <InputText.hpp>
+#include "client/convert/Encoding.hpp"
+#include "client/convert/InputText.hpp"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
 // CLIENT.EXE: the converter's window, opened through the launch gate.
 
-#include "MainWindow.hpp"
-#include "QtDialogHost.hpp"
-#include "ResourceFiles.hpp"
-#include "Start.hpp"
+#include "client/MainWindow.hpp"
+#include "client/QtDialogHost.hpp"
+#include "client/ResourceFiles.hpp"
+#include "client/Start.hpp"
 
-#include <LargeHeap.hpp>
+#include "client/convert/LargeHeap.hpp"
 
-#include <platform/Display.hpp>
-#include <platform/Fonts.hpp>
-#include <platform/Translations.hpp>
+#include "platform/Display.hpp"
+#include "platform/Fonts.hpp"
+#include "platform/Translations.hpp"
 
 #include <QApplication>
 

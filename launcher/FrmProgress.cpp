@@ -1,6 +1,6 @@
-#include "FrmProgress.hpp"
+#include "launcher/FrmProgress.hpp"
 
-#include <platform/Twips.hpp>
+#include "platform/Twips.hpp"
 
 #include <QGuiApplication>
 #include <QScreen>

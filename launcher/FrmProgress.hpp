@@ -6,7 +6,7 @@
 // pending events run, which keeps the window painted while the download runs
 // on the same thread.
 
-#include "UserControl1.hpp"
+#include "launcher/UserControl1.hpp"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "Http.hpp"
+#include "launcher/Http.hpp"
 
-#include "Logging.hpp"
+#include "launcher/Logging.hpp"
 
 #include <curl/curl.h>
 

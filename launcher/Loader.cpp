@@ -1,10 +1,10 @@
-#include "Loader.hpp"
+#include "launcher/Loader.hpp"
 
-#include "Logging.hpp"
-#include "RemoteFile.hpp"
-#include "Update.hpp"
+#include "launcher/Logging.hpp"
+#include "launcher/RemoteFile.hpp"
+#include "launcher/Update.hpp"
 
-#include <platform/LaunchToken.hpp>
+#include "platform/LaunchToken.hpp"
 
 #include <QFile>
 #include <QFileInfo>

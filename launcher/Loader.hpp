@@ -2,9 +2,9 @@
 // The launcher's run from top to bottom: the announcement page, the version
 // check, the question, the verified download, and the start of CLIENT.EXE.
 
-#include "Session.hpp"
+#include "launcher/Session.hpp"
 
-#include <platform/MessageHost.hpp>
+#include "platform/MessageHost.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,3 +1,3 @@
-#include "Logging.hpp"
+#include "launcher/Logging.hpp"
 
 Q_LOGGING_CATEGORY(lcLauncher, "marvisten.launcher", QtInfoMsg)

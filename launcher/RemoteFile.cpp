@@ -1,6 +1,6 @@
-#include "RemoteFile.hpp"
+#include "launcher/RemoteFile.hpp"
 
-#include "Logging.hpp"
+#include "launcher/Logging.hpp"
 
 #include <QRegularExpression>
 

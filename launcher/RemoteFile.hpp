@@ -2,9 +2,9 @@
 // The size and date of the newest CLIENT.EXE on the server: one HTTP/1.0 GET
 // whose header block is read and whose body never is.
 
-#include "Session.hpp"
+#include "launcher/Session.hpp"
 
-#include <platform/FileTime.hpp>
+#include "platform/FileTime.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrmProgress.hpp"
-#include "Http.hpp"
-#include "Signature.hpp"
+#include "launcher/FrmProgress.hpp"
+#include "launcher/Http.hpp"
+#include "launcher/Signature.hpp"
 
 namespace launcher {
 

@@ -1,8 +1,8 @@
-#include "Settings.hpp"
+#include "launcher/Settings.hpp"
 
 #include "BuildSettings.hpp"
 
-#include <platform/Folders.hpp>
+#include "platform/Folders.hpp"
 
 #include <QtGlobal>
 

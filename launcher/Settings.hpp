@@ -1,8 +1,8 @@
 #pragma once
 // The launcher's settings as this build and its environment give them.
 
-#include "Loader.hpp"
-#include "Signature.hpp"
+#include "launcher/Loader.hpp"
+#include "launcher/Signature.hpp"
 
 namespace launcher {
 

@@ -1,4 +1,4 @@
-#include "Signature.hpp"
+#include "launcher/Signature.hpp"
 
 #include <sodium.h>
 

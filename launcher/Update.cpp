@@ -1,9 +1,9 @@
-#include "Update.hpp"
+#include "launcher/Update.hpp"
 
-#include "Logging.hpp"
-#include "RemoteFile.hpp"
+#include "launcher/Logging.hpp"
+#include "launcher/RemoteFile.hpp"
 
-#include <platform/Processes.hpp>
+#include "platform/Processes.hpp"
 
 #include <QFileInfo>
 #include <QTemporaryFile>

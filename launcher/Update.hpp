@@ -2,9 +2,9 @@
 // The update itself: the local client's file time, whether the client runs,
 // and the verified download that replaces CLIENT.EXE.
 
-#include "Session.hpp"
+#include "launcher/Session.hpp"
 
-#include <platform/FileTime.hpp>
+#include "platform/FileTime.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "UserControl1.hpp"
+#include "launcher/UserControl1.hpp"
 
-#include <platform/Twips.hpp>
+#include "platform/Twips.hpp"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -2,10 +2,10 @@
 // starts the client. It has no window of its own apart from the question and
 // the progress of a download, and ends when the client has been started.
 
-#include "Loader.hpp"
-#include "Settings.hpp"
+#include "launcher/Loader.hpp"
+#include "launcher/Settings.hpp"
 
-#include <platform/QtMessageHost.hpp>
+#include "platform/QtMessageHost.hpp"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "Display.hpp"
+#include "platform/Display.hpp"
 
 #include <cstdlib>
 #include <cstring>

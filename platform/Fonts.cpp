@@ -1,4 +1,4 @@
-#include "Fonts.hpp"
+#include "platform/Fonts.hpp"
 
 #include <QFile>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "Translations.hpp"
+#include "platform/Translations.hpp"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

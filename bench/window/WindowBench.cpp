@@ -10,12 +10,12 @@
 // size per run, so that the peak memory is that size's own; bench/window-bench
 // runs 1, 10 and 64 MB.
 
-#include <Dialogs.hpp>
-#include <LargeHeap.hpp>
-#include <MainWindow.hpp>
-#include <RichText.hpp>
+#include "client/Dialogs.hpp"
+#include "client/convert/LargeHeap.hpp"
+#include "client/MainWindow.hpp"
+#include "client/RichText.hpp"
 
-#include <platform/Fonts.hpp>
+#include "platform/Fonts.hpp"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Converter.hpp"
+#include "client/convert/Converter.hpp"
 
 #include <cstring>
 #include <cwctype>

@@ -2,9 +2,9 @@
 // The conversion of a text into pinyin: the replacement passes over the
 // dictionary tables, the output layouts and the letter cases.
 
-#include "HanziFilter.hpp"
-#include "ReplacementPass.hpp"
-#include "Tables.hpp"
+#include "client/convert/HanziFilter.hpp"
+#include "client/convert/ReplacementPass.hpp"
+#include "client/convert/Tables.hpp"
 
 #include <cstdint>
 #include <future>

@@ -1,4 +1,4 @@
-#include "Encoding.hpp"
+#include "client/convert/Encoding.hpp"
 
 #include <cstring>
 #include <iconv.h>

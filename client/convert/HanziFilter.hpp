@@ -2,7 +2,7 @@
 // The Hanzi-only filter: removes ASCII, control characters and the symbol
 // blocks of GBK, so that essentially only the Chinese characters remain.
 
-#include "Encoding.hpp"
+#include "client/convert/Encoding.hpp"
 
 namespace convert {
 

@@ -3,7 +3,7 @@
 // input pane holds it: decoded from UTF-8 or GBK, whichever the bytes are,
 // with every NUL a blank and every line break CR LF.
 
-#include "Encoding.hpp"
+#include "client/convert/Encoding.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "LargeHeap.hpp"
+#include "client/convert/LargeHeap.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Log.hpp"
+#include "client/convert/Log.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ReplacementPass.hpp"
+#include "client/convert/ReplacementPass.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -10,8 +10,8 @@
 // Matches that overlap form small clusters, and each cluster is settled by
 // taking its matches in (key index, position) order.
 
-#include "Tables.hpp"
-#include "TextBuilder.hpp"
+#include "client/convert/Tables.hpp"
+#include "client/convert/TextBuilder.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Resources.hpp"
+#include "client/convert/Resources.hpp"
 
-#include "ResourceList.hpp"
+#include "client/convert/ResourceList.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "StreamConverter.hpp"
+#include "client/convert/StreamConverter.hpp"
 
 #include <algorithm>
 #include <chrono>

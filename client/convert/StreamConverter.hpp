@@ -5,8 +5,8 @@
 // written in order. The output is byte for byte that of converting the whole
 // text at once (decodeInputText, convertInput, then the output encoding).
 
-#include "Converter.hpp"
-#include "InputText.hpp"
+#include "client/convert/Converter.hpp"
+#include "client/convert/InputText.hpp"
 
 #include <cstdint>
 #include <functional>

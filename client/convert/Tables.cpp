@@ -1,7 +1,7 @@
-#include "Tables.hpp"
+#include "client/convert/Tables.hpp"
 
-#include "Log.hpp"
-#include "Resources.hpp"
+#include "client/convert/Log.hpp"
+#include "client/convert/Resources.hpp"
 
 #include <future>
 #include <string>

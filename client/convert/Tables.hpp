@@ -2,7 +2,7 @@
 // The six dictionary tables: characters and phrases with their readings,
 // without and with tone marks, as GBK text resources of CR LF separated entries.
 
-#include "Encoding.hpp"
+#include "client/convert/Encoding.hpp"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "TextBuilder.hpp"
+#include "client/convert/TextBuilder.hpp"
 
 #include <new>
 #include <sys/mman.h>

@@ -1,9 +1,9 @@
-#include "AboutBox.hpp"
+#include "client/report/AboutBox.hpp"
 
-#include "Author.hpp"
-#include "WindowSkin.hpp"
+#include "client/report/Author.hpp"
+#include "client/report/WindowSkin.hpp"
 
-#include <platform/Twips.hpp>
+#include "platform/Twips.hpp"
 
 #include <QGuiApplication>
 #include <QLabel>

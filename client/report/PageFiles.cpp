@@ -1,4 +1,4 @@
-#include "PageFiles.hpp"
+#include "client/report/PageFiles.hpp"
 
 namespace report {
 

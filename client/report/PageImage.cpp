@@ -1,6 +1,6 @@
-#include "PageImage.hpp"
+#include "client/report/PageImage.hpp"
 
-#include <client/meta/PagePicture.hpp>
+#include "client/meta/PagePicture.hpp"
 
 #include <QPainter>
 

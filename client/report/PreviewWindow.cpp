@@ -1,17 +1,17 @@
-#include "PreviewWindow.hpp"
+#include "client/report/PreviewWindow.hpp"
 
-#include "AboutBox.hpp"
-#include "Author.hpp"
-#include "PageFiles.hpp"
-#include "PageImage.hpp"
-#include "Printing.hpp"
-#include "Routines.hpp"
+#include "client/report/AboutBox.hpp"
+#include "client/report/Author.hpp"
+#include "client/report/PageFiles.hpp"
+#include "client/report/PageImage.hpp"
+#include "client/report/Printing.hpp"
+#include "client/report/Routines.hpp"
 
-#include <client/meta/MessageSink.hpp>
-#include <client/meta/PagePicture.hpp>
-#include <platform/Fonts.hpp>
-#include <platform/Printer.hpp>
-#include <platform/Twips.hpp>
+#include "client/meta/MessageSink.hpp"
+#include "client/meta/PagePicture.hpp"
+#include "platform/Fonts.hpp"
+#include "platform/Printer.hpp"
+#include "platform/Twips.hpp"
 
 #include <QApplication>
 #include <QFile>

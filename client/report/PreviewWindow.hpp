@@ -7,7 +7,7 @@
 // Controls keep their names as object names; the members of the button array
 // Command1 are Command1_0 to Command1_7. Places and sizes are twips.
 
-#include <client/meta/PreviewHook.hpp>
+#include "client/meta/PreviewHook.hpp"
 
 #include <QDialog>
 

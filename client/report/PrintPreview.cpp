@@ -1,9 +1,9 @@
-#include "PrintPreview.hpp"
+#include "client/report/PrintPreview.hpp"
 
-#include "PreviewWindow.hpp"
-#include "Printing.hpp"
+#include "client/report/PreviewWindow.hpp"
+#include "client/report/Printing.hpp"
 
-#include <client/meta/EnhMeta.hpp>
+#include "client/meta/EnhMeta.hpp"
 
 #include <QApplication>
 

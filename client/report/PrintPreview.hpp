@@ -2,7 +2,7 @@
 // The popup command "打印预览": a pane's text laid out into practice sheets,
 // shown in the preview, from which they are printed.
 
-#include "SheetLayout.hpp"
+#include "client/report/SheetLayout.hpp"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "Printing.hpp"
+#include "client/report/Printing.hpp"
 
-#include "PageFiles.hpp"
+#include "client/report/PageFiles.hpp"
 
-#include <client/meta/PagePicture.hpp>
-#include <platform/PagedPrinter.hpp>
+#include "client/meta/PagePicture.hpp"
+#include "platform/PagedPrinter.hpp"
 
 namespace report {
 

@@ -1,4 +1,4 @@
-#include "Routines.hpp"
+#include "client/report/Routines.hpp"
 
 #include <QApplication>
 

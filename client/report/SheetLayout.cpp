@@ -1,8 +1,8 @@
-#include "SheetLayout.hpp"
+#include "client/report/SheetLayout.hpp"
 
-#include "PageFiles.hpp"
+#include "client/report/PageFiles.hpp"
 
-#include <client/meta/EnhMeta.hpp>
+#include "client/meta/EnhMeta.hpp"
 
 #include <algorithm>
 #include <cmath>

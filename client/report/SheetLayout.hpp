@@ -9,7 +9,7 @@
 // Int(1975 / 6b) squares a row and Int(2410 / R) rows a page: 18 squares of
 // 10.71 mm and 15 rows for 10.5 points.
 
-#include <platform/Fonts.hpp>
+#include "platform/Fonts.hpp"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "WindowSkin.hpp"
+#include "client/report/WindowSkin.hpp"
 
 #include <QLabel>
 

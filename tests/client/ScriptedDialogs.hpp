@@ -4,8 +4,8 @@
 // A dialog without a scripted answer is cancelled; message boxes are kept as
 // ScriptedMessages keeps them.
 
-#include <Dialogs.hpp>
-#include <platform/ScriptedMessages.hpp>
+#include "client/Dialogs.hpp"
+#include "tests/platform/ScriptedMessages.hpp"
 
 #include <deque>
 #include <vector>

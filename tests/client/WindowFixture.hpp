@@ -2,11 +2,11 @@
 // Helpers shared by the window tests: a window on a private resource folder
 // with scripted dialogs, and typed access to its named controls.
 
-#include "ScriptedDialogs.hpp"
+#include "tests/client/ScriptedDialogs.hpp"
 
-#include <Converter.hpp>
-#include <MainWindow.hpp>
-#include <RichText.hpp>
+#include "client/convert/Converter.hpp"
+#include "client/MainWindow.hpp"
+#include "client/RichText.hpp"
 
 #include <QComboBox>
 #include <QTemporaryDir>

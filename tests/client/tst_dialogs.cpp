@@ -1,15 +1,15 @@
 // The dialog wrappers: what each one asks its dialog for, what it makes of
 // the answer, and Qt's save dialog behind them; the GBK conversions.
 
-#include "ScriptedDialogs.hpp"
+#include "tests/client/ScriptedDialogs.hpp"
 
-#include <Encoding.hpp>
-#include <MainWindow.hpp>
-#include <QtDialogHost.hpp>
-#include <RichText.hpp>
+#include "client/convert/Encoding.hpp"
+#include "client/MainWindow.hpp"
+#include "client/QtDialogHost.hpp"
+#include "client/RichText.hpp"
 
-#include <platform/Fonts.hpp>
-#include <platform/Translations.hpp>
+#include "platform/Fonts.hpp"
+#include "platform/Translations.hpp"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // Form1: its controls, its initialisation, the Convert routine with its busy
 // bars, and the resource files it writes and deletes.
 
-#include "WindowFixture.hpp"
+#include "tests/client/WindowFixture.hpp"
 
-#include <ConvertInPieces.hpp>
-#include <ResourceFiles.hpp>
+#include "client/ConvertInPieces.hpp"
+#include "client/ResourceFiles.hpp"
 
-#include <platform/Fonts.hpp>
+#include "platform/Fonts.hpp"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,12 +2,12 @@
 // clipboard commands, import and export, the font command, the grid settings
 // and the author's web site.
 
-#include "WindowFixture.hpp"
+#include "tests/client/WindowFixture.hpp"
 
-#include <Encoding.hpp>
-#include <Menu.hpp>
+#include "client/convert/Encoding.hpp"
+#include "client/Menu.hpp"
 
-#include <platform/Fonts.hpp>
+#include "platform/Fonts.hpp"
 
 #include <QAction>
 #include <QClipboard>

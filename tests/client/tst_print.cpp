@@ -1,11 +1,11 @@
 // The popup command `Print` ("打印预览"): the right-clicked pane becomes
 // practice sheets in the preview, and closing the preview removes them again.
 
-#include "WindowFixture.hpp"
+#include "tests/client/WindowFixture.hpp"
 
-#include <client/report/PreviewWindow.hpp>
+#include "client/report/PreviewWindow.hpp"
 
-#include <platform/Fonts.hpp>
+#include "platform/Fonts.hpp"
 
 #include <QAction>
 #include <QApplication>

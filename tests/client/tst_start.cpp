@@ -1,10 +1,10 @@
 // The launch gate and the two small routines of the start-up module.
 
-#include "ScriptedDialogs.hpp"
+#include "tests/client/ScriptedDialogs.hpp"
 
-#include <platform/LaunchToken.hpp>
-#include <MainWindow.hpp>
-#include <Start.hpp>
+#include "platform/LaunchToken.hpp"
+#include "client/MainWindow.hpp"
+#include "client/Start.hpp"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "Converter.hpp"
-#include "Fixtures.hpp"
+#include "client/convert/Converter.hpp"
+#include "tests/convert/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // and 得, 不 in A-not-A questions and potential complements, the tone sandhi
 // of 一 and 不, and characters whose reading the word around them decides.
 
-#include "Converter.hpp"
-#include "Encoding.hpp"
-#include "Tables.hpp"
+#include "client/convert/Converter.hpp"
+#include "client/convert/Encoding.hpp"
+#include "client/convert/Tables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The tables delivered inside the program: their format, their content rules,
 // their order and the rows that the conversion's examples rely on.
 
-#include "Converter.hpp"
-#include "Fixtures.hpp"
-#include "Resources.hpp"
-#include "Tables.hpp"
+#include "client/convert/Converter.hpp"
+#include "tests/convert/Fixtures.hpp"
+#include "client/convert/Resources.hpp"
+#include "client/convert/Tables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Encoding.hpp"
+#include "client/convert/Encoding.hpp"
 
 #include <gtest/gtest.h>
 

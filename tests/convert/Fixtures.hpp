@@ -2,7 +2,7 @@
 // Tiny dictionary tables in memory, and the literal sequence of replacements
 // that the fast passes must reproduce.
 
-#include "Converter.hpp"
+#include "client/convert/Converter.hpp"
 
 #include <string>
 

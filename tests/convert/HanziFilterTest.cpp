@@ -1,4 +1,4 @@
-#include "HanziFilter.hpp"
+#include "client/convert/HanziFilter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "InputText.hpp"
+#include "client/convert/InputText.hpp"
 
 #include <gtest/gtest.h>
 

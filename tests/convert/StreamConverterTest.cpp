@@ -1,5 +1,5 @@
-#include "StreamConverter.hpp"
-#include "Fixtures.hpp"
+#include "client/convert/StreamConverter.hpp"
+#include "tests/convert/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tables.hpp"
+#include "client/convert/Tables.hpp"
 
 #include <gtest/gtest.h>
 

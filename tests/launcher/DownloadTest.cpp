@@ -1,9 +1,9 @@
 // The download: pieces of 512 bytes, and CLIENT.EXE replaced only by a
 // complete download whose signature verifies.
 
-#include "Support.hpp"
+#include "tests/launcher/Support.hpp"
 
-#include <Update.hpp>
+#include "launcher/Update.hpp"
 
 #include <QFileInfo>
 

@@ -1,12 +1,12 @@
 // The launcher's run from top to bottom against a real server: when the
 // question is asked, what happens to CLIENT.EXE, and the start of the client.
 
-#include "Support.hpp"
+#include "tests/launcher/Support.hpp"
 
-#include <Loader.hpp>
+#include "launcher/Loader.hpp"
 
-#include <platform/LaunchToken.hpp>
-#include <platform/ScriptedMessages.hpp>
+#include "platform/LaunchToken.hpp"
+#include "tests/platform/ScriptedMessages.hpp"
 
 #include <QProcess>
 #include <QStringEncoder>

@@ -1,8 +1,8 @@
 // The bar control and the progress window: range checks, errors, the fill's
 // width and the percentage text.
 
-#include <FrmProgress.hpp>
-#include <UserControl1.hpp>
+#include "launcher/FrmProgress.hpp"
+#include "launcher/UserControl1.hpp"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The remote query: the address split, the date as the header is cut, and
 // GetRemoteFileTime against a real server that answers well or badly.
 
-#include "Support.hpp"
+#include "tests/launcher/Support.hpp"
 
-#include <RemoteFile.hpp>
+#include "launcher/RemoteFile.hpp"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "Support.hpp"
+#include "tests/launcher/Support.hpp"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,12 +2,12 @@
 // What the launcher's tests share: short limits, the test key, signed files
 // on the test server, and a temporary application folder.
 
-#include "TestHttpServer.hpp"
+#include "tests/launcher/TestHttpServer.hpp"
 
-#include <Session.hpp>
-#include <Signature.hpp>
+#include "launcher/Session.hpp"
+#include "launcher/Signature.hpp"
 
-#include <platform/FileTime.hpp>
+#include "platform/FileTime.hpp"
 
 #include <QString>
 #include <QTemporaryDir>

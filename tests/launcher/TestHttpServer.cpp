@@ -1,4 +1,4 @@
-#include "TestHttpServer.hpp"
+#include "tests/launcher/TestHttpServer.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>

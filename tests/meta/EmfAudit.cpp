@@ -1,4 +1,4 @@
-#include "EmfAudit.hpp"
+#include "tests/meta/EmfAudit.hpp"
 
 #include <QString>
 

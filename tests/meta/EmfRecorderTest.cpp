@@ -1,5 +1,5 @@
-#include "DrawingFixture.hpp"
-#include "EmfAudit.hpp"
+#include "tests/meta/DrawingFixture.hpp"
+#include "tests/meta/EmfAudit.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfReader.hpp"

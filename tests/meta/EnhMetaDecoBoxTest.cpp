@@ -2,8 +2,8 @@
 // that stick out, the gradient clipped to the outline, and the string
 // checks. Geometry in printer pixels of the fixed 600-dpi printer.
 
-#include "PageFixture.hpp"
-#include "RecordedPages.hpp"
+#include "tests/meta/PageFixture.hpp"
+#include "tests/meta/RecordedPages.hpp"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // Geometry, rounding and object bookkeeping of the shapes, in printer pixels
 // of the fixed 600-dpi printer.
 
-#include "PageFixture.hpp"
+#include "tests/meta/PageFixture.hpp"
 
 #include <cmath>
 #include <functional>

@@ -2,7 +2,7 @@
 // header shading, and counts beyond 16 bits, in printer pixels of the fixed
 // 600-dpi printer (254 page units are 600 pixels).
 
-#include "PageFixture.hpp"
+#include "tests/meta/PageFixture.hpp"
 
 #include <QTemporaryDir>
 

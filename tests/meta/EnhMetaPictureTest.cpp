@@ -2,8 +2,8 @@
 // file and a Windows metafile made by another program played into their
 // boxes, and the files that cannot be placed.
 
-#include "PageFixture.hpp"
-#include "RecordedPages.hpp"
+#include "tests/meta/PageFixture.hpp"
+#include "tests/meta/RecordedPages.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
 

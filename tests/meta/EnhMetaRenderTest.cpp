@@ -2,8 +2,8 @@
 // them: gradients, the mask mix, hatch gaps and dotted lines, at 600 dpi on
 // a small image.
 
-#include "FakeDevice.hpp"
-#include "ImagePages.hpp"
+#include "tests/meta/FakeDevice.hpp"
+#include "tests/meta/ImagePages.hpp"
 
 #include "client/meta/EnhMeta.hpp"
 #include "platform/FixedPrinter.hpp"

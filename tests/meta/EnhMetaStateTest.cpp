@@ -1,6 +1,6 @@
 // Creation, properties, the page life cycle, recording and the messages.
 
-#include "PageFixture.hpp"
+#include "tests/meta/PageFixture.hpp"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // Fonts, positions and frames of SetText and TextBox.
 
-#include "PageFixture.hpp"
+#include "tests/meta/PageFixture.hpp"
 
 namespace meta::test {
 namespace {

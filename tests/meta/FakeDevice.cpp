@@ -1,4 +1,4 @@
-#include "FakeDevice.hpp"
+#include "tests/meta/FakeDevice.hpp"
 
 namespace meta::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeDevice.hpp"
+#include "tests/meta/FakeDevice.hpp"
 
 #include "client/meta/EnhMeta.hpp"
 #include "platform/FixedPrinter.hpp"

@@ -1,7 +1,7 @@
 // Report lines: the text of each field, the field count per keyword, GBK
 // and CR LF.
 
-#include "PageFixture.hpp"
+#include "tests/meta/PageFixture.hpp"
 
 #include "client/report/format/ReportLine.hpp"
 

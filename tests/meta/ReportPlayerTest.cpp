@@ -2,9 +2,9 @@
 // pages and records the same report again; fields, field counts, line ends,
 // the closing message, and page files kept inside the playback folder.
 
-#include "EmfAudit.hpp"
-#include "PageFixture.hpp"
-#include "RecordedPages.hpp"
+#include "tests/meta/EmfAudit.hpp"
+#include "tests/meta/PageFixture.hpp"
+#include "tests/meta/RecordedPages.hpp"
 
 #include "client/report/format/ReportLine.hpp"
 #include "client/report/format/ReportReader.hpp"

@@ -3,7 +3,7 @@
 // and keeps every box so that tests can check what was shown or asked.
 // A question without a scripted answer is answered No.
 
-#include <platform/MessageHost.hpp>
+#include "platform/MessageHost.hpp"
 
 #include <deque>
 #include <vector>

@@ -2,7 +2,7 @@
 // printer, and what lands on paper (a PDF, rasterised) through the PDF printer
 // and through a real CUPS queue.
 
-#include "SheetFixture.hpp"
+#include "tests/report/SheetFixture.hpp"
 
 #include "client/meta/PagePicture.hpp"
 #include "client/report/PageImage.hpp"

@@ -1,7 +1,7 @@
 // The practice-sheet layout: pages and rows for the cases that decide them,
 // and the places of lines and texts as the report file records them.
 
-#include "SheetFixture.hpp"
+#include "tests/report/SheetFixture.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
 

@@ -10,13 +10,13 @@
 // line, 14 by default), --open LIST (the object name of a list to show
 // opened, e.g. Combo2).
 
-#include <Dialogs.hpp>
-#include <MainWindow.hpp>
-#include <RichText.hpp>
-#include <TextFile.hpp>
+#include "client/Dialogs.hpp"
+#include "client/MainWindow.hpp"
+#include "client/RichText.hpp"
+#include "client/TextFile.hpp"
 
-#include <platform/Fonts.hpp>
-#include <platform/Translations.hpp>
+#include "platform/Fonts.hpp"
+#include "platform/Translations.hpp"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -5,21 +5,21 @@
 //
 //   xvfb-run -a -s "-screen 0 1024x1100x24" build/bin/preview-screenshot samples/sample.txt docs/screenshots
 
-#include <Converter.hpp>
-#include <InputText.hpp>
+#include "client/convert/Converter.hpp"
+#include "client/convert/InputText.hpp"
 
-#include <ResourceFiles.hpp>
-#include <Skin.hpp>
+#include "client/ResourceFiles.hpp"
+#include "client/Skin.hpp"
 
-#include <client/meta/EnhMeta.hpp>
-#include <client/meta/MessageSink.hpp>
-#include <client/report/PageFiles.hpp>
-#include <client/report/AboutBox.hpp>
-#include <client/report/PreviewWindow.hpp>
-#include <client/report/Printing.hpp>
-#include <client/report/SheetLayout.hpp>
-#include <platform/FixedPrinter.hpp>
-#include <platform/Fonts.hpp>
+#include "client/meta/EnhMeta.hpp"
+#include "client/meta/MessageSink.hpp"
+#include "client/report/PageFiles.hpp"
+#include "client/report/AboutBox.hpp"
+#include "client/report/PreviewWindow.hpp"
+#include "client/report/Printing.hpp"
+#include "client/report/SheetLayout.hpp"
+#include "platform/FixedPrinter.hpp"
+#include "platform/Fonts.hpp"
 
 #include <QApplication>
 #include <QFile>

@@ -5,10 +5,10 @@
 //
 //   xvfb-run -a progress-screenshot 127.0.0.1:8765/files/CLIENT.EXE docs/screenshots/progress.png
 
-#include <FrmProgress.hpp>
-#include <RemoteFile.hpp>
-#include <Settings.hpp>
-#include <Update.hpp>
+#include "launcher/FrmProgress.hpp"
+#include "launcher/RemoteFile.hpp"
+#include "launcher/Settings.hpp"
+#include "launcher/Update.hpp"
 
 #include <QApplication>
 #include <QScreen>

@@ -9,7 +9,7 @@
 // (-DMARVISTEN_PUBLISHER_KEY=...). CLIENT.EXE.sig goes to the server folder
 // beside CLIENT.EXE.
 
-#include <Signature.hpp>
+#include "launcher/Signature.hpp"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Dib.hpp"
+#include "client/meta/device/Dib.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 // BITMAPINFO block (header and colour table) and the rows of bits, bottom
 // row first unless the height is negative.
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
 
 #include <cstdint>
 #include <span>

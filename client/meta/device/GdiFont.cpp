@@ -1,4 +1,4 @@
-#include "GdiFont.hpp"
+#include "client/meta/device/GdiFont.hpp"
 
 #include "platform/Fonts.hpp"
 

@@ -13,7 +13,7 @@
 // QGuiApplication (the offscreen platform will do); without one every font
 // is invalid and the devices draw no text.
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
 
 #include <QFont>
 #include <QPointF>

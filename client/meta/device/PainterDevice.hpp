@@ -23,7 +23,7 @@
 // painter's device; world transforms set later are applied on top of it. The
 // painter's state is restored when the device is destroyed.
 
-#include "DeviceContext.hpp"
+#include "client/meta/device/DeviceContext.hpp"
 
 #include <QPainter>
 

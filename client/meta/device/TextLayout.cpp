@@ -1,4 +1,4 @@
-#include "TextLayout.hpp"
+#include "client/meta/device/TextLayout.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // Example: "ab cd" in a box just wide enough for "ab" with DT_WORDBREAK gives
 // two lines, "ab" at the box's top-left and "cd" one line height below.
 
-#include "DeviceContext.hpp"
-#include "GdiFont.hpp"
+#include "client/meta/device/DeviceContext.hpp"
+#include "client/meta/device/GdiFont.hpp"
 
 #include <string>
 #include <vector>

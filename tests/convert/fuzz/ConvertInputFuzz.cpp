@@ -4,7 +4,7 @@
 // outputs must agree. Crashes, sanitizer reports and differences are the
 // findings.
 
-#include "StreamConverter.hpp"
+#include "client/convert/StreamConverter.hpp"
 
 #include <cstdint>
 #include <cstddef>

@@ -3,9 +3,9 @@
 // Location. Besides crashes and sanitizer reports, a download address that is
 // not plain http, or a redirect that leaves the host or http(s), is a finding.
 
-#include <Http.hpp>
-#include <Loader.hpp>
-#include <RemoteFile.hpp>
+#include "launcher/Http.hpp"
+#include "launcher/Loader.hpp"
+#include "launcher/RemoteFile.hpp"
 
 #include <QStringDecoder>
 
