@@ -55,9 +55,7 @@ void Convert(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * length));
     state.SetLabel(state.range(1) ? "pinyin above characters" : "pinyin only");
 }
-BENCHMARK(Convert)
-    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Convert)->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // What marvisten-cli does with the text: decoded from UTF-8 a piece at a
 // time, converted on every core, encoded and handed on in order (here
@@ -91,7 +89,7 @@ void Stream(benchmark::State& state)
 }
 BENCHMARK(Stream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

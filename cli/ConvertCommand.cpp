@@ -1,8 +1,8 @@
 #include "cli/ConvertCommand.hpp"
 
 #include "cli/ExitStatus.hpp"
-#include "client/convert/LargeHeap.hpp"
 #include "cli/OutputFile.hpp"
+#include "client/convert/LargeHeap.hpp"
 #include "client/convert/StreamConverter.hpp"
 
 #include <cerrno>
@@ -99,8 +99,8 @@ bool pick(std::string_view value, std::initializer_list<std::pair<const char*, T
 bool takeValue(int option, std::string_view value, Options& options)
 {
     using convert::InputEncoding;
-    using convert::LetterCase;
     using convert::Layout;
+    using convert::LetterCase;
     using convert::TextEncoding;
     using convert::Tone;
     switch (option) {
@@ -141,11 +141,16 @@ bool takeValue(int option, std::string_view value, Options& options)
 std::optional<int> parse(const std::vector<std::string>& args, Options& options)
 {
     static const option kLongOptions[] = {
-        {"tone", required_argument, nullptr, 't'},   {"layout", required_argument, nullptr, 'l'},
-        {"per-line", required_argument, nullptr, 'n'}, {"case", required_argument, nullptr, 'c'},
-        {"filter", required_argument, nullptr, 'f'}, {"encoding", required_argument, nullptr, 'e'},
-        {"input-encoding", required_argument, nullptr, 'i'}, {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+        {"tone", required_argument, nullptr, 't'},
+        {"layout", required_argument, nullptr, 'l'},
+        {"per-line", required_argument, nullptr, 'n'},
+        {"case", required_argument, nullptr, 'c'},
+        {"filter", required_argument, nullptr, 'f'},
+        {"encoding", required_argument, nullptr, 'e'},
+        {"input-encoding", required_argument, nullptr, 'i'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> storage;
@@ -158,8 +163,8 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
     argv.push_back(nullptr);
     const int argc = static_cast<int>(storage.size());
 
-    optind = 0;  // 0 starts getopt afresh
-    opterr = 0;  // our own messages
+    optind = 0; // 0 starts getopt afresh
+    opterr = 0; // our own messages
     for (;;) {
         const int option = getopt_long(argc, argv.data(), "+:t:l:n:c:f:e:i:o:hV", kLongOptions, nullptr);
         if (option == -1)
@@ -175,8 +180,9 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
         // The option as it was written, for messages: "-t" or "--tone".
         const std::string written = argv[optind - 1];
         const bool isLong = written.rfind("--", 0) == 0;
-        const std::string given = isLong ? written.substr(0, written.find('='))
-                                         : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
+        const std::string given =
+            isLong ? written.substr(0, written.find('='))
+                   : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
         if (option == ':')
             return usageError(kCommand, "option '" + given + "' needs a value");
         if (option == '?') {
@@ -252,7 +258,7 @@ void warn(const convert::StreamReport& report, const Options& options)
                   << " no GBK code and became \"?\"; --encoding utf8 keeps them\n";
 }
 
-}  // namespace
+} // namespace
 
 int runConvert(const std::vector<std::string>& args)
 {
@@ -263,11 +269,11 @@ int runConvert(const std::vector<std::string>& args)
         convert::prepareLargeHeap();
         // The tables load on a core of their own while the input is read.
         std::unique_ptr<const convert::Converter> converter;
-        const convert::ConverterSource loading = std::async(std::launch::async, [&converter] {
-                                                     converter = std::make_unique<const convert::Converter>(
-                                                         convert::DictionaryTables::loadEmbedded());
-                                                     return converter.get();
-                                                 }).share();
+        const convert::ConverterSource loading =
+            std::async(std::launch::async, [&converter] {
+                converter = std::make_unique<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
+                return converter.get();
+            }).share();
         InputFile input(options.file);
         OutputFile output(options.output);
         const convert::StreamReport report = convert::convertStream(
@@ -284,8 +290,7 @@ int runConvert(const std::vector<std::string>& args)
         std::cerr << "marvisten-cli convert: out of memory\n";
         return kOutOfMemory;
     } catch (const convert::StretchTooLong& error) {
-        std::cerr << "marvisten-cli convert: the input is more than fits: a stretch of more than "
-                  << error.maxStretch()
+        std::cerr << "marvisten-cli convert: the input is more than fits: a stretch of more than " << error.maxStretch()
                   << " characters has no place to cut it\n"
                      "(with --layout above, a line of the input under --filter off, or text without any\n"
                      "character the dictionary knows)\n";
@@ -296,4 +301,4 @@ int runConvert(const std::vector<std::string>& args)
     }
 }
 
-}  // namespace cli
+} // namespace cli

@@ -11,4 +11,4 @@ namespace cli {
 /// standard error.
 int runConvert(const std::vector<std::string>& args);
 
-}  // namespace cli
+} // namespace cli

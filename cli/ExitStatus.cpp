@@ -11,4 +11,4 @@ int usageError(std::string_view command, const std::string& message)
     return kUsageError;
 }
 
-}  // namespace cli
+} // namespace cli

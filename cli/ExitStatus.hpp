@@ -19,4 +19,4 @@ inline constexpr int kUsageError = 2;
 /// "Try 'marvisten-cli play --help'.".
 int usageError(std::string_view command, const std::string& message);
 
-}  // namespace cli
+} // namespace cli

@@ -64,9 +64,10 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-}  // namespace
+} // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path)
+OutputFile::OutputFile(const std::string& path)
+    : path_(path)
 {
     if (path.empty() || path == "-")
         return;
@@ -140,4 +141,4 @@ void OutputFile::fail(const char* what) const
     throw FileError(std::string(what) + " " + where + ": " + std::strerror(errno));
 }
 
-}  // namespace cli
+} // namespace cli

@@ -36,10 +36,10 @@ public:
 private:
     [[noreturn]] void fail(const char* what) const;
 
-    std::string path_;       // as the user gave it, for messages
-    std::string target_;     // the file to replace, empty when written directly
-    std::string temporary_;  // the temporary file, until committed
+    std::string path_;      // as the user gave it, for messages
+    std::string target_;    // the file to replace, empty when written directly
+    std::string temporary_; // the temporary file, until committed
     int fd_ = 1;
 };
 
-}  // namespace cli
+} // namespace cli

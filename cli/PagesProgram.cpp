@@ -28,4 +28,4 @@ int runPagesProgram(char** argv)
     return kFailure;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -15,4 +15,4 @@ inline constexpr const char* kPagesProgram = "marvisten-cli-pages";
 /// on standard error and kFailure.
 int runPagesProgram(char** argv);
 
-}  // namespace cli
+} // namespace cli

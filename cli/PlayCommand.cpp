@@ -50,13 +50,13 @@ std::unique_ptr<QGuiApplication> startApplication()
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "marvisten-cli";
-    static char* argv[] = { name, nullptr };
+    static char* argv[] = {name, nullptr};
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     platform::installFontAliases();
     return app;
 }
 
-}  // namespace
+} // namespace
 
 int runPlay(const std::vector<std::string>& args)
 {
@@ -101,4 +101,4 @@ int runPlay(const std::vector<std::string>& args)
     return 0;
 }
 
-}  // namespace cli
+} // namespace cli

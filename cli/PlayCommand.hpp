@@ -10,4 +10,4 @@ namespace cli {
 /// the process's exit code; messages on standard error.
 int runPlay(const std::vector<std::string>& args);
 
-}  // namespace cli
+} // namespace cli

@@ -84,8 +84,7 @@ int failure(const QString& message)
     return kFailure;
 }
 
-template <typename T>
-bool oneOf(const std::string& value, const std::map<std::string, T>& choices, T& out)
+template <typename T> bool oneOf(const std::string& value, const std::map<std::string, T>& choices, T& out)
 {
     const auto found = choices.find(value);
     if (found == choices.end())
@@ -121,8 +120,8 @@ using Setter = std::function<bool(const std::string&)>;
 
 std::map<std::string, Setter> optionSetters(Options& o)
 {
-    using convert::LetterCase;
     using convert::Layout;
+    using convert::LetterCase;
     using convert::Tone;
     const auto text = [](QString& field) {
         return [&field](const std::string& value) {
@@ -138,7 +137,10 @@ std::map<std::string, Setter> optionSetters(Options& o)
              o.sheet.content = output ? report::SheetContent::PinyinOnly : report::SheetContent::InputPane;
              return ok;
          }},
-        {"--tone", [&o](const std::string& v) { return oneOf(v, {{"marks", Tone::Marks}, {"none", Tone::None}}, o.convert.tone); }},
+        {"--tone",
+         [&o](const std::string& v) {
+             return oneOf(v, {{"marks", Tone::Marks}, {"none", Tone::None}}, o.convert.tone);
+         }},
         {"--layout",
          [&o](const std::string& v) {
              return oneOf(v, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}}, o.convert.layout);
@@ -153,13 +155,20 @@ std::map<std::string, Setter> optionSetters(Options& o)
          }},
         {"--case",
          [&o](const std::string& v) {
-             return oneOf(v, {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
-                          o.convert.letterCase);
+             return oneOf(
+                 v, {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
+                 o.convert.letterCase);
          }},
-        {"--filter", [&o](const std::string& v) { return oneOf<bool>(v, {{"on", true}, {"off", false}}, o.convert.hanziOnly); }},
+        {"--filter",
+         [&o](const std::string& v) {
+             return oneOf<bool>(v, {{"on", true}, {"off", false}}, o.convert.hanziOnly);
+         }},
         {"--font", text(o.sheet.fontName)},
         {"--font-size", [&o](const std::string& v) { return number(v, 1, 1000, o.sheet.fontPoints); }},
-        {"--grid", [&o](const std::string& v) { return oneOf<bool>(v, {{"on", true}, {"off", false}}, o.sheet.printGrid); }},
+        {"--grid",
+         [&o](const std::string& v) {
+             return oneOf<bool>(v, {{"on", true}, {"off", false}}, o.sheet.printGrid);
+         }},
         {"--grid-color", [&o](const std::string& v) { return colour(v, o.sheet.gridLineColor); }},
         {"--out", text(o.out)},
         {"--pdf", text(o.pdf)},
@@ -206,8 +215,8 @@ std::optional<QByteArray> readInput(const std::optional<std::string>& file)
 {
     QFile in;
     const bool fromStdin = !file || *file == "-";
-    const bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(QString::fromStdString(*file)),
-                                                                           in.open(QIODevice::ReadOnly));
+    const bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly)
+                                  : (in.setFileName(QString::fromStdString(*file)), in.open(QIODevice::ReadOnly));
     if (!opened) {
         failure(QStringLiteral("cannot read '%1': %2").arg(in.fileName(), in.errorString()));
         return std::nullopt;
@@ -238,7 +247,7 @@ QString paneText(const convert::WideString& input, const Options& options)
     return QString::fromStdU16String(convert::convertInput(converter, state, input, options.convert));
 }
 
-}  // namespace
+} // namespace
 
 int runSheet(const std::vector<std::string>& args)
 {
@@ -248,7 +257,8 @@ int runSheet(const std::vector<std::string>& args)
         return *exit;
     if (!options.perLineGiven)
         options.convert.perLine = report::charactersPerLine(options.sheet.fontPoints);
-    if (options.sheet.content != report::SheetContent::InputPane && options.convert.layout == convert::Layout::PinyinAbove)
+    if (options.sheet.content != report::SheetContent::InputPane &&
+        options.convert.layout == convert::Layout::PinyinAbove)
         options.sheet.content = report::SheetContent::PinyinAboveCharacters;
 
     const std::optional<QByteArray> bytes = readInput(options.file);
@@ -300,4 +310,4 @@ int runSheet(const std::vector<std::string>& args)
     return 0;
 }
 
-}  // namespace cli
+} // namespace cli

@@ -12,4 +12,4 @@ namespace cli {
 /// to standard error.
 int runSheet(const std::vector<std::string>& args);
 
-}  // namespace cli
+} // namespace cli

@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "Exit status: 0 on success, 2 for a missing or unknown command; each command\n"
     "lists its own in its help.\n";
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -10,4 +10,4 @@ using platform::rgb;
 using platform::toColorRef;
 using platform::toQColor;
 
-}  // namespace client
+} // namespace client

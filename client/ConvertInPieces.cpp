@@ -28,7 +28,7 @@ void forEachPiece(const convert::Converter& converter, std::u16string_view text,
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::u16string_view> conversionPieces(const convert::Converter& converter, std::u16string_view filtered,
                                                   int perLine, std::size_t pieceLength)
@@ -50,12 +50,13 @@ void convertInPieces(const convert::Converter& converter, convert::ConversionSta
         return;
     }
     bool first = true;
-    forEachPiece(converter, work, options.perLine, std::max<std::size_t>(pieceLength, 1), [&](std::u16string_view piece) {
-        if (!first && !write(convert::joinParts(options.layout)))
-            return false;
-        first = false;
-        return write(convert::convertInput(converter, state, piece, options));
-    });
+    forEachPiece(converter, work, options.perLine, std::max<std::size_t>(pieceLength, 1),
+                 [&](std::u16string_view piece) {
+                     if (!first && !write(convert::joinParts(options.layout)))
+                         return false;
+                     first = false;
+                     return write(convert::convertInput(converter, state, piece, options));
+                 });
 }
 
-}  // namespace client
+} // namespace client

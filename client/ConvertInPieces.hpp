@@ -28,4 +28,4 @@ void convertInPieces(const convert::Converter& converter, convert::ConversionSta
                      const convert::ConvertOptions& options, std::size_t pieceLength,
                      const std::function<bool(std::u16string_view)>& write);
 
-}  // namespace client
+} // namespace client

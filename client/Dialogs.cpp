@@ -27,7 +27,7 @@ QList<FileFilter> parseFilter(const QString& filter)
     QList<FileFilter> filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
-            break;  // the closing NUL of the list
+            break; // the closing NUL of the list
         filters.append({parts[i], parts[i + 1]});
     }
     return filters;
@@ -54,7 +54,7 @@ QString ShowFileDialog(DialogHost& host, QWidget* owner, std::int16_t mode, cons
 
 bool ShowColorDialog(DialogHost& host, QWidget* owner, ColorRef& color)
 {
-    ColorDialogRequest request;  // starts from black with 16 black custom colours
+    ColorDialogRequest request; // starts from black with 16 black custom colours
     const std::optional<ColorRef> chosen = host.colorDialog(owner, request);
     if (!chosen)
         return false;
@@ -119,4 +119,4 @@ void TextToBytes(const QString& text, std::span<char> bytes)
     std::memcpy(bytes.data(), encoded.data(), std::min(bytes.size(), encoded.size()));
 }
 
-}  // namespace client::Mdl_comdialog
+} // namespace client::Mdl_comdialog

@@ -29,14 +29,14 @@ namespace client {
 /// One entry of a file dialog's type list: u"文本文件(*.txt)" for u"*.txt".
 struct FileFilter {
     QString description;
-    QString pattern;  // one or more patterns separated by ';'
+    QString pattern; // one or more patterns separated by ';'
     bool operator==(const FileFilter&) const = default;
 };
 
 struct FileDialogRequest {
-    bool open = true;  // false: the save dialog
+    bool open = true; // false: the save dialog
     QString title;
-    QString fileName;  // shown in the name box at the start
+    QString fileName; // shown in the name box at the start
     QList<FileFilter> filters;
     int filterIndex = 1;      // the entry chosen at the start, counted from 1
     QString initialFolder;    // empty: the dialog's own choice
@@ -44,7 +44,7 @@ struct FileDialogRequest {
     bool fileMustExist = false;
     bool pathMustExist = false;
     bool hideReadOnly = false;
-    bool overwritePrompt = false;  // ask before an existing file is replaced
+    bool overwritePrompt = false; // ask before an existing file is replaced
 };
 
 struct ColorDialogRequest {
@@ -56,26 +56,26 @@ struct ColorDialogRequest {
 /// A font as the font dialog takes and returns it: the ANSI form, its face
 /// name in GBK bytes (the page engine's fonts carry wide face names).
 struct AnsiLogFont {
-    int height = 0;  // character height in pixels
-    int weight = 0;  // 0 default, 400 normal, 700 bold
+    int height = 0; // character height in pixels
+    int weight = 0; // 0 default, 400 normal, 700 bold
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    std::array<char, 32> faceName{};  // GBK, always ended by a NUL
+    std::array<char, 32> faceName{}; // GBK, always ended by a NUL
 };
 
 struct FontDialogRequest {
     AnsiLogFont logFont;
-    int pointSizeTenths = 0;  // the size the dialog starts on (105 for 10.5 points); 0: from logFont.height
+    int pointSizeTenths = 0; // the size the dialog starts on (105 for 10.5 points); 0: from logFont.height
     ColorRef color = 0;
     bool screenFonts = true;
     bool initFromLogFont = true;
-    bool effects = true;  // underline, strike-out and colour can be chosen
+    bool effects = true; // underline, strike-out and colour can be chosen
 };
 
 struct FontDialogResult {
     AnsiLogFont logFont;
-    int pointSizeTenths = 0;  // 105 for 10.5 points
+    int pointSizeTenths = 0; // 105 for 10.5 points
     ColorRef color = 0;
 };
 
@@ -93,7 +93,7 @@ public:
 namespace Mdl_comdialog {
 
 inline constexpr std::int16_t kOpenMode = 1;
-inline constexpr std::int16_t kSaveMode = 2;  // any value other than kOpenMode saves
+inline constexpr std::int16_t kSaveMode = 2; // any value other than kOpenMode saves
 
 /// Shows the open dialog (mode 1) or the save dialog (any other mode) and
 /// returns the chosen path, with defaultExtension added where the user typed
@@ -134,6 +134,6 @@ QString BytesToText(QByteArrayView bytes);
 /// bytes.size() bytes and leaving the rest of bytes as it was.
 void TextToBytes(const QString& text, std::span<char> bytes);
 
-}  // namespace Mdl_comdialog
+} // namespace Mdl_comdialog
 
-}  // namespace client
+} // namespace client

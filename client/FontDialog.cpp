@@ -28,7 +28,7 @@ QString sizeText(double points)
     return QString::number(points, 'g', 4);
 }
 
-}  // namespace
+} // namespace
 
 QList<double> FontDialog::standardSizes()
 {
@@ -36,10 +36,10 @@ QList<double> FontDialog::standardSizes()
 }
 
 FontDialog::FontDialog(QWidget* owner, const QFont& font, const QColor& color)
-    : QDialog(owner),
-      shownFamily_(platform::resolvedFamily(font.family())),
-      initialSize_(font.pointSizeF() > 0 ? font.pointSizeF() : 10.5),
-      color_(color)
+    : QDialog(owner)
+    , shownFamily_(platform::resolvedFamily(font.family()))
+    , initialSize_(font.pointSizeF() > 0 ? font.pointSizeF() : 10.5)
+    , color_(color)
 {
     setObjectName(QStringLiteral("FontDialog"));
     setWindowTitle(QStringLiteral("字体"));
@@ -50,7 +50,8 @@ FontDialog::FontDialog(QWidget* owner, const QFont& font, const QColor& color)
 
     style_ = new QComboBox(this);
     style_->setObjectName(QStringLiteral("style"));
-    style_->addItems({QStringLiteral("常规"), QStringLiteral("斜体"), QStringLiteral("粗体"), QStringLiteral("粗斜体")});
+    style_->addItems(
+        {QStringLiteral("常规"), QStringLiteral("斜体"), QStringLiteral("粗体"), QStringLiteral("粗斜体")});
     style_->setCurrentIndex((font.bold() ? Bold : Regular) + (font.italic() ? Italic : Regular));
 
     size_ = new QComboBox(this);
@@ -143,11 +144,11 @@ void FontDialog::showSample()
     if (!sample_)
         return;
     QFont shown = chosenFont();
-    shown.setPointSizeF(std::min(shown.pointSizeF(), 36.0));  // a sample, not the whole of a poster size
+    shown.setPointSizeF(std::min(shown.pointSizeF(), 36.0)); // a sample, not the whole of a poster size
     sample_->setFont(shown);
     QPalette palette = sample_->palette();
     palette.setColor(QPalette::WindowText, color_);
     sample_->setPalette(palette);
 }
 
-}  // namespace client
+} // namespace client

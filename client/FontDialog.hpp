@@ -52,4 +52,4 @@ private:
     QLabel* sample_ = nullptr;
 };
 
-}  // namespace client
+} // namespace client

@@ -55,8 +55,8 @@ protected:
         const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
         option.text.clear();
         painter.drawControl(QStyle::CE_CheckBox, option);
-        painter.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, palette(),
-                             isEnabled(), text(), QPalette::WindowText);
+        painter.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, palette(), isEnabled(),
+                             text(), QPalette::WindowText);
     }
 };
 
@@ -65,7 +65,11 @@ protected:
 /// item: "上拼音下汉字" is wider than its box.
 class OptionList : public QComboBox {
 public:
-    explicit OptionList(QWidget* parent) : QComboBox(parent) { setItemDelegate(new QStyledItemDelegate(this)); }
+    explicit OptionList(QWidget* parent)
+        : QComboBox(parent)
+    {
+        setItemDelegate(new QStyledItemDelegate(this));
+    }
 
     void showPopup() override
     {
@@ -101,7 +105,8 @@ QStringList syllablesOf(const convert::DictionaryTables& tables)
 {
     std::unordered_set<std::u16string_view> seen;
     QStringList syllables;
-    for (const convert::Table* table : {&tables.OnlyWordPY, &tables.OnlyWordPYSD, &tables.MuchWordPY, &tables.MuchWordPYSD}) {
+    for (const convert::Table* table :
+         {&tables.OnlyWordPY, &tables.OnlyWordPYSD, &tables.MuchWordPY, &tables.MuchWordPYSD}) {
         for (const std::u16string_view reading : *table) {
             for (std::size_t from = 0; from < reading.size();) {
                 const std::size_t mark = std::min(reading.find(convert::kSyllableMark, from), reading.size());
@@ -115,7 +120,7 @@ QStringList syllablesOf(const convert::DictionaryTables& tables)
     return syllables;
 }
 
-}  // namespace
+} // namespace
 
 QString windowCaption()
 {
@@ -123,12 +128,12 @@ QString windowCaption()
 }
 
 Form1::Form1(DialogHost& dialogs, const QString& resourceFolder, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      dialogs_(dialogs),
-      resourceFolder_(resourceFolder)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , dialogs_(dialogs)
+    , resourceFolder_(resourceFolder)
 {
     setObjectName(QStringLiteral("Form1"));
-    setAttribute(Qt::WA_QuitOnClose);  // a tool window would not end the program otherwise
+    setAttribute(Qt::WA_QuitOnClose); // a tool window would not end the program otherwise
     setWindowTitle(windowCaption());
     setFixedSize(px(11520), px(6960));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -456,7 +461,7 @@ void Form1::fillPane(QPlainTextEdit* pane, const QString& text)
 void Form1::Convert()
 {
     if (busy_)
-        return;  // the work under way ends first; the controls that start a conversion are disabled meanwhile
+        return; // the work under way ends first; the controls that start a conversion are disabled meanwhile
     setPaneText(text5, QString());
     convert::ConvertOptions options;
     options.tone = tone();
@@ -471,7 +476,7 @@ void Form1::Convert()
     convert::WideString filtered;
     if (options.hanziOnly) {
         filtered = convert::applyHanziFilter(work);
-        input = QString();  // a book's worth of memory, no longer needed
+        input = QString(); // a book's worth of memory, no longer needed
         work = filtered;
     }
     if (work.empty())
@@ -487,10 +492,10 @@ void Form1::Convert()
         convertInPieces(*converter_, state, work, options, kPieceLength, [&](std::u16string_view part) {
             writer.append(QStringView(part.data(), qsizetype(part.size())));
             yieldToWindow();
-            return !unloaded_;  // a window closed meanwhile needs no more output
+            return !unloaded_; // a window closed meanwhile needs no more output
         });
     }
     endWork();
 }
 
-}  // namespace client
+} // namespace client

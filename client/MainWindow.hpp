@@ -119,7 +119,7 @@ private:
     void pasteClipboard();
     void chooseFont();
     void chooseGridColor();
-    void printPreview();  // PrintCommand.cpp
+    void printPreview(); // PrintCommand.cpp
     void openAuthorSite();
 
     DialogHost& dialogs_;
@@ -133,8 +133,8 @@ private:
     bool unloaded_ = false;
     bool busy_ = false;
     QElapsedTimer sinceYield_;
-    QStringList syllables_;  // every syllable the tables hold, for the tab stops
-    std::array<QString, 2> tabStopsMeasured_;  // the font and letter case each pane's tab stop was measured for
+    QStringList syllables_;                   // every syllable the tables hold, for the tab stops
+    std::array<QString, 2> tabStopsMeasured_; // the font and letter case each pane's tab stop was measured for
 
     std::array<QLabel*, 4> SkinLabel{};
     QComboBox* Combo1 = nullptr;
@@ -148,7 +148,7 @@ private:
     std::array<QFrame*, 4> Frame3{};
     std::array<QLabel*, 4> a_jd{};
     std::array<QMovie*, 4> busyMovies_{};
-    QByteArray busyAnimation_;  // the animation's bytes, read once: the file may go while the window lives
+    QByteArray busyAnimation_; // the animation's bytes, read once: the file may go while the window lives
     QGroupBox* Frame2 = nullptr;
     QPlainTextEdit* text5 = nullptr;
 
@@ -158,4 +158,4 @@ private:
     QAction* PrintGrid = nullptr;
 };
 
-}  // namespace client
+} // namespace client

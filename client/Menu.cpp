@@ -65,7 +65,7 @@ void Form1::createFileMenu()
 void Form1::openFileMenu(QPlainTextEdit* pane, const QPoint& position)
 {
     if (busy_)
-        return;  // its commands would act on a pane that is being written
+        return; // its commands would act on a pane that is being written
     ActivePane_ = pane == text4 ? Pane::Input : Pane::Output;
     ToTxt->setVisible(ActivePane_ == Pane::Output);
     ImpTxt->setVisible(ActivePane_ == Pane::Input);
@@ -74,9 +74,9 @@ void Form1::openFileMenu(QPlainTextEdit* pane, const QPoint& position)
 
 void Form1::exportOutputPane()
 {
-    const QString path = Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kSaveMode,
-                                                       QStringLiteral("导出Txt"), QStringLiteral("转换成果"),
-                                                       textFileFilter(), QString(), QStringLiteral("txt"));
+    const QString path =
+        Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kSaveMode, QStringLiteral("导出Txt"),
+                                      QStringLiteral("转换成果"), textFileFilter(), QString(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     QString error;
@@ -86,9 +86,9 @@ void Form1::exportOutputPane()
 
 void Form1::importIntoInputPane()
 {
-    const QString path = Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kOpenMode,
-                                                       QStringLiteral("导入Txt"), QString(), textFileFilter(),
-                                                       QString(), QStringLiteral("txt"));
+    const QString path =
+        Mdl_comdialog::ShowFileDialog(dialogs_, this, Mdl_comdialog::kOpenMode, QStringLiteral("导入Txt"), QString(),
+                                      textFileFilter(), QString(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     QString error;
@@ -182,4 +182,4 @@ void Form1::openAuthorSite()
     QDesktopServices::openUrl(QUrl(QString::fromUtf16(kAuthorSite)));
 }
 
-}  // namespace client
+} // namespace client

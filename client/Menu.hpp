@@ -17,4 +17,4 @@ QString textFileFilter();
 
 using report::charactersPerLine;
 
-}  // namespace client
+} // namespace client

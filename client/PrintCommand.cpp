@@ -18,7 +18,11 @@ namespace {
 /// The page engine's and the preview's messages, in message boxes over a window.
 class DialogMessages final : public meta::MessageSink {
 public:
-    DialogMessages(DialogHost& dialogs, QWidget* owner) : dialogs_(dialogs), owner_(owner) {}
+    DialogMessages(DialogHost& dialogs, QWidget* owner)
+        : dialogs_(dialogs)
+        , owner_(owner)
+    {
+    }
 
     void showMessage(const QString& text, const QString& title) override
     {
@@ -30,7 +34,7 @@ private:
     QWidget* owner_;
 };
 
-}  // namespace
+} // namespace
 
 void Form1::printPreview()
 {
@@ -68,4 +72,4 @@ void Form1::printPreview()
     running = false;
 }
 
-}  // namespace client
+} // namespace client

@@ -29,7 +29,7 @@ QFont fontOf(const FontDialogRequest& request)
     return font;
 }
 
-}  // namespace
+} // namespace
 
 QString qtNameFilter(const FileFilter& filter)
 {
@@ -72,8 +72,8 @@ std::optional<ColorRef> QtDialogHost::colorDialog(QWidget* owner, const ColorDia
 {
     for (int i = 0; i < int(request.customColors.size()); ++i)
         QColorDialog::setCustomColor(i, toQColor(request.customColors[size_t(i)]));
-    const QColor chosen = QColorDialog::getColor(toQColor(request.initial), owner, QString(),
-                                                 QColorDialog::DontUseNativeDialog);
+    const QColor chosen =
+        QColorDialog::getColor(toQColor(request.initial), owner, QString(), QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return std::nullopt;
     return toColorRef(chosen);
@@ -103,4 +103,4 @@ std::optional<FontDialogResult> QtDialogHost::fontDialog(QWidget* owner, const F
     return result;
 }
 
-}  // namespace client
+} // namespace client

@@ -22,4 +22,4 @@ QString qtNameFilter(const FileFilter& filter);
 /// The point size shown for a LOGFONT height: three quarters of it (14 -> 10.5).
 double pointSizeOfHeight(int height);
 
-}  // namespace client
+} // namespace client

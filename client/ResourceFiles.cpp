@@ -50,4 +50,4 @@ QString resourceFolder()
     return platform::writableAppFolder();
 }
 
-}  // namespace client
+} // namespace client

@@ -24,4 +24,4 @@ void deleteResourceFile(const QString& folder, const QString& fileName);
 /// user may write there, otherwise the per-user work folder.
 QString resourceFolder();
 
-}  // namespace client
+} // namespace client

@@ -34,7 +34,7 @@ qsizetype sliceEnd(QStringView text, qsizetype from)
     return end;
 }
 
-}  // namespace
+} // namespace
 
 void MdlRichText::SetWordWrap(QPlainTextEdit* pane)
 {
@@ -70,7 +70,9 @@ void setPaneText(QPlainTextEdit* pane, const QString& text)
 }
 
 PaneWriter::PaneWriter(QPlainTextEdit* pane, std::function<void()> yield)
-    : pane_(pane), yield_(std::move(yield)), wasReadOnly_(pane->isReadOnly())
+    : pane_(pane)
+    , yield_(std::move(yield))
+    , wasReadOnly_(pane->isReadOnly())
 {
     setPaneText(pane_, QString());
     format_ = pane_->currentCharFormat();
@@ -137,7 +139,7 @@ QColor selectionColor(const QPlainTextEdit* pane)
     QTextCharFormat format = pane->currentCharFormat();
     if (selection.hasSelection()) {
         QTextCursor probe(pane->document());
-        probe.setPosition(selection.selectionStart() + 1);  // reads the character before it
+        probe.setPosition(selection.selectionStart() + 1); // reads the character before it
         format = probe.charFormat();
     }
     const QBrush brush = format.foreground();
@@ -170,4 +172,4 @@ double tabStopFor(const QFont& font, const QStringList& syllables)
     return std::ceil(widest + metrics.horizontalAdvance(QLatin1Char(' ')));
 }
 
-}  // namespace client
+} // namespace client

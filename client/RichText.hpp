@@ -24,7 +24,7 @@ namespace MdlRichText {
 /// scrolls sideways, so tab-separated columns stay aligned.
 void SetWordWrap(QPlainTextEdit* pane);
 
-}  // namespace MdlRichText
+} // namespace MdlRichText
 
 /// The pane's text with every line break as CR LF: a pane showing the lines
 /// "a" and "b" gives u"a\r\nb". Every other character stays as it is.
@@ -57,7 +57,7 @@ private:
     QTextCursor cursor_;
     QTextCharFormat format_;
     bool wasReadOnly_;
-    bool pendingCr_ = false;  // a CR at the end of the last append, held back for a following LF
+    bool pendingCr_ = false; // a CR at the end of the last append, held back for a following LF
 };
 
 /// Selects the whole text (selection start 0, length = text length).
@@ -82,4 +82,4 @@ QString selectedText(const QPlainTextEdit* pane);
 /// after it, so that the tab after the widest still reaches the next stop.
 double tabStopFor(const QFont& font, const QStringList& syllables);
 
-}  // namespace client
+} // namespace client

@@ -40,4 +40,4 @@ void Skin::RemoveSkin(QWidget* window) const
     window->setStyleSheet(QString());
 }
 
-}  // namespace client
+} // namespace client

@@ -40,4 +40,4 @@ private:
 
 using report::markSkinLabel;
 
-}  // namespace client
+} // namespace client

@@ -41,4 +41,4 @@ std::unique_ptr<Form1> Main(const QStringList& arguments, DialogHost& dialogs, c
     return window;
 }
 
-}  // namespace client::mdl_Main
+} // namespace client::mdl_Main

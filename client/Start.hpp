@@ -40,6 +40,6 @@ std::unique_ptr<Form1> Main(const QStringList& arguments, DialogHost& dialogs, c
 using report::FilterKey;
 using report::LeftOfLast;
 
-}  // namespace mdl_Main
+} // namespace mdl_Main
 
-}  // namespace client
+} // namespace client

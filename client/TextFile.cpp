@@ -26,7 +26,8 @@ QByteArray encodeExportedText(const QString& text)
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const std::u16string wide = lines.toStdU16String();
-    const bool gbk = std::all_of(wide.begin(), wide.end(), [](char16_t c) { return convert::gbkCodeOf(c).has_value(); });
+    const bool gbk =
+        std::all_of(wide.begin(), wide.end(), [](char16_t c) { return convert::gbkCodeOf(c).has_value(); });
     if (gbk) {
         const std::string bytes = convert::encodeGbk(wide);
         return QByteArray(bytes.data(), qsizetype(bytes.size()));
@@ -64,7 +65,7 @@ QString writeFailure(const QString& path)
     return QStringLiteral("写入时出错，磁盘可能已满。");
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> readTextFile(const QString& path, QString& error, quint64* replacedBytes)
 {
@@ -101,4 +102,4 @@ bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error)
     return true;
 }
 
-}  // namespace client
+} // namespace client

@@ -33,4 +33,4 @@ std::optional<QString> readTextFile(const QString& path, QString& error, quint64
 /// false with a message for the user when that fails.
 bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error);
 
-}  // namespace client
+} // namespace client

@@ -40,7 +40,10 @@ public:
     enum class Want { Head, Body };
 
     Transfer(Want want, const HttpLimits& limits, const BodyRules* rules, const BodySink* sink)
-        : want_(want), limits_(limits), rules_(rules), sink_(sink)
+        : want_(want)
+        , limits_(limits)
+        , rules_(rules)
+        , sink_(sink)
     {
     }
 
@@ -127,7 +130,8 @@ private:
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         auto* transfer = static_cast<Transfer*>(self);
-        if (!transfer->headComplete_ && std::chrono::steady_clock::now() - transfer->started_ > transfer->limits_.headers) {
+        if (!transfer->headComplete_ &&
+            std::chrono::steady_clock::now() - transfer->started_ > transfer->limits_.headers) {
             transfer->failure_ = "no header block in time";
             return 1;
         }
@@ -160,7 +164,8 @@ private:
         if (colon <= 0 || text.front() == ' ' || text.front() == '\t') {
             return stop("bad header line");
         }
-        head_.fields.append({ text.first(colon).trimmed().toByteArray(), text.sliced(colon + 1).trimmed().toByteArray() });
+        head_.fields.append(
+            {text.first(colon).trimmed().toByteArray(), text.sliced(colon + 1).trimmed().toByteArray()});
         return size_t(line.size());
     }
 
@@ -251,8 +256,8 @@ QByteArray hostOf(const QByteArray& url)
     initialiseCurlOnce();
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
     char* host = nullptr;
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.constData(), 0) != CURLUE_OK
-        || curl_url_get(handle.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.constData(), 0) != CURLUE_OK ||
+        curl_url_get(handle.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) {
         return {};
     }
     const QByteArray result = QByteArray(host).toLower();
@@ -310,15 +315,15 @@ std::optional<QByteArray> redirectTarget(const QByteArray& from, const QByteArra
 {
     initialiseCurlOnce();
     const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, from.constData(), 0) != CURLUE_OK
-        || curl_url_set(handle.get(), CURLUPART_URL, location.constData(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, from.constData(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_URL, location.constData(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return std::nullopt;
     }
     char* scheme = nullptr;
     char* target = nullptr;
     std::optional<QByteArray> result;
-    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-        && curl_url_get(handle.get(), CURLUPART_URL, &target, 0) == CURLUE_OK) {
+    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(handle.get(), CURLUPART_URL, &target, 0) == CURLUE_OK) {
         const QByteArray schemeName = QByteArray(scheme).toLower();
         if ((schemeName == "http" || schemeName == "https") && hostOf(target) == allowedHost.toLower()) {
             result = QByteArray(target);

@@ -21,16 +21,16 @@
 namespace launcher {
 
 struct HttpLimits {
-    std::chrono::milliseconds connect { 15'000 };
+    std::chrono::milliseconds connect{15'000};
     // From the start of a request until the blank line after its headers.
-    std::chrono::milliseconds headers { 30'000 };
+    std::chrono::milliseconds headers{30'000};
     // A transfer slower than this many bytes a second for `slowPeriod` ends.
     long minBytesPerSecond = 100;
-    std::chrono::seconds slowPeriod { 30 };
+    std::chrono::seconds slowPeriod{30};
     // The whole of a header query or of a small file.
-    std::chrono::milliseconds total { 60'000 };
+    std::chrono::milliseconds total{60'000};
     // The whole of the client's download.
-    std::chrono::milliseconds downloadTotal { 3'600'000 };
+    std::chrono::milliseconds downloadTotal{3'600'000};
     int maxRedirects = 5;
     qsizetype maxHeaderBytes = 16 * 1024;
 };
@@ -46,7 +46,7 @@ struct HttpHead {
 };
 
 struct HttpRequest {
-    QByteArray url; // absolute http:// or https:// address
+    QByteArray url;            // absolute http:// or https:// address
     QList<QByteArray> headers; // extra request header lines, "Name: value"
 };
 
@@ -55,9 +55,9 @@ struct HttpRequest {
 std::optional<HttpHead> fetchHead(const HttpRequest& request, const HttpLimits& limits);
 
 struct BodyRules {
-    qint64 maxBytes = 0; // a larger body fails
+    qint64 maxBytes = 0;         // a larger body fails
     bool lengthRequired = false; // an answer without Content-Length fails
-    std::chrono::milliseconds total { 60'000 };
+    std::chrono::milliseconds total{60'000};
 };
 
 // Receives the body in the pieces the network delivers; false stops the

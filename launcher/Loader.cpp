@@ -31,11 +31,10 @@ void downloadPage(const QByteArray& url, const QString& pagePath, const HttpLimi
         qCDebug(lcLauncher) << "cannot write" << pagePath << file.errorString();
         return;
     }
-    const BodyRules rules { kMaxPageBytes, false, limits.total };
-    const bool fetched = fetchBody({ url, {} }, limits, rules,
-                                   [&file](QByteArrayView piece) {
-                                       return file.write(piece.data(), piece.size()) == piece.size();
-                                   });
+    const BodyRules rules{kMaxPageBytes, false, limits.total};
+    const bool fetched = fetchBody({url, {}}, limits, rules, [&file](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
     if (!fetched) {
         file.cancelWriting();
         return;
@@ -89,8 +88,8 @@ void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Se
     if (localTime >= remoteTime) {
         return;
     }
-    const bool upgrade = !IsProcessRunning(kClientFileName)
-        && messages.askYesNo(nullptr, QString::fromUtf16(kPromptTitle), QString::fromUtf16(kPrompt));
+    const bool upgrade = !IsProcessRunning(kClientFileName) &&
+                         messages.askYesNo(nullptr, QString::fromUtf16(kPromptTitle), QString::fromUtf16(kPrompt));
     if (upgrade) {
         session.progress.load().showCentred();
         DownloadUpdate(localPath, address, remoteTime, session);
@@ -114,8 +113,8 @@ void Main(const LaunchSettings& settings, Session& session, platform::MessageHos
 {
     const QString localPath = settings.applicationFolder + QLatin1Char('/') + kClientFileName;
     checkForUpdate(settings, localPath, session, messages);
-    if (QFileInfo(localPath).isFile()
-        && !QProcess::startDetached(localPath, { QString::fromLatin1(platform::kLaunchToken) })) {
+    if (QFileInfo(localPath).isFile() &&
+        !QProcess::startDetached(localPath, {QString::fromLatin1(platform::kLaunchToken)})) {
         qCWarning(lcLauncher) << "cannot start" << localPath;
     }
     session.progress.unload();

@@ -44,8 +44,8 @@ std::optional<qint64> wholeNumber(QByteArrayView text)
 
 int monthNumber(QByteArrayView name)
 {
-    static constexpr std::array<const char*, 12> kMonths = { "jan", "feb", "mar", "apr", "may", "jun",
-                                                            "jul", "aug", "sep", "oct", "nov", "dec" };
+    static constexpr std::array<const char*, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                            "jul", "aug", "sep", "oct", "nov", "dec"};
     const QByteArray lower = name.toByteArray().toLower();
     for (std::size_t i = 0; i < kMonths.size(); ++i) {
         if (lower == kMonths[i]) {
@@ -109,7 +109,9 @@ std::optional<platform::SystemTime> parseLastModified(QByteArrayView value)
     QByteArray buffer = value.toByteArray();
     buffer.replace('\0', QByteArray());
     buffer = buffer.leftJustified(kHeaderBuffer, ' ');
-    const auto field = [&buffer](qsizetype from, qsizetype length) { return wholeNumber(buffer.mid(from - 1, length)); };
+    const auto field = [&buffer](qsizetype from, qsizetype length) {
+        return wholeNumber(buffer.mid(from - 1, length));
+    };
 
     const auto day = field(6, 2);
     const auto year = field(13, 4);
@@ -136,7 +138,7 @@ platform::FileTime GetRemoteFileTime(const QString& address, Session& session)
         qCDebug(lcLauncher) << "not a download address:" << address;
         return 0;
     }
-    const HttpRequest request { *url, { "Accept-Language: en", "Connection: Keep-Alive" } };
+    const HttpRequest request{*url, {"Accept-Language: en", "Connection: Keep-Alive"}};
     const std::optional<HttpHead> head = fetchHead(request, session.limits);
     if (!head) {
         return 0;

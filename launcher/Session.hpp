@@ -11,7 +11,7 @@ namespace launcher {
 // progress window, which the remote query loads and the download advances.
 struct Session {
     HttpLimits limits;
-    PublicKey publisherKey {};
+    PublicKey publisherKey{};
     ProgressForm progress;
 };
 

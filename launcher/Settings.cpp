@@ -19,12 +19,12 @@ QByteArray announcementUrl()
 PublicKey publisherKey()
 {
     // CMake accepts only a well-formed key, so this always parses.
-    return parsePublicKey(build::kPublisherKey).value_or(PublicKey {});
+    return parsePublicKey(build::kPublisherKey).value_or(PublicKey{});
 }
 
 LaunchSettings launchSettings()
 {
-    return { announcementUrl(), platform::applicationFolder(), platform::cacheFolder() };
+    return {announcementUrl(), platform::applicationFolder(), platform::cacheFolder()};
 }
 
 } // namespace launcher

@@ -22,24 +22,23 @@ void initialiseSodiumOnce()
     }
 }
 
-template <std::size_t N>
-std::optional<std::array<unsigned char, N>> parseHex(QByteArrayView hex)
+template <std::size_t N> std::optional<std::array<unsigned char, N>> parseHex(QByteArrayView hex)
 {
     const QByteArray digits = hex.trimmed().toByteArray();
-    std::array<unsigned char, N> bytes {};
+    std::array<unsigned char, N> bytes{};
     std::size_t length = 0;
     const char* end = nullptr;
-    if (digits.size() != qsizetype(2 * N)
-        || sodium_hex2bin(bytes.data(), N, digits.constData(), std::size_t(digits.size()), nullptr, &length, &end) != 0
-        || length != N) {
+    if (digits.size() != qsizetype(2 * N) ||
+        sodium_hex2bin(bytes.data(), N, digits.constData(), std::size_t(digits.size()), nullptr, &length, &end) != 0 ||
+        length != N) {
         return std::nullopt;
     }
     return bytes;
 }
 
 struct KeyPair {
-    PublicKey publicKey {};
-    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
+    PublicKey publicKey{};
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey{};
     ~KeyPair() { sodium_memzero(secretKey.data(), secretKey.size()); }
 };
 
@@ -71,7 +70,7 @@ std::optional<Signature> parseSignature(QByteArrayView bytes)
     if (bytes.size() != qsizetype(crypto_sign_BYTES)) {
         return std::nullopt;
     }
-    Signature signature {};
+    Signature signature{};
     std::memcpy(signature.data(), bytes.data(), signature.size());
     return signature;
 }
@@ -79,14 +78,14 @@ std::optional<Signature> parseSignature(QByteArrayView bytes)
 bool verifySignature(QByteArrayView message, const Signature& signature, const PublicKey& key)
 {
     initialiseSodiumOnce();
-    return crypto_sign_verify_detached(signature.data(), bytesOf(message), std::size_t(message.size()), key.data())
-        == 0;
+    return crypto_sign_verify_detached(signature.data(), bytesOf(message), std::size_t(message.size()), key.data()) ==
+           0;
 }
 
 SecretSeed generateSecretSeed()
 {
     initialiseSodiumOnce();
-    SecretSeed seed {};
+    SecretSeed seed{};
     randombytes_buf(seed.data(), seed.size());
     return seed;
 }
@@ -102,7 +101,7 @@ Signature sign(QByteArrayView message, const SecretSeed& seed)
 {
     KeyPair pair;
     derive(seed, pair);
-    Signature signature {};
+    Signature signature{};
     crypto_sign_detached(signature.data(), nullptr, bytesOf(message), std::size_t(message.size()),
                          pair.secretKey.data());
     return signature;

@@ -22,8 +22,8 @@ constexpr qint64 kMaxClientBytes = qint64(1) << 30;
 std::optional<Signature> fetchSignature(const QByteArray& url, const HttpLimits& limits)
 {
     QByteArray bytes;
-    const BodyRules rules { sizeof(Signature), false, limits.total };
-    const bool fetched = fetchBody({ url, {} }, limits, rules, [&bytes](QByteArrayView piece) {
+    const BodyRules rules{sizeof(Signature), false, limits.total};
+    const bool fetched = fetchBody({url, {}}, limits, rules, [&bytes](QByteArrayView piece) {
         bytes += piece;
         return true;
     });
@@ -85,8 +85,7 @@ bool IsProcessRunning(const QString& name)
     return platform::isProcessRunning(name);
 }
 
-bool DownloadUpdate(const QString& localPath, const QString& address, platform::FileTime remoteTime,
-                    Session& session)
+bool DownloadUpdate(const QString& localPath, const QString& address, platform::FileTime remoteTime, Session& session)
 {
     const std::optional<QByteArray> url = downloadUrl(address);
     if (!url) {
@@ -95,15 +94,16 @@ bool DownloadUpdate(const QString& localPath, const QString& address, platform::
     // Downloaded code is run only when the publisher signed it.
     const std::optional<Signature> signature = fetchSignature(*url + ".sig", session.limits);
     if (!signature) {
-        qCWarning(lcLauncher) << "no usable signature at" << *url + ".sig" << "- the client is not updated";
+        qCWarning(lcLauncher) << "no usable signature at" << *url + ".sig"
+                              << "- the client is not updated";
         return false;
     }
 
     // A file of our own beside the client, so that the finished download
     // replaces it in one rename; it is removed again on every failure.
     const QFileInfo target(localPath);
-    QTemporaryFile download(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                            + QStringLiteral(".XXXXXX"));
+    QTemporaryFile download(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                            QStringLiteral(".XXXXXX"));
     if (!download.open()) {
         qCWarning(lcLauncher) << "cannot create a file in" << target.absolutePath() << download.errorString();
         return false;
@@ -121,10 +121,10 @@ bool DownloadUpdate(const QString& localPath, const QString& address, platform::
         }
         return true;
     });
-    const BodyRules rules { kMaxClientBytes, true, session.limits.downloadTotal };
-    const bool complete = fetchBody({ *url, {} }, session.limits, rules,
-                                    [&pieces](QByteArrayView bytes) { return pieces.feed(bytes); })
-        && pieces.finish();
+    const BodyRules rules{kMaxClientBytes, true, session.limits.downloadTotal};
+    const bool complete =
+        fetchBody({*url, {}}, session.limits, rules, [&pieces](QByteArrayView bytes) { return pieces.feed(bytes); }) &&
+        pieces.finish();
     if (!complete || !download.flush() || ::fsync(download.handle()) != 0) {
         qCDebug(lcLauncher) << "download of" << *url << "did not complete";
         return false;
@@ -134,12 +134,11 @@ bool DownloadUpdate(const QString& localPath, const QString& address, platform::
         return false;
     }
     const bool executable = download.setPermissions(
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     download.close();
-    if (!executable || !platform::setLastWriteTime(download.fileName(), remoteTime)
-        || ::rename(QFile::encodeName(download.fileName()).constData(), QFile::encodeName(localPath).constData())
-            != 0) {
+    if (!executable || !platform::setLastWriteTime(download.fileName(), remoteTime) ||
+        ::rename(QFile::encodeName(download.fileName()).constData(), QFile::encodeName(localPath).constData()) != 0) {
         qCWarning(lcLauncher) << "cannot put the new client in place at" << localPath;
         return false;
     }

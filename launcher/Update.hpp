@@ -21,7 +21,10 @@ public:
     static constexpr qsizetype kPieceSize = 512;
     using Receiver = std::function<bool(QByteArrayView piece)>;
 
-    explicit PieceSplitter(Receiver receiver) : receiver_(std::move(receiver)) { }
+    explicit PieceSplitter(Receiver receiver)
+        : receiver_(std::move(receiver))
+    {
+    }
     // False as soon as the receiver refuses a piece.
     bool feed(QByteArrayView bytes);
     bool finish();
@@ -48,8 +51,7 @@ bool IsProcessRunning(const QString& name);
 // stamped with remoteTime as its last-write time, and renamed over
 // localPath. In every other case localPath stays as it was and no file is
 // left behind. True when localPath was replaced.
-bool DownloadUpdate(const QString& localPath, const QString& address, platform::FileTime remoteTime,
-                    Session& session);
+bool DownloadUpdate(const QString& localPath, const QString& address, platform::FileTime remoteTime, Session& session);
 
 } // namespace MdlLoader
 

@@ -28,7 +28,8 @@ QFrame* pictureArea(QWidget* parent, const char* name, int frameStyle)
 } // namespace
 
 BarError::BarError(int number, const QString& text)
-    : std::runtime_error(text.toStdString()), number_(number)
+    : std::runtime_error(text.toStdString())
+    , number_(number)
 {
 }
 

@@ -18,9 +18,18 @@ constexpr ColorRef rgb(int red, int green, int blue)
     return ColorRef(red & 0xFF) | ColorRef(green & 0xFF) << 8 | ColorRef(blue & 0xFF) << 16;
 }
 
-constexpr std::uint8_t redOf(ColorRef color) { return std::uint8_t(color & 0xFF); }
-constexpr std::uint8_t greenOf(ColorRef color) { return std::uint8_t((color >> 8) & 0xFF); }
-constexpr std::uint8_t blueOf(ColorRef color) { return std::uint8_t((color >> 16) & 0xFF); }
+constexpr std::uint8_t redOf(ColorRef color)
+{
+    return std::uint8_t(color & 0xFF);
+}
+constexpr std::uint8_t greenOf(ColorRef color)
+{
+    return std::uint8_t((color >> 8) & 0xFF);
+}
+constexpr std::uint8_t blueOf(ColorRef color)
+{
+    return std::uint8_t((color >> 16) & 0xFF);
+}
 
 inline QColor toQColor(ColorRef color)
 {

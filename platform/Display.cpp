@@ -74,7 +74,7 @@ bool displayAvailable(int argc, char** argv)
     while (!platforms.empty()) {
         const std::size_t end = std::min(platforms.find(';'), platforms.size());
         const std::string_view entry = platforms.substr(0, end);
-        const std::string_view name = entry.substr(0, entry.find(':'));  // options follow a colon
+        const std::string_view name = entry.substr(0, entry.find(':')); // options follow a colon
         platforms.remove_prefix(std::min(end + 1, platforms.size()));
         if (name == "xcb") {
             if (x11Reachable())
@@ -91,7 +91,8 @@ bool displayAvailable(int argc, char** argv)
 
 const char* noDisplayMessage()
 {
-    return "需要图形界面（X11 或 Wayland 显示）才能运行本程序 / This program needs a graphical display (X11 or Wayland) to run.";
+    return "需要图形界面（X11 或 Wayland 显示）才能运行本程序 / This program needs a graphical display (X11 or "
+           "Wayland) to run.";
 }
 
 } // namespace platform

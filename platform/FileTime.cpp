@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,12 +25,12 @@ std::optional<FileTime> fileTimeFromSystemTime(const SystemTime& time)
 {
     using namespace std::chrono;
     // The same range the Windows conversion accepts.
-    if (time.year < 1601 || time.year > 30827 || time.month < 1 || time.month > 12 || time.day < 1
-        || time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0
-        || time.second > 59 || time.milliseconds < 0 || time.milliseconds > 999) {
+    if (time.year < 1601 || time.year > 30827 || time.month < 1 || time.month > 12 || time.day < 1 || time.hour < 0 ||
+        time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 || time.second > 59 ||
+        time.milliseconds < 0 || time.milliseconds > 999) {
         return std::nullopt;
     }
-    const year_month_day date { year(time.year), month(unsigned(time.month)), day(unsigned(time.day)) };
+    const year_month_day date{year(time.year), month(unsigned(time.month)), day(unsigned(time.day))};
     if (!date.ok()) {
         return std::nullopt;
     }
@@ -51,7 +51,7 @@ FileTime fileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds)
 UnixTime unixFromFileTime(FileTime time)
 {
     const auto wholeSeconds = std::int64_t(time / kTicksPerSecond);
-    return { wholeSeconds - kEpochDifference, std::int64_t(time % kTicksPerSecond) * 100 };
+    return {wholeSeconds - kEpochDifference, std::int64_t(time % kTicksPerSecond) * 100};
 }
 
 FileTime lastWriteTime(const QString& path)
@@ -60,7 +60,7 @@ FileTime lastWriteTime(const QString& path)
     if (fd < 0) {
         return 0;
     }
-    struct stat info { };
+    struct stat info {};
     const bool known = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return known ? fileTimeFromUnix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec) : 0;
@@ -69,7 +69,7 @@ FileTime lastWriteTime(const QString& path)
 bool setLastWriteTime(const QString& path, FileTime time)
 {
     const UnixTime unix = unixFromFileTime(time);
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(unix.seconds);
     times[1].tv_nsec = long(unix.nanoseconds);

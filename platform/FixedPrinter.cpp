@@ -9,15 +9,15 @@ namespace {
 QMarginsF borderMillimetres()
 {
     const double border = 100 * 25.4 / FixedPrinter::kResolution;
-    return { border, border, border, border };
+    return {border, border, border, border};
 }
 
 } // namespace
 
 FixedPrinter::FixedPrinter()
     : Printer(kResolution, kResolution,
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, borderMillimetres(),
-            QPageLayout::Millimeter, borderMillimetres()))
+              QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, borderMillimetres(), QPageLayout::Millimeter,
+                          borderMillimetres()))
 {
 }
 
@@ -34,18 +34,18 @@ bool FixedPrinter::applyLayout(QPageLayout& layout)
 
 bool FixedPrinter::beginDocument()
 {
-    running_ = Document{ Page{} };
+    running_ = Document{Page{}};
     return true;
 }
 
 void FixedPrinter::drawPicture(const Picture& picture, const QRectF& target)
 {
-    running_.last().append(Item{ target, picture.sizeHimetric(), QString() });
+    running_.last().append(Item{target, picture.sizeHimetric(), QString()});
 }
 
 void FixedPrinter::drawText(const QString& text, const QPointF& topLeft, const QFont&)
 {
-    running_.last().append(Item{ QRectF(topLeft, QSizeF()), QSize(), text });
+    running_.last().append(Item{QRectF(topLeft, QSizeF()), QSize(), text});
 }
 
 void FixedPrinter::startNextPage()

@@ -17,9 +17,9 @@ public:
     static constexpr int kResolution = 600;
 
     struct Item {
-        QRectF target; // device pixels from the printable area's corner
+        QRectF target;         // device pixels from the printable area's corner
         QSize pictureHimetric; // the picture's size; empty for a text
-        QString text; // the printed text; empty for a picture
+        QString text;          // the printed text; empty for a picture
     };
     using Page = QList<Item>;
     using Document = QList<Page>;

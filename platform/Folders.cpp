@@ -43,7 +43,7 @@ bool ensurePrivateFolder(const QString& path)
         qCWarning(lcPlatform) << "cannot create folder" << path << std::strerror(errno);
         return false;
     }
-    struct stat info { };
+    struct stat info {};
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
         qCWarning(lcPlatform) << "refusing folder that is not a private directory of this user:" << path;
         return false;

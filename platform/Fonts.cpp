@@ -80,8 +80,8 @@ void loadFontconfigAliases()
 {
     const QByteArray xml = aliasFile();
     FcConfig* config = FcConfigGetCurrent();
-    if (xml.isEmpty() || !config
-        || !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue))
+    if (xml.isEmpty() || !config ||
+        !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue))
         qCWarning(lcFonts) << "fontconfig rejected the font alias file";
 }
 
@@ -98,8 +98,8 @@ QString familyOf(FcPattern* font)
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
         if (i == 0)
             first = name;
-        if (FcPatternGetString(font, FC_FAMILYLANG, i, &lang) == FcResultMatch
-            && qstrcmp(reinterpret_cast<const char*>(lang), "en") == 0)
+        if (FcPatternGetString(font, FC_FAMILYLANG, i, &lang) == FcResultMatch &&
+            qstrcmp(reinterpret_cast<const char*>(lang), "en") == 0)
             return name;
     }
     return first;

@@ -7,4 +7,4 @@ namespace platform {
 
 inline constexpr char kLaunchToken[] = "qingshanyun";
 
-}  // namespace platform
+} // namespace platform

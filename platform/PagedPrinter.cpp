@@ -46,7 +46,7 @@ std::unique_ptr<PagedPrinter> PagedPrinter::pdfPrinter(const QString& folder)
     // Paper printers cannot print to the edge; keep a margin like theirs so
     // that pages laid out for the printable area look the same in the PDF.
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-        QMarginsF(4.23, 4.23, 4.23, 4.23), QPageLayout::Millimeter));
+                                      QMarginsF(4.23, 4.23, 4.23, 4.23), QPageLayout::Millimeter));
     return std::unique_ptr<PagedPrinter>(new PagedPrinter(std::move(device), true, folder));
 }
 
@@ -87,10 +87,10 @@ bool PagedPrinter::beginDocument()
             return false; // no private folder to write into
         } else {
             ++documentCount_;
-            lastOutputFile_
-                = QStringLiteral("%1/print-%2-%3.pdf")
-                      .arg(pdfFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-                      .arg(documentCount_);
+            lastOutputFile_ =
+                QStringLiteral("%1/print-%2-%3.pdf")
+                    .arg(pdfFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                    .arg(documentCount_);
         }
         device_->setOutputFileName(lastOutputFile_);
     }
@@ -111,7 +111,7 @@ void PagedPrinter::drawText(const QString& text, const QPointF& topLeft, const Q
     painter_.setFont(font);
     painter_.setPen(Qt::black);
     painter_.drawText(QRectF(topLeft, QSizeF(device_->width(), device_->height())),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
     painter_.restore();
 }
 

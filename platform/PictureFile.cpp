@@ -28,12 +28,12 @@ constexpr double kHimetricPerInch = 2540;
 // desktop systems assume for them.
 constexpr double kDefaultBitmapDpi = 96;
 
-const std::array<QByteArray, 6> kBitmapFormats{ "bmp", "gif", "jpeg", "jpg", "png", "ico" };
+const std::array<QByteArray, 6> kBitmapFormats{"bmp", "gif", "jpeg", "jpg", "png", "ico"};
 
 std::uint32_t u32(const QByteArray& b, qsizetype at)
 {
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8
-        | std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 
 std::uint16_t u16(const QByteArray& b, qsizetype at)
@@ -77,8 +77,8 @@ bool isPlaceableWmf(const QByteArray& head)
 // type 1 or 2, header size 9 words, version 0x100 or 0x300.
 bool isBareWmf(const QByteArray& head)
 {
-    return head.size() >= kWmfHeaderSize && (u16(head, 0) == 1 || u16(head, 0) == 2) && u16(head, 2) == 9
-        && (u16(head, 4) == 0x100 || u16(head, 4) == 0x300);
+    return head.size() >= kWmfHeaderSize && (u16(head, 0) == 1 || u16(head, 0) == 2) && u16(head, 2) == 9 &&
+           (u16(head, 4) == 0x100 || u16(head, 4) == 0x300);
 }
 
 struct Loaded {
@@ -88,7 +88,7 @@ struct Loaded {
 
 Loaded failed(const QString& why)
 {
-    return { std::nullopt, why };
+    return {std::nullopt, why};
 }
 
 Loaded metafile(PictureFile::Kind kind, std::optional<QSize> size, QByteArray bytes)
@@ -100,7 +100,7 @@ Loaded metafile(PictureFile::Kind kind, std::optional<QSize> size, QByteArray by
     picture.kind = kind;
     picture.sizeHimetric = *size;
     picture.bytes = std::move(bytes);
-    return { std::move(picture), {} };
+    return {std::move(picture), {}};
 }
 
 Loaded loadEmf(QByteArray bytes)
@@ -136,8 +136,8 @@ Loaded loadBitmap(QFile& file)
     const int unstatedDotsPerMetre = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
     QImage image = reader.read();
     if (image.isNull())
-        return failed(QStringLiteral("cannot decode the %1 bitmap: %2")
-                          .arg(QString::fromLatin1(format), reader.errorString()));
+        return failed(
+            QStringLiteral("cannot decode the %1 bitmap: %2").arg(QString::fromLatin1(format), reader.errorString()));
     // QImage keeps its default resolution when the file states none.
     const auto inches = [&](int pixels, int dotsPerMetre) {
         if (dotsPerMetre <= 0 || dotsPerMetre == unstatedDotsPerMetre)
@@ -145,14 +145,14 @@ Loaded loadBitmap(QFile& file)
         return pixels / (dotsPerMetre * 0.0254);
     };
     const std::optional<QSize> size = himetric(inches(image.width(), image.dotsPerMeterX()) * kHimetricPerInch,
-        inches(image.height(), image.dotsPerMeterY()) * kHimetricPerInch);
+                                               inches(image.height(), image.dotsPerMeterY()) * kHimetricPerInch);
     if (!size)
         return failed(QStringLiteral("the bitmap has no size"));
     PictureFile picture;
     picture.kind = PictureFile::Kind::Bitmap;
     picture.sizeHimetric = *size;
     picture.image = std::move(image);
-    return { std::move(picture), {} };
+    return {std::move(picture), {}};
 }
 
 Loaded load(const QString& path)

@@ -26,8 +26,8 @@ struct PictureFile {
 
     Kind kind = Kind::Bitmap;
     QSize sizeHimetric; // hundredths of a millimetre, both at least 1
-    QImage image; // bitmaps
-    QByteArray bytes; // metafiles: the whole file
+    QImage image;       // bitmaps
+    QByteArray bytes;   // metafiles: the whole file
 };
 
 // The most bytes a picture file may have.

@@ -229,7 +229,7 @@ QPointF Printer::toDevice(double x, double y) const
     const QRectF area = printableMillimetres();
     const double widthPixels = area.width() / kMillimetresPerInch * dpiX_;
     const double heightPixels = area.height() / kMillimetresPerInch * dpiY_;
-    return { (x - scaleLeft_) / scaleWidth_ * widthPixels, (y - scaleTop_) / scaleHeight_ * heightPixels };
+    return {(x - scaleLeft_) / scaleWidth_ * widthPixels, (y - scaleTop_) / scaleHeight_ * heightPixels};
 }
 
 bool Printer::ensureDocument()

@@ -62,7 +62,7 @@ public:
     double scaleHeight() const { return scaleHeight_; }
     void setScaleLeft(double value);
     void setScaleTop(double value);
-    void setScaleWidth(double value); // 0 is refused
+    void setScaleWidth(double value);  // 0 is refused
     void setScaleHeight(double value); // 0 is refused
 
     // Current position, in units of the current scale.

@@ -16,8 +16,8 @@ inline std::int32_t roundEven(double value)
 {
     if (std::isnan(value))
         return 0;
-    return static_cast<std::int32_t>(std::clamp(std::nearbyint(value),
-        double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int32_t>(std::clamp(std::nearbyint(value), double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
 }
 
 } // namespace platform

@@ -37,8 +37,8 @@ int rounded(double value)
 }
 
 constexpr double kFontPoints = 10.5;
-constexpr std::array<const char16_t*, 6> kSyllables{ u"zhōng", u"wén", u"pīn", u"yīn", u"liàn", u"xí" };
-constexpr std::array<const char16_t*, 6> kCharacters{ u"中", u"文", u"拼", u"音", u"练", u"习" };
+constexpr std::array<const char16_t*, 6> kSyllables{u"zhōng", u"wén", u"pīn", u"yīn", u"liàn", u"xí"};
+constexpr std::array<const char16_t*, 6> kCharacters{u"中", u"文", u"拼", u"音", u"练", u"习"};
 
 struct SheetCounts {
     int lines = 0;
@@ -84,10 +84,9 @@ SheetCounts drawPracticePage(EnhMeta& m, const QString& path)
             const QString syllable = QString::fromUtf16(kSyllables[(j + k) % kSyllables.size()]);
             const double left = 25 + k * 6 * b;
             m.SetText(syllable, rounded(left + b * (6 - syllable.size()) / 2), rounded(y0 + a / 4), 1,
-                rounded(kFontPoints), QStringLiteral(u"宋体"));
-            m.SetText(QString::fromUtf16(kCharacters[(j + k) % kCharacters.size()]),
-                rounded(left + kFontPoints), rounded(y0 + 4 * a), 0, rounded(2.2 * kFontPoints),
-                QStringLiteral(u"宋体"));
+                      rounded(kFontPoints), QStringLiteral(u"宋体"));
+            m.SetText(QString::fromUtf16(kCharacters[(j + k) % kCharacters.size()]), rounded(left + kFontPoints),
+                      rounded(y0 + 4 * a), 0, rounded(2.2 * kFontPoints), QStringLiteral(u"宋体"));
             counts.texts += 2;
         }
     }
@@ -123,8 +122,8 @@ BENCHMARK(BM_RecordPracticePage)->Unit(benchmark::kMillisecond);
 class MemoryPages final : public meta::PageFactory {
 public:
     std::size_t lastSize = 0;
-    std::unique_ptr<meta::DeviceContext> createPage(
-        const QString&, const meta::ReferenceDevice& reference, const meta::Rect& frame) override
+    std::unique_ptr<meta::DeviceContext> createPage(const QString&, const meta::ReferenceDevice& reference,
+                                                    const meta::Rect& frame) override
     {
         return std::make_unique<meta::EmfRecorder>(reference, frame);
     }
@@ -168,8 +167,8 @@ void BM_RenderPracticePageForScreen(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QByteArray page = recordedPage(dir.filePath(QStringLiteral("t0.emf")));
-    const std::span<const std::uint8_t> bytes(
-        reinterpret_cast<const std::uint8_t*>(page.constData()), std::size_t(page.size()));
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(page.constData()),
+                                              std::size_t(page.size()));
     const QSize size(rounded(200 / 25.4 * 96), rounded(250 / 25.4 * 96));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

@@ -20,8 +20,8 @@
 #include "platform/Fonts.hpp"
 
 #include <QApplication>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +98,7 @@ void BM_PreviewPageSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_PreviewPageSwitch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

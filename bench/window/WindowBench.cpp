@@ -11,9 +11,9 @@
 // runs 1, 10 and 64 MB.
 
 #include "client/Dialogs.hpp"
-#include "client/convert/LargeHeap.hpp"
 #include "client/MainWindow.hpp"
 #include "client/RichText.hpp"
+#include "client/convert/LargeHeap.hpp"
 
 #include "platform/Fonts.hpp"
 
@@ -38,10 +38,16 @@ namespace {
 /// Answers the import's file dialog with one path; shows nothing.
 class FileAnswer final : public client::DialogHost {
 public:
-    explicit FileAnswer(QString path) : path_(std::move(path)) {}
+    explicit FileAnswer(QString path)
+        : path_(std::move(path))
+    {
+    }
     QString fileDialog(QWidget*, const client::FileDialogRequest&) override { return path_; }
     std::optional<client::ColorRef> colorDialog(QWidget*, const client::ColorDialogRequest&) override { return {}; }
-    std::optional<client::FontDialogResult> fontDialog(QWidget*, const client::FontDialogRequest&) override { return {}; }
+    std::optional<client::FontDialogResult> fontDialog(QWidget*, const client::FontDialogRequest&) override
+    {
+        return {};
+    }
     void messageBox(QWidget*, client::MessageIcon, const QString&, const QString& text) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
@@ -57,9 +63,7 @@ class StallMeter : public QObject {
 public:
     StallMeter()
     {
-        connect(&ticks_, &QTimer::timeout, this, [this] {
-            longest_ = std::max(longest_, sinceTick_.restart());
-        });
+        connect(&ticks_, &QTimer::timeout, this, [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
         ticks_.start(1);
         sinceTick_.start();
     }
@@ -105,11 +109,11 @@ double cpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    convert::prepareLargeHeap();  // as CLIENT.EXE does
+    convert::prepareLargeHeap(); // as CLIENT.EXE does
     QApplication app(argc, argv);
     const double megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10;
     const bool above = argc > 2 && QByteArray(argv[2]) == "above";
@@ -178,12 +182,13 @@ int main(int argc, char* argv[])
     window.findChild<QAction*>(QStringLiteral("FontSize"))->trigger();
     const double fontSeconds = clock.nsecsElapsed() / 1e9;
     const qsizetype outputChars = window.outputPane()->document()->characterCount();
-    std::printf("%5.1f MB %-12s import %6.3f s  convert+show %6.3f s  total %6.3f s (processor %6.3f s)  "
-                "longest stall %4lld / %4lld ms  output %5.1f M chars, %7d lines  peak %5.0f MB over the window's %3.0f MB  "
-                "font command %5.3f s\n",
-                bytes / 1048576.0, above ? "pinyin-above" : "pinyin-only", importSeconds, convertSeconds,
-                importSeconds + convertSeconds, cpu, static_cast<long long>(importStall),
-                static_cast<long long>(convertStall), outputChars / 1e6, window.outputPane()->blockCount(),
-                statusMegabytes("VmHWM:") - baseline, baseline, fontSeconds);
+    std::printf(
+        "%5.1f MB %-12s import %6.3f s  convert+show %6.3f s  total %6.3f s (processor %6.3f s)  "
+        "longest stall %4lld / %4lld ms  output %5.1f M chars, %7d lines  peak %5.0f MB over the window's %3.0f MB  "
+        "font command %5.3f s\n",
+        bytes / 1048576.0, above ? "pinyin-above" : "pinyin-only", importSeconds, convertSeconds,
+        importSeconds + convertSeconds, cpu, static_cast<long long>(importStall), static_cast<long long>(convertStall),
+        outputChars / 1e6, window.outputPane()->blockCount(), statusMegabytes("VmHWM:") - baseline, baseline,
+        fontSeconds);
     return 0;
 }

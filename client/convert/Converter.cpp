@@ -11,7 +11,10 @@ namespace {
 // after the last mark (possibly empty) as the final piece.
 class PieceCursor {
 public:
-    explicit PieceCursor(std::u16string_view text) : text_(text) {}
+    explicit PieceCursor(std::u16string_view text)
+        : text_(text)
+    {
+    }
 
     /// The next piece ended by a mark, or false when only the final piece is left.
     bool nextMarked(std::u16string_view& piece)
@@ -54,7 +57,7 @@ private:
         for (; i + 4 <= text_.size(); i += 4) {
             std::uint64_t four;
             std::memcpy(&four, text_.data() + i, sizeof four);
-            const std::uint64_t x = four ^ kAts;  // a zero unit where the text holds '@'
+            const std::uint64_t x = four ^ kAts; // a zero unit where the text holds '@'
             if ((x - kLow) & ~x & kHigh)
                 break;
         }
@@ -125,8 +128,7 @@ void appendCells(const std::vector<std::u16string_view>& cells, TextBuilder& out
 // The longest layout of the pieces: a tab or CR LF stands for each "@$", a line
 // of k cells adds two CR LF (one line more when a piece begins inside a line),
 // and without the filter the head of a piece can be written twice.
-std::size_t layoutBound(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
-                        std::size_t k)
+std::size_t layoutBound(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly, std::size_t k)
 {
     if (!hanziOnly)
         return 2 * marked.size() + markedChars.size() + 8;
@@ -146,10 +148,9 @@ bool isLowSurrogate(char16_t c)
 // Pinyin only: each "@$" becomes a tab, or CR LF after every k-th syllable
 // while the filter is on; everything else is copied as it stands. The text
 // begins `before` syllables into the lines.
-void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, std::size_t k, std::uint64_t before,
-                      TextBuilder& out)
+void layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, std::size_t k, std::uint64_t before, TextBuilder& out)
 {
-    out.reset(marked.size());  // a tab or CR LF takes the place of each "@$"
+    out.reset(marked.size()); // a tab or CR LF takes the place of each "@$"
     std::size_t untilBreak = k - static_cast<std::size_t>(before % k);
     const char16_t* p = marked.data();
     const char16_t* const end = p + marked.size();
@@ -184,9 +185,9 @@ std::size_t layoutAboveInLines(std::u16string_view marked, std::u16string_view m
     const char16_t* p = marked.data();
     const char16_t* const end = p + marked.size();
     const char16_t* const charsEnd = markedChars.data() + markedChars.size();
-    const char16_t* lineChars = markedChars.data();  // first cell of the line
-    const char16_t* nextChar = lineChars;             // first cell not yet in the line
-    std::size_t missingChars = 0;                     // cells past the end of markedChars
+    const char16_t* lineChars = markedChars.data(); // first cell of the line
+    const char16_t* nextChar = lineChars;           // first cell not yet in the line
+    std::size_t missingChars = 0;                   // cells past the end of markedChars
     std::size_t carriedAt = std::u16string_view::npos;
     const auto writeCells = [&](TextBuilder& to) {
         copyCells(lineChars, nextChar, to);
@@ -243,7 +244,7 @@ void layoutAboveByInputLines(std::u16string_view marked, std::u16string_view mar
     out.reset(layoutBound(marked, markedChars, false, 1));
     PieceCursor syllables(marked);
     PieceCursor characters(markedChars);
-    std::vector<std::u16string_view> lineChars;  // the character cells not written yet
+    std::vector<std::u16string_view> lineChars; // the character cells not written yet
     std::u16string_view piece;
     while (syllables.nextMarked(piece)) {
         const std::u16string_view character = characters.nextOrEmpty();
@@ -304,7 +305,7 @@ std::size_t countMarks(std::u16string_view text)
     return count;
 }
 
-}  // namespace
+} // namespace
 
 Converter::PhrasePasses Converter::indexPhrases(const DictionaryTables& tables)
 {
@@ -318,14 +319,14 @@ Converter::Converter(const DictionaryTables& tables)
 }
 
 Converter::Converter(const DictionaryTables& tables, std::future<PhrasePasses> phrases)
-    : charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord)),
-      charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark),
-      charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark),
-      phrases_(phrases.get()),
-      markCount_(0x10000, 0)
+    : charKeys_(std::make_shared<const KeyIndex>(tables.DistinctWord, tables.lastDistinctWord))
+    , charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark)
+    , charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark)
+    , phrases_(phrases.get())
+    , markCount_(0x10000, 0)
 {
-    const std::size_t count = std::min<std::size_t>(
-        tables.DistinctWord.size(), tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
+    const std::size_t count = std::min<std::size_t>(tables.DistinctWord.size(),
+                                                    tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
     for (std::size_t i = 0; i < count; ++i) {
         const std::u16string_view key = tables.DistinctWord[i];
         // A character listed twice is marked twice, as a second replacement of
@@ -378,7 +379,7 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
         }
         for (const Table* readings : {&tables.MuchWordPY, &tables.MuchWordPYSD}) {
             if (i >= readings->size())
-                continue;  // a key without a reading converts nothing
+                continue; // a key without a reading converts nothing
             if (!marksOnly((*readings)[i], phraseLengths[i]))
                 return false;
         }
@@ -446,8 +447,7 @@ std::size_t Converter::layoutPiece(std::u16string_view source, const ConvertOpti
                               whole ? nullptr : &buffers.lineCells);
 }
 
-void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
-                            bool hanziOnly) const
+void Converter::ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine, bool hanziOnly) const
 {
     state.SourceText = removeSyllableMarks(state.WorkText);
     const ConvertOptions options{tone, layout, perLine, LetterCase::FirstUpper, hanziOnly};
@@ -466,7 +466,7 @@ PieceLayout Converter::convertPiece(std::u16string_view source, const ConvertOpt
     piece.carriedCellsAt = layoutPiece(source, options, syllablesBefore, buffers, false);
     TextBuilder* text = &buffers.layout;
     if (!options.hanziOnly && hasLoneCr(text->view())) {
-        normaliseLineBreaks(text->view(), buffers.marked);  // the marked text is no longer needed
+        normaliseLineBreaks(text->view(), buffers.marked); // the marked text is no longer needed
         text = &buffers.marked;
     }
     piece.text = {text->data(), text->size()};
@@ -505,7 +505,7 @@ std::optional<std::size_t> Converter::splitPoint(std::u16string_view filtered, i
         if (markCount_[filtered[i]] == 0)
             continue;
         if (best)
-            return best;  // a known character follows the cut
+            return best; // a known character follows the cut
         if (++known % k == 0 && i + 1 >= filtered.size() / 2 && !phraseCrosses(filtered, i + 1))
             best = i + 1;
     }
@@ -588,8 +588,7 @@ WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perL
     return WideString(out.view());
 }
 
-WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly,
-                             int perLine)
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly, int perLine)
 {
     TextBuilder out;
     if (hanziOnly)
@@ -651,7 +650,7 @@ void applyLetterCase(std::span<char16_t> text, LetterCase letterCase)
     }
 }
 
-}  // namespace convert
+} // namespace convert
 
 namespace convert {
 
@@ -667,4 +666,4 @@ WideString convertInput(const Converter& converter, ConversionState& state, std:
     return applyLetterCase(std::move(state.WorkText), options.letterCase);
 }
 
-}  // namespace convert
+} // namespace convert

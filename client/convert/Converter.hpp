@@ -16,9 +16,9 @@ namespace convert {
 /// The syllable mark that follows every converted character in the marked text.
 inline constexpr std::u16string_view kSyllableMark = u"@$";
 
-enum class Tone { Marks, None };                     // "拼音带声调", "拼音无声调"
-enum class Layout { PinyinOnly, PinyinAbove };       // "只显示拼音", "上拼音下汉字"
-enum class LetterCase { FirstUpper, Upper, Lower };  // "首字母大写", "全部大写", "全部小写"
+enum class Tone { Marks, None };                    // "拼音带声调", "拼音无声调"
+enum class Layout { PinyinOnly, PinyinAbove };      // "只显示拼音", "上拼音下汉字"
+enum class LetterCase { FirstUpper, Upper, Lower }; // "首字母大写", "全部大写", "全部小写"
 
 /// The working buffers of a conversion: the marked text, the marked characters
 /// and the layout. Kept from one conversion to the next, so that a buffer used
@@ -28,13 +28,13 @@ struct ConversionBuffers {
     TextBuilder marked;
     TextBuilder markedChars;
     TextBuilder layout;
-    TextBuilder lineCells;  // the character cells of a piece's unfinished line
+    TextBuilder lineCells; // the character cells of a piece's unfinished line
 };
 
 /// The texts that a conversion works on and leaves behind.
 struct ConversionState {
-    WideString WorkText;    // the text being converted; the finished layout at the end
-    WideString SourceText;  // the input with every "@$" removed
+    WideString WorkText;   // the text being converted; the finished layout at the end
+    WideString SourceText; // the input with every "@$" removed
     ConversionBuffers buffers{};
 };
 
@@ -88,8 +88,7 @@ public:
     /// CR LF. The letter case is applied afterwards by applyLetterCase. The
     /// converter itself is not changed: threads may share it, each with a
     /// state of its own.
-    void ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine,
-                     bool hanziOnly) const;
+    void ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine, bool hanziOnly) const;
 
     /// Where a text that the Hanzi-only filter has passed may be cut so that
     /// the outputs of its two parts, converted on their own, join into the
@@ -105,7 +104,7 @@ public:
     /// is on, typed "@$" removed when it is off), cut where nextCut says.
     struct CutSearch {
         std::optional<std::size_t> cut;
-        std::size_t resumeAt = 0;  // where to search again once more text has come
+        std::size_t resumeAt = 0; // where to search again once more text has come
     };
     /// The first place at or after `from` (and after the first character)
     /// where `source`, the text seen so far, may be cut: no phrase, surrogate
@@ -122,8 +121,8 @@ public:
     /// what syllablesIn gives for the pieces before it. In PinyinAbove
     /// without the filter, the pieces after the first follow the one before
     /// them after CR LF; otherwise they join as they stand.
-    PieceLayout convertPiece(std::u16string_view source, const ConvertOptions& options,
-                             std::uint64_t syllablesBefore, ConversionBuffers& buffers) const;
+    PieceLayout convertPiece(std::u16string_view source, const ConvertOptions& options, std::uint64_t syllablesBefore,
+                             ConversionBuffers& buffers) const;
 
 private:
     void markChars(std::u16string_view text, TextBuilder& out) const;
@@ -146,9 +145,9 @@ private:
     ReplacementPass charToneless_;
     ReplacementPass charToned_;
     PhrasePasses phrases_;
-    std::vector<std::uint8_t> markCount_;  // per character: how often DistinctWord lists it
+    std::vector<std::uint8_t> markCount_; // per character: how often DistinctWord lists it
     std::size_t maxMarkCount_ = 0;
-    bool cutsKeepSyllablesInStep_ = false;  // marks and syllables agree in every piece
+    bool cutsKeepSyllablesInStep_ = false; // marks and syllables agree in every piece
 };
 
 /// What stands between the outputs of the two parts of a text cut at
@@ -161,8 +160,7 @@ WideString removeSyllableMarks(std::u16string_view text);
 /// The layouts over a marked text (syllables each ended by "@$") and, for
 /// PinyinAbove, the characters marked in the same way.
 WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine);
-WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars,
-                             bool hanziOnly, int perLine);
+WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly, int perLine);
 
 /// Every CR LF becomes CR, then every CR becomes CR LF; a lone LF stays.
 WideString normaliseLineBreaks(WideString text);
@@ -173,7 +171,7 @@ WideString applyLetterCase(WideString text, LetterCase letterCase);
 /// The same in place; a pair of surrogates must not be cut at the ends.
 void applyLetterCase(std::span<char16_t> text, LetterCase letterCase);
 
-}  // namespace convert
+} // namespace convert
 
 namespace convert {
 
@@ -185,4 +183,4 @@ namespace convert {
 WideString convertInput(const Converter& converter, ConversionState& state, std::u16string_view input,
                         const ConvertOptions& options);
 
-}  // namespace convert
+} // namespace convert

@@ -8,7 +8,7 @@
 namespace convert {
 namespace {
 
-constexpr char16_t kNoChar = 0xFFFF;  // never a GBK character
+constexpr char16_t kNoChar = 0xFFFF; // never a GBK character
 
 // GBK as glibc's iconv knows it, tabulated once: decoding and encoding then cost
 // a table look-up per character instead of an iconv call per buffer.
@@ -22,10 +22,12 @@ public:
 
     char16_t decode(std::uint16_t code) const { return decode_[code]; }
     std::uint16_t encode(char16_t c) const { return encode_[c]; }
-    static constexpr std::uint16_t kNoCode = 0;  // code 0 is NUL, whose code is found directly
+    static constexpr std::uint16_t kNoCode = 0; // code 0 is NUL, whose code is found directly
 
 private:
-    GbkTables() : decode_(new char16_t[0x10000]), encode_(new std::uint16_t[0x10000])
+    GbkTables()
+        : decode_(new char16_t[0x10000])
+        , encode_(new std::uint16_t[0x10000])
     {
         std::fill_n(decode_.get(), 0x10000, kNoChar);
         std::fill_n(encode_.get(), 0x10000, kNoCode);
@@ -50,7 +52,7 @@ private:
                     decoded[i] = out[i];
                 done += converted;
                 if (result == static_cast<std::size_t>(-1) && done < count)
-                    decoded[done++] = kNoChar;  // rejected code
+                    decoded[done++] = kNoChar; // rejected code
             }
         };
         unsigned char singles[0x100];
@@ -116,21 +118,21 @@ int utf8SequenceAt(const unsigned char* p, const unsigned char* end, bool last)
 {
     const unsigned char b = *p;
     int length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
     if (b >= 0xC2 && b <= 0xDF) {
         length = 2;
     } else if (b >= 0xE0 && b <= 0xEF) {
         length = 3;
         if (b == 0xE0)
-            low = 0xA0;  // no overlong forms
+            low = 0xA0; // no overlong forms
         else if (b == 0xED)
-            high = 0x9F;  // no surrogates
+            high = 0x9F; // no surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
         length = 4;
         if (b == 0xF0)
             low = 0x90;
         else if (b == 0xF4)
-            high = 0x8F;  // nothing above U+10FFFF
+            high = 0x8F; // nothing above U+10FFFF
     } else {
         return 0;
     }
@@ -149,8 +151,7 @@ int utf8SequenceAt(const unsigned char* p, const unsigned char* end, bool last)
 // sequence goes to `sequence`, which writes its character and returns its
 // length: 0 for a byte that starts no sequence (replaced by U+FFFD), -1 for
 // one that the end of the bytes cuts short and the next bytes may complete.
-template <typename Sequence>
-DecodeStep decodeLenient(std::string_view bytes, char16_t* out, Sequence sequence)
+template <typename Sequence> DecodeStep decodeLenient(std::string_view bytes, char16_t* out, Sequence sequence)
 {
     char16_t* const start = out;
     const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -176,7 +177,7 @@ DecodeStep decodeLenient(std::string_view bytes, char16_t* out, Sequence sequenc
     return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(out - start), replaced};
 }
 
-}  // namespace
+} // namespace
 
 DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out)
 {
@@ -210,7 +211,7 @@ DecodeStep decodeGbkLenient(std::string_view bytes, bool last, char16_t* out)
     const GbkTables& gbk = GbkTables::instance();
     return decodeLenient(bytes, out, [&gbk, last](const unsigned char* p, const unsigned char* end, char16_t*& out) {
         if (end - p == 1 && !last)
-            return -1;  // a lead byte whose second byte comes with the next bytes
+            return -1; // a lead byte whose second byte comes with the next bytes
         if (end - p >= 2) {
             const char16_t pair = gbk.decode(static_cast<std::uint16_t>(p[0] << 8 | p[1]));
             if (pair != kNoChar) {
@@ -233,7 +234,7 @@ namespace {
 std::optional<WideString> decodeWhole(std::string_view bytes, bool strict,
                                       DecodeStep (*decode)(std::string_view, bool, char16_t*))
 {
-    WideString text(bytes.size(), u'\0');  // never more characters than bytes
+    WideString text(bytes.size(), u'\0'); // never more characters than bytes
     const DecodeStep step = decode(bytes, true, text.data());
     if (strict && step.replaced > 0)
         return std::nullopt;
@@ -241,7 +242,7 @@ std::optional<WideString> decodeWhole(std::string_view bytes, bool strict,
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<WideString> decodeGbkStrict(std::string_view bytes)
 {
@@ -336,7 +337,7 @@ std::size_t encodeUtf8(std::u16string_view text, char* bytes)
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             if (isLeadOfSurrogatePair(text, i)) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;  // the pair's four bytes fit in the six reserved for its two units
+                ++i; // the pair's four bytes fit in the six reserved for its two units
             } else {
                 cp = 0xFFFD;
             }
@@ -363,4 +364,4 @@ std::string utf16ToUtf8(std::u16string_view text)
     return bytes;
 }
 
-}  // namespace convert
+} // namespace convert

@@ -68,4 +68,4 @@ std::string utf16ToUtf8(std::u16string_view text);
 /// 3 * text.size() bytes, and returns the number of bytes written.
 std::size_t encodeUtf8(std::u16string_view text, char* bytes);
 
-}  // namespace convert
+} // namespace convert

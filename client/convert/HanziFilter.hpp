@@ -19,4 +19,4 @@ void applyHanziFilter(std::u16string_view text, WideString& out);
 /// True when the filter removes c.
 bool removedByHanziFilter(char16_t c);
 
-}  // namespace convert
+} // namespace convert

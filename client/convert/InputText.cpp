@@ -57,7 +57,7 @@ Script scriptOf(char32_t c)
 // characters and the euro sign.
 int unlikeliness(const std::vector<char32_t>& points, std::size_t i)
 {
-    constexpr int kEach = 4;  // a character more is less likely
+    constexpr int kEach = 4; // a character more is less likely
     const char32_t c = points[i];
     const auto at = [&](std::size_t j) { return j < points.size() ? points[j] : char32_t{0}; };
     const char32_t before = i > 0 ? points[i - 1] : 0, after = at(i + 1);
@@ -68,15 +68,15 @@ int unlikeliness(const std::vector<char32_t>& points, std::size_t i)
         const auto code = c <= 0xFFFF ? gbkCodeOf(static_cast<char16_t>(c)) : std::nullopt;
         if (code && (*code & 0xFF) >= 0xA1) {
             if (*code >= 0xB0A1 && *code <= 0xD7FE)
-                return kEach + 2 + besideLatin;  // the 3,755 common Hanzi of GB 2312
+                return kEach + 2 + besideLatin; // the 3,755 common Hanzi of GB 2312
             if (*code >= 0xD8A1 && *code <= 0xF7FE)
-                return kEach + 7 + besideLatin;  // its second level
+                return kEach + 7 + besideLatin; // its second level
         }
-        return kEach + 5 + besideLatin;  // traditional and rare Hanzi
+        return kEach + 5 + besideLatin; // traditional and rare Hanzi
     }
     const Script script = scriptOf(c);
     if (script == Script::Latin)
-        return kEach + (nearLatin ? 2 : 3);  // accented letters stand in or beside Latin words
+        return kEach + (nearLatin ? 2 : 3); // accented letters stand in or beside Latin words
     if (script != Script::Other) {
         // Greek and Cyrillic words: a short GBK text misread as UTF-8 can give
         // two such letters in a row, hardly three.
@@ -89,23 +89,23 @@ int unlikeliness(const std::vector<char32_t>& points, std::size_t i)
         return kEach + (run >= 3 ? 1 : run == 2 ? 3 : 10);
     }
     if (c == 0xFFFD)
-        return kEach + 6;  // a byte that was neither: a damaged file is still more likely one or the other
+        return kEach + 6; // a byte that was neither: a damaged file is still more likely one or the other
     if ((c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xFDD0 && c <= 0xFDEF) ||
         (c & 0xFFFE) == 0xFFFE)
-        return kEach + 24;  // controls, private use, non-characters
+        return kEach + 24; // controls, private use, non-characters
     if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF))
-        return kEach + 3;  // Chinese punctuation, full-width forms
+        return kEach + 3; // Chinese punctuation, full-width forms
     if ((c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || (c >= 0x2000 && c <= 0x206F))
-        return kEach + 4;  // Latin-1 symbols, quotation marks, dashes
+        return kEach + 4; // Latin-1 symbols, quotation marks, dashes
     if (c <= 0xFFFF) {
         const auto code = gbkCodeOf(static_cast<char16_t>(c));
         if (code && (*code >> 8 == 0xA1 || *code >> 8 == 0xA3) && (*code & 0xFF) >= 0xA1)
-            return kEach + 4;  // the punctuation rows of GB 2312
+            return kEach + 4; // the punctuation rows of GB 2312
     }
     if (c < 0x800)
-        return kEach + 14;  // IPA, modifier letters, combining marks, right-to-left scripts
+        return kEach + 14; // IPA, modifier letters, combining marks, right-to-left scripts
     if ((c >= 0x3040 && c <= 0x312F) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF))
-        return kEach + 5;  // kana, bopomofo, Hangul
+        return kEach + 5; // kana, bopomofo, Hangul
     return kEach + 10;
 }
 
@@ -141,7 +141,7 @@ long long unlikeliness(std::u16string_view text)
     return total;
 }
 
-}  // namespace
+} // namespace
 
 TextEncoding guessEncoding(std::string_view sample, bool complete, bool atInputStart)
 {
@@ -206,9 +206,8 @@ void InputDecoder::decodeChosen(std::string_view bytes, bool last, std::u16strin
 {
     const auto run = [&](std::string_view part, bool partIsLast) {
         scratch_.resize(std::max(scratch_.size(), part.size()));
-        const DecodeStep step = *encoding_ == TextEncoding::Utf8
-                                    ? decodeUtf8Lenient(part, partIsLast, scratch_.data())
-                                    : decodeGbkLenient(part, partIsLast, scratch_.data());
+        const DecodeStep step = *encoding_ == TextEncoding::Utf8 ? decodeUtf8Lenient(part, partIsLast, scratch_.data())
+                                                                 : decodeGbkLenient(part, partIsLast, scratch_.data());
         replaced_ += step.replaced;
         consumed_ += step.consumed;
         append(std::u16string_view(scratch_.data(), step.written), text);
@@ -234,7 +233,7 @@ void InputDecoder::decodeChosen(std::string_view bytes, bool last, std::u16strin
 void InputDecoder::append(std::u16string_view decoded, std::u16string& text)
 {
     if (!started_ && !decoded.empty() && encoding() == TextEncoding::Utf8 && decoded.front() == u'\uFEFF')
-        decoded.remove_prefix(1);  // a byte-order mark is no part of the text
+        decoded.remove_prefix(1); // a byte-order mark is no part of the text
     if (decoded.empty())
         return;
     started_ = true;
@@ -244,11 +243,11 @@ void InputDecoder::append(std::u16string_view decoded, std::u16string& text)
     char16_t* out = text.data() + old;
     bool afterCr = afterCr_;
     for (const char16_t c : decoded) {
-        if (c > u'\r') {  // nearly every character
+        if (c > u'\r') { // nearly every character
             *out++ = c;
             afterCr = false;
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' || !afterCr) {  // the LF of a CR LF is written already
+            if (c == u'\r' || !afterCr) { // the LF of a CR LF is written already
                 *out++ = u'\r';
                 *out++ = u'\n';
             }
@@ -273,4 +272,4 @@ InputText decodeInputText(std::string_view bytes, InputEncoding encoding)
     return result;
 }
 
-}  // namespace convert
+} // namespace convert

@@ -55,12 +55,12 @@ private:
     void append(std::u16string_view decoded, std::u16string& text);
 
     std::optional<TextEncoding> encoding_;
-    std::string held_;              // bytes not decoded yet
-    char contextByte_ = 0;          // the ASCII byte before the first one that is not
-    std::uint64_t consumed_ = 0;    // bytes of the input decoded so far
+    std::string held_;           // bytes not decoded yet
+    char contextByte_ = 0;       // the ASCII byte before the first one that is not
+    std::uint64_t consumed_ = 0; // bytes of the input decoded so far
     std::uint64_t replaced_ = 0;
-    bool started_ = false;          // a character has been written (a byte-order mark goes only first)
-    bool afterCr_ = false;          // the last character written ended a line
+    bool started_ = false; // a character has been written (a byte-order mark goes only first)
+    bool afterCr_ = false; // the last character written ended a line
     std::u16string scratch_;
 };
 
@@ -77,4 +77,4 @@ struct InputText {
 /// turned into CR LF: decodeInputText("a\0b\n") gives u"a b\r\n".
 InputText decodeInputText(std::string_view bytes, InputEncoding encoding = InputEncoding::Auto);
 
-}  // namespace convert
+} // namespace convert

@@ -13,4 +13,4 @@ namespace convert {
 /// on address space (ulimit -v) it leaves malloc as it is.
 void prepareLargeHeap();
 
-}  // namespace convert
+} // namespace convert

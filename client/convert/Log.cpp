@@ -12,4 +12,4 @@ void logWarning(std::string_view message)
         std::fprintf(stderr, "convert: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-}  // namespace convert
+} // namespace convert

@@ -9,4 +9,4 @@ namespace convert {
 
 void logWarning(std::string_view message);
 
-}  // namespace convert
+} // namespace convert

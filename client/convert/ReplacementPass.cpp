@@ -22,10 +22,11 @@ struct Match {
     std::uint32_t length;
 };
 
-}  // namespace
+} // namespace
 
 KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
-    : pairBits_((std::size_t{1} << kPairBitsLog2) / 64, 0), rootChild_(0x10000, kNone)
+    : pairBits_((std::size_t{1} << kPairBitsLog2) / 64, 0)
+    , rootChild_(0x10000, kNone)
 {
     const std::size_t count =
         std::min<std::size_t>(lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex) + 1, keys.size());
@@ -112,7 +113,7 @@ ReplacementPass::ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Tab
         }
     }
     replacementStart_.push_back(static_cast<std::uint32_t>(replacementText_.size()));
-    replacementText_.append(TextBuilder::kShortCopy, u'\0');  // lets appendShort copy from any start
+    replacementText_.append(TextBuilder::kShortCopy, u'\0'); // lets appendShort copy from any start
 
     if (!keys_->singleCharacterKeys() || replacementText_.size() >= (1u << 24))
         return;
@@ -126,7 +127,7 @@ ReplacementPass::ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Tab
         if (length <= 8)
             charEntry_[c] = replacementStart_[key] << 8 | length;
         else
-            charEntry_.clear();  // long replacements take the general path
+            charEntry_.clear(); // long replacements take the general path
         if (charEntry_.empty())
             return;
     }
@@ -195,9 +196,8 @@ void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const 
             // Settle the cluster as the literal passes would: lower key index
             // first, and within one key from left to right.
             const std::size_t start = cluster.front().pos;
-            std::sort(cluster.begin(), cluster.end(), [](const Match& a, const Match& b) {
-                return a.key != b.key ? a.key < b.key : a.pos < b.pos;
-            });
+            std::sort(cluster.begin(), cluster.end(),
+                      [](const Match& a, const Match& b) { return a.key != b.key ? a.key < b.key : a.pos < b.pos; });
             taken.assign(clusterEnd - start, false);
             accepted.clear();
             for (const Match& m : cluster) {
@@ -207,8 +207,7 @@ void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const 
                 std::fill(first, first + m.length, true);
                 accepted.push_back(m);
             }
-            std::sort(accepted.begin(), accepted.end(),
-                      [](const Match& a, const Match& b) { return a.pos < b.pos; });
+            std::sort(accepted.begin(), accepted.end(), [](const Match& a, const Match& b) { return a.pos < b.pos; });
         }
         for (const Match& m : accepted) {
             copyUnmatched(copied, m.pos);
@@ -243,4 +242,4 @@ void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const 
     copyUnmatched(copied, n);
 }
 
-}  // namespace convert
+} // namespace convert

@@ -65,7 +65,7 @@ private:
     // key and the target together, ((node << 16 | char) + 1) << 24 | target, so
     // a look-up touches one cache line; 0 is an empty slot.
     static constexpr int kTargetBits = 24;
-    std::vector<std::uint32_t> rootChild_;  // 0x10000 entries
+    std::vector<std::uint32_t> rootChild_; // 0x10000 entries
     std::vector<std::uint32_t> nodeKey_;
     std::vector<std::uint64_t> edges_;
     std::size_t edgeCount_ = 0;
@@ -78,8 +78,7 @@ public:
     /// Key i of the index is replaced by replacements[i] followed by suffix;
     /// keys without a replacement change nothing.
     /// Precondition: no replacement or suffix holds a character of any key.
-    ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Table& replacements,
-                    std::u16string_view suffix = {});
+    ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Table& replacements, std::u16string_view suffix = {});
     /// The same with an index of its own over keys 0 to lastIndex.
     ReplacementPass(const Table& keys, const Table& replacements, std::int32_t lastIndex,
                     std::u16string_view suffix = {});
@@ -123,9 +122,9 @@ private:
     // with one fixed-size move.
     std::vector<std::uint32_t> charEntry_;
     WideString replacementText_;                  // all replacements, each with the suffix; NULs after for appendShort
-    std::vector<std::uint32_t> replacementStart_;  // replacement i spans [start[i], start[i + 1])
+    std::vector<std::uint32_t> replacementStart_; // replacement i spans [start[i], start[i + 1])
     std::uint32_t replacementCount_ = 0;
     std::size_t maxGrowth_ = 1;
 };
 
-}  // namespace convert
+} // namespace convert

@@ -14,4 +14,4 @@ struct EmbeddedResource {
 extern const EmbeddedResource kEmbeddedResources[];
 extern const std::size_t kEmbeddedResourceCount;
 
-}  // namespace convert
+} // namespace convert

@@ -22,4 +22,4 @@ std::optional<std::string_view> findResource(std::string_view name)
     return std::string_view(found->begin, static_cast<std::size_t>(found->end - found->begin));
 }
 
-}  // namespace convert
+} // namespace convert

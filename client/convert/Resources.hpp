@@ -12,4 +12,4 @@ namespace convert {
 /// findResource("distinctword") finds "DistinctWord". nullopt when there is none.
 std::optional<std::string_view> findResource(std::string_view name);
 
-}  // namespace convert
+} // namespace convert

@@ -78,9 +78,13 @@ class Pipeline {
 public:
     Pipeline(const ConverterSource& converter, const ConvertOptions& options, const StreamSettings& settings,
              const ByteSource& read, const ByteSink& write)
-        : converterSource_(converter), options_(options), settings_(settings), read_(read), write_(write),
-          carriesCells_(options.layout == Layout::PinyinAbove && options.hanziOnly),
-          joinsLines_(options.layout == Layout::PinyinAbove && !options.hanziOnly)
+        : converterSource_(converter)
+        , options_(options)
+        , settings_(settings)
+        , read_(read)
+        , write_(write)
+        , carriesCells_(options.layout == Layout::PinyinAbove && options.hanziOnly)
+        , joinsLines_(options.layout == Layout::PinyinAbove && !options.hanziOnly)
     {
     }
 
@@ -88,7 +92,7 @@ public:
     {
         const unsigned threads =
             settings_.threads > 0 ? settings_.threads : std::max(1u, std::thread::hardware_concurrency());
-        pieces_.resize(2 * threads + 2);  // every thread busy and the next pieces ready
+        pieces_.resize(2 * threads + 2); // every thread busy and the next pieces ready
         for (std::size_t i = 0; i < pieces_.size(); ++i)
             free_.push_back(i);
         std::vector<std::thread> workers;
@@ -190,8 +194,7 @@ private:
             const std::u16string_view text = std::u16string_view(pending_).substr(start_);
             if (text.size() <= pieceLength || (!atEnd && text.size() < searchAt_))
                 return;
-            const Converter::CutSearch search =
-                converter().nextCut(text, std::max(pieceLength, resumeAt_), options_);
+            const Converter::CutSearch search = converter().nextCut(text, std::max(pieceLength, resumeAt_), options_);
             if (search.cut) {
                 dispatch(text.substr(0, *search.cut));
                 start_ += *search.cut;
@@ -213,7 +216,7 @@ private:
 
     void dispatch(std::u16string_view source)
     {
-        converter();  // the converting threads take it from here
+        converter(); // the converting threads take it from here
         std::size_t slot;
         {
             std::unique_lock lock(mutex_);
@@ -375,8 +378,8 @@ private:
     const StreamSettings settings_;
     const ByteSource& read_;
     const ByteSink& write_;
-    const bool carriesCells_;  // PinyinAbove with the filter: lines run over pieces
-    const bool joinsLines_;    // PinyinAbove without it: pieces follow each other after CR LF
+    const bool carriesCells_; // PinyinAbove with the filter: lines run over pieces
+    const bool joinsLines_;   // PinyinAbove without it: pieces follow each other after CR LF
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -390,7 +393,7 @@ private:
     const Converter* converter_ = nullptr;
 
     // The reader's own state.
-    std::u16string pending_;  // source text not yet in a piece, from start_ on
+    std::u16string pending_; // source text not yet in a piece, from start_ on
     std::size_t start_ = 0;
     std::size_t resumeAt_ = 0;
     std::size_t searchAt_ = 0;
@@ -401,10 +404,11 @@ private:
     StreamReport report_;
 };
 
-}  // namespace
+} // namespace
 
 StretchTooLong::StretchTooLong(std::size_t maxStretch)
-    : std::runtime_error("a stretch of text without a place to cut is too long"), maxStretch_(maxStretch)
+    : std::runtime_error("a stretch of text without a place to cut is too long")
+    , maxStretch_(maxStretch)
 {
 }
 
@@ -421,4 +425,4 @@ StreamReport convertStream(const ConverterSource& converter, const ConvertOption
     return Pipeline(converter, options, settings, read, write).run();
 }
 
-}  // namespace convert
+} // namespace convert

@@ -32,9 +32,9 @@ struct StreamSettings {
 
 struct StreamReport {
     TextEncoding inputEncoding = TextEncoding::Utf8;
-    std::uint64_t replacedBytes = 0;  // input bytes that were neither UTF-8 nor GBK, now U+FFFD
-    std::uint64_t unencodable = 0;    // characters written as "?" for want of a GBK code
-    std::uint64_t pieces = 0;         // pieces converted
+    std::uint64_t replacedBytes = 0; // input bytes that were neither UTF-8 nor GBK, now U+FFFD
+    std::uint64_t unencodable = 0;   // characters written as "?" for want of a GBK code
+    std::uint64_t pieces = 0;        // pieces converted
 };
 
 /// The input holds a stretch of more than StreamSettings::maxStretch
@@ -68,4 +68,4 @@ ConverterSource readyConverter(const Converter& converter);
 StreamReport convertStream(const ConverterSource& converter, const ConvertOptions& options,
                            const StreamSettings& settings, const ByteSource& read, const ByteSink& write);
 
-}  // namespace convert
+} // namespace convert

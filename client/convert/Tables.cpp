@@ -26,7 +26,8 @@ WideString LoadTableText(std::string_view name)
     return std::move(*text);
 }
 
-Table::Table(WideString text) : text_(std::make_shared<const WideString>(std::move(text)))
+Table::Table(WideString text)
+    : text_(std::make_shared<const WideString>(std::move(text)))
 {
     const std::u16string_view all = *text_;
     entries_.reserve(all.size() / 4);
@@ -89,4 +90,4 @@ DictionaryTables DictionaryTables::loadEmbedded()
     return tables;
 }
 
-}  // namespace convert
+} // namespace convert

@@ -82,4 +82,4 @@ struct DictionaryTables {
     static DictionaryTables loadEmbedded();
 };
 
-}  // namespace convert
+} // namespace convert

@@ -11,7 +11,7 @@ namespace {
 // tens of thousands. Smaller ones come from the heap.
 constexpr std::size_t kMapFrom = 8u << 20;
 
-}  // namespace
+} // namespace
 
 TextBuilder::TextBuilder(std::size_t capacity)
 {
@@ -19,7 +19,10 @@ TextBuilder::TextBuilder(std::size_t capacity)
 }
 
 TextBuilder::TextBuilder(TextBuilder&& other) noexcept
-    : data_(other.data_), end_(other.end_), capacity_(other.capacity_), mappedBytes_(other.mappedBytes_)
+    : data_(other.data_)
+    , end_(other.end_)
+    , capacity_(other.capacity_)
+    , mappedBytes_(other.mappedBytes_)
 {
     other.data_ = other.end_ = nullptr;
     other.capacity_ = other.mappedBytes_ = 0;
@@ -73,4 +76,4 @@ void TextBuilder::appendLong(std::u16string_view s)
     end_ += s.size();
 }
 
-}  // namespace convert
+} // namespace convert

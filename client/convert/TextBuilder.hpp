@@ -59,7 +59,7 @@ private:
     // cannot prove unreachable.
     [[gnu::noinline]] void appendLong(std::u16string_view s);
 
-    static constexpr std::size_t kSlack = kShortCopy;  // room for appendShort's whole copy at the end
+    static constexpr std::size_t kSlack = kShortCopy; // room for appendShort's whole copy at the end
 
     void allocate(std::size_t capacity);
     void release();
@@ -67,7 +67,7 @@ private:
     char16_t* data_ = nullptr;
     char16_t* end_ = nullptr;
     std::size_t capacity_ = 0;
-    std::size_t mappedBytes_ = 0;  // non-zero when the buffer was mapped from the kernel
+    std::size_t mappedBytes_ = 0; // non-zero when the buffer was mapped from the kernel
 };
 
-}  // namespace convert
+} // namespace convert

@@ -6,8 +6,8 @@ namespace {
 
 class EmfPageFactory final : public PageFactory {
 public:
-    std::unique_ptr<DeviceContext> createPage(
-        const QString& path, const ReferenceDevice& reference, const Rect& frame) override
+    std::unique_ptr<DeviceContext> createPage(const QString& path, const ReferenceDevice& reference,
+                                              const Rect& frame) override
     {
         return EmfRecorder::create(path, reference, frame);
     }

@@ -35,30 +35,30 @@ struct Steps {
 // The steps i from 0 to last, every `every`-th, whose line at
 // start + direction * i / every lies between low and high.
 Steps stepsWithin(std::int64_t start, int direction, std::int64_t every, std::int64_t low, std::int64_t high,
-    std::int64_t last)
+                  std::int64_t last)
 {
     const std::int64_t fewest = direction > 0 ? low - start : start - high;
     const std::int64_t most = direction > 0 ? high - start : start - low;
-    return { every * std::max<std::int64_t>(0, fewest), std::min(last, every * most) };
+    return {every * std::max<std::int64_t>(0, fewest), std::min(last, every * most)};
 }
 
 // (x + r cos a, y + r sin a), each coordinate rounded; a in degrees.
 Point onCircle(std::int32_t x, std::int32_t y, std::int32_t r, double degrees)
 {
     const double a = radians(degrees);
-    return { roundEven(x + r * std::cos(a)), roundEven(y + r * std::sin(a)) };
+    return {roundEven(x + r * std::cos(a)), roundEven(y + r * std::sin(a))};
 }
 
 // The box (x - |r|, y - |r|, x2 + |r|, y2 + |r|) in page units.
 Rect widened(std::int32_t x, std::int32_t y, std::int32_t x2, std::int32_t y2, std::int32_t r)
 {
     const std::int64_t margin = std::abs(std::int64_t(r));
-    return { saturate(x - margin), saturate(y - margin), saturate(x2 + margin), saturate(y2 + margin) };
+    return {saturate(x - margin), saturate(y - margin), saturate(x2 + margin), saturate(y2 + margin)};
 }
 
 std::u16string_view utf16(const QString& text)
 {
-    return { reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size()) };
+    return {reinterpret_cast<const char16_t*>(text.constData()), std::size_t(text.size())};
 }
 
 } // namespace
@@ -189,7 +189,7 @@ void EnhMeta::OpenMeta(const QString& MF, std::int32_t l, std::int32_t t, std::i
         r = roundEven(printer_.scaleWidth() * 254 / 144);
         b = roundEven(printer_.scaleHeight() * 254 / 144);
     }
-    frameRect_ = { l, t, r, b };
+    frameRect_ = {l, t, r, b};
     metawidth = saturate(std::int64_t(r) - l);
     metaheight = saturate(std::int64_t(b) - t);
 
@@ -285,13 +285,14 @@ std::int32_t EnhMeta::toY(double v) const
 
 Rect EnhMeta::toDevice(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const
 {
-    return { toX(l), toY(t), toX(r), toY(b) };
+    return {toX(l), toY(t), toX(r), toY(b)};
 }
 
 QString EnhMeta::keywordOf(Draw mode, QStringView name)
 {
-    QString keyword = mode == Draw::Line ? QStringLiteral("L") : mode == Draw::Fill ? QStringLiteral("F")
-                                                                                    : QStringLiteral("LF");
+    QString keyword = mode == Draw::Line   ? QStringLiteral("L")
+                      : mode == Draw::Fill ? QStringLiteral("F")
+                                           : QStringLiteral("LF");
     keyword += name;
     return keyword;
 }
@@ -308,8 +309,7 @@ SelectedObject EnhMeta::selectBrush(std::int32_t colour)
 {
     // A colour of 0 stands for FillColor; styles past the hatches are solid.
     const Color fill = Color(colour == 0 ? fillColor_ : colour);
-    const Handle made
-        = fillStyle_ < 6 ? pageDC_->createHatchBrush(fillStyle_, fill) : pageDC_->createSolidBrush(fill);
+    const Handle made = fillStyle_ < 6 ? pageDC_->createHatchBrush(fillStyle_, fill) : pageDC_->createSolidBrush(fill);
     return SelectedObject(*pageDC_, made);
 }
 
@@ -320,7 +320,7 @@ EnhMeta::ShapeTools EnhMeta::selectTools(Draw mode, const PenArgs& pen, std::int
         tools.brush.emplace(selectBrush(fcol));
         // A shape call strokes its outline as well; the null pen hides it.
         if (!pathFill)
-            tools.pen.emplace(selectPen({ 0, 0, PS_NULL }));
+            tools.pen.emplace(selectPen({0, 0, PS_NULL}));
         return tools;
     }
     tools.pen.emplace(selectPen(pen));
@@ -330,7 +330,7 @@ EnhMeta::ShapeTools EnhMeta::selectTools(Draw mode, const PenArgs& pen, std::int
 }
 
 void EnhMeta::drawShape(Draw mode, const PenArgs& pen, std::int32_t fcol, const ShapeStyle& style,
-    const std::function<void()>& draw)
+                        const std::function<void()>& draw)
 {
     const ShapeTools tools = selectTools(mode, pen, fcol, style.pathFill);
     if (mode != Draw::Line) {
@@ -382,15 +382,13 @@ void EnhMeta::paintGradient(const Rect& box)
     const auto component = [](double value) { return std::uint8_t(std::clamp(roundEven(value), 0, 255)); };
     const auto colourAt = [&](std::int32_t i) {
         if (gt == 4 || gt == 5)
-            return rgb(component(re - double(dR) * i), component(ge - double(dG) * i),
-                component(be - double(dB) * i));
-        return rgb(
-            component(rb + double(dR) * i), component(gb + double(dG) * i), component(bb + double(dB) * i));
+            return rgb(component(re - double(dR) * i), component(ge - double(dG) * i), component(be - double(dB) * i));
+        return rgb(component(rb + double(dR) * i), component(gb + double(dG) * i), component(bb + double(dB) * i));
     };
     const auto drawStep = [&](Color colour, std::initializer_list<std::pair<Point, Point>> lines) {
         const SelectedObject pen(*pageDC_, pageDC_->createPen(PS_SOLID, 1, colour));
         for (const auto& [from, to] : lines)
-            pageDC_->polyline(std::array{ from, to });
+            pageDC_->polyline(std::array{from, to});
     };
 
     // Only the steps whose lines can show are drawn: lines further than a
@@ -415,7 +413,7 @@ void EnhMeta::paintGradient(const Rect& box)
         else if (b.first > b.last)
             run(a, 2, step);
         else if (b.first <= a.last + 2)
-            run({ a.first, std::max(a.last, b.last) }, 2, step);
+            run({a.first, std::max(a.last, b.last)}, 2, step);
         else {
             run(a, 2, step);
             run(b, 2, step);
@@ -424,23 +422,25 @@ void EnhMeta::paintGradient(const Rect& box)
 
     switch (gt) {
     case 0:
-        run(stepsWithin(L, 1, 1, left, right, N), 1,
-            [&](std::int32_t i) { drawStep(colourAt(i), { { { L + i, T }, { L + i, B } } }); });
+        run(stepsWithin(L, 1, 1, left, right, N), 1, [&](std::int32_t i) {
+            drawStep(colourAt(i), {{{L + i, T}, {L + i, B}}});
+        });
         break;
     case 1:
-        run(stepsWithin(T, 1, 1, top, bottom, N), 1,
-            [&](std::int32_t i) { drawStep(colourAt(i), { { { L, T + i }, { R, T + i } } }); });
+        run(stepsWithin(T, 1, 1, top, bottom, N), 1, [&](std::int32_t i) {
+            drawStep(colourAt(i), {{{L, T + i}, {R, T + i}}});
+        });
         break;
     case 2:
     case 4:
         runEither(stepsWithin(L, 1, 2, left, right, N), stepsWithin(R, -1, 2, left, right, N), [&](std::int32_t i) {
-            drawStep(colourAt(i), { { { L + i / 2, T }, { L + i / 2, B } }, { { R - i / 2, T }, { R - i / 2, B } } });
+            drawStep(colourAt(i), {{{L + i / 2, T}, {L + i / 2, B}}, {{R - i / 2, T}, {R - i / 2, B}}});
         });
         break;
     case 3:
     case 5:
         runEither(stepsWithin(T, 1, 2, top, bottom, N), stepsWithin(B, -1, 2, top, bottom, N), [&](std::int32_t i) {
-            drawStep(colourAt(i), { { { L, T + i / 2 }, { R, T + i / 2 } }, { { L, B - i / 2 }, { R, B - i / 2 } } });
+            drawStep(colourAt(i), {{{L, T + i / 2}, {R, T + i / 2}}, {{L, B - i / 2}, {R, B - i / 2}}});
         });
         break;
     default:
@@ -451,7 +451,7 @@ void EnhMeta::paintGradient(const Rect& box)
 // -------------------------------------------------------------------- shapes
 
 void EnhMeta::drawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, const PenArgs& pen,
-    std::int32_t fcol)
+                         std::int32_t fcol)
 {
     recordShape(mode, u"Circle", pen, fcol, x, y, r);
     if (!hasPage())
@@ -459,17 +459,17 @@ void EnhMeta::drawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t radius = toY(r);
-    const Rect box{ X - radius, Y - radius, X + radius, Y + radius };
-    const ShapeStyle style{ .gradientBox = widened(x, y, x, y, r),
-        .clipToOutline = [&] { return clipTo(pageDC_->createEllipticRgn(box)); },
-        .maskMix = true };
+    const Rect box{X - radius, Y - radius, X + radius, Y + radius};
+    const ShapeStyle style{.gradientBox = widened(x, y, x, y, r),
+                           .clipToOutline = [&] { return clipTo(pageDC_->createEllipticRgn(box)); },
+                           .maskMix = true};
     drawShape(mode, pen, fcol, style, [&] { pageDC_->ellipse(box); });
 }
 
-void EnhMeta::L_Circle(
-    std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+void EnhMeta::L_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth, std::int32_t pcol,
+                       std::int32_t psty)
 {
-    drawCircle(Draw::Line, x, y, r, { pwidth, pcol, psty }, 0);
+    drawCircle(Draw::Line, x, y, r, {pwidth, pcol, psty}, 0);
 }
 
 void EnhMeta::F_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t fcol)
@@ -477,46 +477,46 @@ void EnhMeta::F_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int3
     drawCircle(Draw::Fill, x, y, r, {}, fcol);
 }
 
-void EnhMeta::LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+void EnhMeta::LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth, std::int32_t pcol,
+                        std::int32_t psty, std::int32_t fcol)
 {
-    drawCircle(Draw::LineFill, x, y, r, { pwidth, pcol, psty }, fcol);
+    drawCircle(Draw::LineFill, x, y, r, {pwidth, pcol, psty}, fcol);
 }
 
-void EnhMeta::drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
-    std::int32_t r, const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+                          const PenArgs& pen, std::int32_t fcol)
 {
     recordShape(mode, u"Ellipse", pen, fcol, X1, Y1, X2, Y2, r);
     if (!hasPage())
         return;
     const std::int32_t margin = toY(r);
-    const Rect box{ toX(X1) - margin, toY(Y1) - margin, toX(X2) + margin, toY(Y2) + margin };
-    const ShapeStyle style{ .gradientBox = widened(X1, Y1, X2, Y2, r),
-        .clipToOutline = [&] { return clipTo(pageDC_->createEllipticRgn(box)); },
-        .maskMix = true };
+    const Rect box{toX(X1) - margin, toY(Y1) - margin, toX(X2) + margin, toY(Y2) + margin};
+    const ShapeStyle style{.gradientBox = widened(X1, Y1, X2, Y2, r),
+                           .clipToOutline = [&] { return clipTo(pageDC_->createEllipticRgn(box)); },
+                           .maskMix = true};
     drawShape(mode, pen, fcol, style, [&] { pageDC_->ellipse(box); });
 }
 
 void EnhMeta::L_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+                        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawEllipse(Draw::Line, X1, Y1, X2, Y2, r, { pwidth, pcol, psty }, 0);
+    drawEllipse(Draw::Line, X1, Y1, X2, Y2, r, {pwidth, pcol, psty}, 0);
 }
 
-void EnhMeta::F_Ellipse(
-    std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r, std::int32_t fcol)
+void EnhMeta::F_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+                        std::int32_t fcol)
 {
     drawEllipse(Draw::Fill, X1, Y1, X2, Y2, r, {}, fcol);
 }
 
 void EnhMeta::LF_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+                         std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawEllipse(Draw::LineFill, X1, Y1, X2, Y2, r, { pwidth, pcol, psty }, fcol);
+    drawEllipse(Draw::LineFill, X1, Y1, X2, Y2, r, {pwidth, pcol, psty}, fcol);
 }
 
-void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa,
-    float ea, const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
+                        const PenArgs& pen, std::int32_t fcol)
 {
     const QStringView name = curve == Curve::Arc ? u"Arc" : curve == Curve::Chord ? u"Chord" : u"Pie";
     recordShape(mode, name, pen, fcol, x, y, r, sa, ea);
@@ -527,10 +527,10 @@ void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, 
     const std::int32_t radius = toY(r);
     const Point start = onCircle(X, Y, radius, sa);
     const Point end = onCircle(X, Y, radius, ea);
-    const Rect box{ X - radius, Y - radius, X + radius, Y + radius };
+    const Rect box{X - radius, Y - radius, X + radius, Y + radius};
     // GDI runs counter-clockwise from its first radial point to its second;
     // handing it E then S covers sa clockwise to ea on the page.
-    drawShape(mode, pen, fcol, { .maskMix = true }, [&] {
+    drawShape(mode, pen, fcol, {.maskMix = true}, [&] {
         switch (curve) {
         case Curve::Arc:
             pageDC_->arc(box, end, start);
@@ -546,21 +546,21 @@ void EnhMeta::drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, 
 }
 
 void EnhMeta::L_Arc(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty)
+                    std::int32_t pcol, std::int32_t psty)
 {
-    drawCurve(Curve::Arc, Draw::Line, x, y, r, sa, ea, { pwidth, pcol, psty }, 0);
+    drawCurve(Curve::Arc, Draw::Line, x, y, r, sa, ea, {pwidth, pcol, psty}, 0);
 }
 
 void EnhMeta::L_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty)
+                      std::int32_t pcol, std::int32_t psty)
 {
-    drawCurve(Curve::Chord, Draw::Line, x, y, r, sa, ea, { pwidth, pcol, psty }, 0);
+    drawCurve(Curve::Chord, Draw::Line, x, y, r, sa, ea, {pwidth, pcol, psty}, 0);
 }
 
-void EnhMeta::LF_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+void EnhMeta::LF_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
+                       std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawCurve(Curve::Chord, Draw::LineFill, x, y, r, sa, ea, { pwidth, pcol, psty }, fcol);
+    drawCurve(Curve::Chord, Draw::LineFill, x, y, r, sa, ea, {pwidth, pcol, psty}, fcol);
 }
 
 void EnhMeta::F_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol)
@@ -569,15 +569,15 @@ void EnhMeta::F_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, 
 }
 
 void EnhMeta::L_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty)
+                    std::int32_t pcol, std::int32_t psty)
 {
-    drawCurve(Curve::Pie, Draw::Line, x, y, r, sa, ea, { pwidth, pcol, psty }, 0);
+    drawCurve(Curve::Pie, Draw::Line, x, y, r, sa, ea, {pwidth, pcol, psty}, 0);
 }
 
 void EnhMeta::LF_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+                     std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawCurve(Curve::Pie, Draw::LineFill, x, y, r, sa, ea, { pwidth, pcol, psty }, fcol);
+    drawCurve(Curve::Pie, Draw::LineFill, x, y, r, sa, ea, {pwidth, pcol, psty}, fcol);
 }
 
 void EnhMeta::F_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol)
@@ -590,21 +590,24 @@ namespace {
 // The corners of box clockwise from its top-left one, which closes them.
 std::array<Point, 5> closedCorners(const Rect& box)
 {
-    return { { { box.left, box.top }, { box.right, box.top }, { box.right, box.bottom }, { box.left, box.bottom },
-        { box.left, box.top } } };
+    return {{{box.left, box.top},
+             {box.right, box.top},
+             {box.right, box.bottom},
+             {box.left, box.bottom},
+             {box.left, box.top}}};
 }
 
 } // namespace
 
-void EnhMeta::drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const PenArgs& pen,
+                      std::int32_t fcol)
 {
     recordShape(mode, u"Box", pen, fcol, l, t, r, b);
     if (!hasPage())
         return;
     const Rect box = toDevice(l, t, r, b);
-    const ShapeStyle style{ .gradientBox = Rect{ l, t, r, b },
-        .clipToOutline = [&] { return clipTo(pageDC_->createRectRgn(box)); } };
+    const ShapeStyle style{.gradientBox = Rect{l, t, r, b},
+                           .clipToOutline = [&] { return clipTo(pageDC_->createRectRgn(box)); }};
     drawShape(mode, pen, fcol, style, [&] {
         if (mode == Draw::Line)
             pageDC_->polyline(closedCorners(box));
@@ -614,9 +617,9 @@ void EnhMeta::drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r,
 }
 
 void EnhMeta::LF_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+                     std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawBox(Draw::LineFill, l, t, r, b, { pwidth, pcol, psty }, fcol);
+    drawBox(Draw::LineFill, l, t, r, b, {pwidth, pcol, psty}, fcol);
 }
 
 void EnhMeta::F_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t fcol)
@@ -625,13 +628,13 @@ void EnhMeta::F_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t
 }
 
 void EnhMeta::L_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty)
+                    std::int32_t pcol, std::int32_t psty)
 {
-    drawBox(Draw::Line, l, t, r, b, { pwidth, pcol, psty }, 0);
+    drawBox(Draw::Line, l, t, r, b, {pwidth, pcol, psty}, 0);
 }
 
-void EnhMeta::drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    std::int32_t cw, std::int32_t ch, const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+                           std::int32_t ch, const PenArgs& pen, std::int32_t fcol)
 {
     recordShape(mode, u"RoundBox", pen, fcol, l, t, r, b, cw, ch);
     if (!hasPage())
@@ -639,32 +642,33 @@ void EnhMeta::drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32
     const Rect box = toDevice(l, t, r, b);
     const std::int32_t cornerWidth = toX(cw);
     const std::int32_t cornerHeight = toY(ch);
-    const ShapeStyle style{ .gradientBox = Rect{ l, t, r, b },
+    const ShapeStyle style{
+        .gradientBox = Rect{l, t, r, b},
         .clipToOutline = [&] { return clipTo(pageDC_->createRoundRectRgn(box, cornerWidth, cornerHeight)); },
-        .maskMix = true };
+        .maskMix = true};
     drawShape(mode, pen, fcol, style, [&] { pageDC_->roundRect(box, cornerWidth, cornerHeight); });
 }
 
 void EnhMeta::L_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
-    std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+                         std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawRoundBox(Draw::Line, l, t, r, b, cw, ch, { pwidth, pcol, psty }, 0);
+    drawRoundBox(Draw::Line, l, t, r, b, cw, ch, {pwidth, pcol, psty}, 0);
 }
 
 void EnhMeta::F_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
-    std::int32_t ch, std::int32_t fcol)
+                         std::int32_t ch, std::int32_t fcol)
 {
     drawRoundBox(Draw::Fill, l, t, r, b, cw, ch, {}, fcol);
 }
 
 void EnhMeta::LF_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
-    std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+                          std::int32_t ch, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawRoundBox(Draw::LineFill, l, t, r, b, cw, ch, { pwidth, pcol, psty }, fcol);
+    drawRoundBox(Draw::LineFill, l, t, r, b, cw, ch, {pwidth, pcol, psty}, fcol);
 }
 
-void EnhMeta::drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    float rot, const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
+                            const PenArgs& pen, std::int32_t fcol)
 {
     recordShape(mode, u"Rectangle", pen, fcol, l, t, r, b, rot);
     if (!hasPage())
@@ -681,27 +685,26 @@ void EnhMeta::drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int3
     for (Point& corner : corners) {
         const double dx = corner.x - cx;
         const double dy = corner.y - cy;
-        corner = { roundEven(cx + dx * cosine - dy * sine), roundEven(cy + dy * cosine + dx * sine) };
+        corner = {roundEven(cx + dx * cosine - dy * sine), roundEven(cy + dy * cosine + dx * sine)};
     }
     drawShape(mode, pen, fcol, {}, [&] { drawPoints(mode, corners); });
 }
 
-void EnhMeta::F_Rectangle(
-    std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot, std::int32_t fcol)
+void EnhMeta::F_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot, std::int32_t fcol)
 {
     drawRectangle(Draw::Fill, l, t, r, b, rot, {}, fcol);
 }
 
 void EnhMeta::LF_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+                           std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawRectangle(Draw::LineFill, l, t, r, b, rot, { pwidth, pcol, psty }, fcol);
+    drawRectangle(Draw::LineFill, l, t, r, b, rot, {pwidth, pcol, psty}, fcol);
 }
 
 void EnhMeta::L_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+                          std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawRectangle(Draw::Line, l, t, r, b, rot, { pwidth, pcol, psty }, 0);
+    drawRectangle(Draw::Line, l, t, r, b, rot, {pwidth, pcol, psty}, 0);
 }
 
 namespace {
@@ -717,13 +720,13 @@ struct Spokes {
 Spokes spokesOf(std::int32_t n)
 {
     const std::int32_t step = roundEven(360.0 / n);
-    return { step, roundEven(90 - step / 2.0) };
+    return {step, roundEven(90 - step / 2.0)};
 }
 
 } // namespace
 
-void EnhMeta::drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra,
-    float rot, const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
+                          const PenArgs& pen, std::int32_t fcol)
 {
     if (n < 3 || n > 30)
         return;
@@ -739,31 +742,30 @@ void EnhMeta::drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int3
         corners[i] = onCircle(X, Y, radius, spokes.start + spokes.step * i + double(rot));
     corners[n] = corners[0];
     const std::span<const Point> outline(corners.data(), n + 1);
-    const ShapeStyle style{ .gradientBox = widened(X1, Y1, X1, Y1, ra),
-        .clipToOutline = [&] { return clipTo(pageDC_->createPolygonRgn(outline, ALTERNATE)); } };
+    const ShapeStyle style{.gradientBox = widened(X1, Y1, X1, Y1, ra),
+                           .clipToOutline = [&] { return clipTo(pageDC_->createPolygonRgn(outline, ALTERNATE)); }};
     drawShape(mode, pen, fcol, style, [&] { drawPoints(mode, outline); });
 }
 
 void EnhMeta::L_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+                        std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawPolygon(Draw::Line, X1, Y1, n, ra, rot, { pwidth, pcol, psty }, 0);
+    drawPolygon(Draw::Line, X1, Y1, n, ra, rot, {pwidth, pcol, psty}, 0);
 }
 
-void EnhMeta::F_Polygon(
-    std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot, std::int32_t fcol)
+void EnhMeta::F_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot, std::int32_t fcol)
 {
     drawPolygon(Draw::Fill, X1, Y1, n, ra, rot, {}, fcol);
 }
 
 void EnhMeta::LF_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
-    std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+                         std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawPolygon(Draw::LineFill, X1, Y1, n, ra, rot, { pwidth, pcol, psty }, fcol);
+    drawPolygon(Draw::LineFill, X1, Y1, n, ra, rot, {pwidth, pcol, psty}, fcol);
 }
 
-void EnhMeta::drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1,
-    std::int32_t ra2, float rot, const PenArgs& pen, std::int32_t fcol)
+void EnhMeta::drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+                       float rot, const PenArgs& pen, std::int32_t fcol)
 {
     if (n < 3 || n > 20)
         return;
@@ -782,25 +784,25 @@ void EnhMeta::drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t
     }
     corners[2 * n] = corners[0];
     const std::span<const Point> outline(corners.data(), 2 * n + 1);
-    const ShapeStyle style{ .gradientBox = widened(X1, Y1, X1, Y1, ra1),
-        .clipToOutline = [&] { return clipTo(pageDC_->createPolygonRgn(outline, ALTERNATE)); } };
+    const ShapeStyle style{.gradientBox = widened(X1, Y1, X1, Y1, ra1),
+                           .clipToOutline = [&] { return clipTo(pageDC_->createPolygonRgn(outline, ALTERNATE)); }};
     drawShape(mode, pen, fcol, style, [&] { drawPoints(mode, outline); });
 }
 
-void EnhMeta::L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
-    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+void EnhMeta::L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot,
+                     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
-    drawStar(Draw::Line, X1, Y1, n, ra1, ra2, rot, { pwidth, pcol, psty }, 0);
+    drawStar(Draw::Line, X1, Y1, n, ra1, ra2, rot, {pwidth, pcol, psty}, 0);
 }
 
-void EnhMeta::LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
-    float rot, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
+void EnhMeta::LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot,
+                      std::int32_t pwidth, std::int32_t pcol, std::int32_t psty, std::int32_t fcol)
 {
-    drawStar(Draw::LineFill, X1, Y1, n, ra1, ra2, rot, { pwidth, pcol, psty }, fcol);
+    drawStar(Draw::LineFill, X1, Y1, n, ra1, ra2, rot, {pwidth, pcol, psty}, fcol);
 }
 
-void EnhMeta::F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
-    float rot, std::int32_t fcol)
+void EnhMeta::F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot,
+                     std::int32_t fcol)
 {
     drawStar(Draw::Fill, X1, Y1, n, ra1, ra2, rot, {}, fcol);
 }
@@ -808,27 +810,27 @@ void EnhMeta::F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int3
 void EnhMeta::drawLine(Point from, Point to, const PenArgs& pen)
 {
     const SelectedObject linePen = selectPen(pen);
-    pageDC_->polyline(std::array{ from, to });
+    pageDC_->polyline(std::array{from, to});
 }
 
 void EnhMeta::L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty)
+                     std::int32_t pcol, std::int32_t psty)
 {
     record(u"LLine", X1, Y1, X2, Y2, pwidth, pcol, psty);
     if (!hasPage())
         return;
-    drawLine({ toX(X1), toY(Y1) }, { toX(X2), toY(Y2) }, { pwidth, pcol, psty });
+    drawLine({toX(X1), toY(Y1)}, {toX(X2), toY(Y2)}, {pwidth, pcol, psty});
 }
 
-void EnhMeta::Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth,
-    std::int32_t pcol, std::int32_t psty)
+void EnhMeta::Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth, std::int32_t pcol,
+                     std::int32_t psty)
 {
     record(u"Vector", x, y, ln, hk, pwidth, pcol, psty);
     if (!hasPage())
         return;
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
-    drawLine({ X, Y }, onCircle(X, Y, toY(ln), hk), { pwidth, pcol, psty });
+    drawLine({X, Y}, onCircle(X, Y, toY(ln), hk), {pwidth, pcol, psty});
 }
 
 // ---------------------------------------------------------------------- text
@@ -851,24 +853,25 @@ SelectedObject EnhMeta::selectFont(std::int32_t rot, std::int32_t fs, const QStr
 }
 
 void EnhMeta::SetText(const QString& t, std::int32_t x, std::int32_t y, std::int32_t rot, std::int32_t fs,
-    const QString& fnt, std::int32_t ul)
+                      const QString& fnt, std::int32_t ul)
 {
     record(u"SetText", t, x, y, rot, fs, fnt, ul);
     if (t.isEmpty() || !hasPage())
         return;
-    const Point origin{ toX(x), toY(y) };
+    const Point origin{toX(x), toY(y)};
     const SelectedObject font = selectFont(rot, fs, fnt, ul);
     pageDC_->textOut(origin, utf16(t));
 }
 
 void EnhMeta::TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-    std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul, std::int16_t j, std::int16_t k)
+                      std::int32_t rot, std::int32_t fs, const QString& fnt, std::int32_t ul, std::int16_t j,
+                      std::int16_t k)
 {
     record(u"TextBox", ts, l, t, r, b, rot, fs, fnt, ul, std::int32_t(j), std::int32_t(k));
     if (!hasPage())
         return;
     if (gradientFill_ && k != 2)
-        paintGradient({ l, t, r, b });
+        paintGradient({l, t, r, b});
     const Rect box = toDevice(l, t, r, b);
     const SelectedObject font = selectFont(rot, fs, fnt, ul);
     if (k == 1)

@@ -67,7 +67,7 @@ public:
     // Reads the printer's resolution once; messages go to `messages` (the log
     // when null). The printer and the sink must outlive the object.
     explicit EnhMeta(platform::Printer& printer, MessageSink* messages = nullptr,
-        std::unique_ptr<PageFactory> pages = makeEmfPageFactory());
+                     std::unique_ptr<PageFactory> pages = makeEmfPageFactory());
     // Finishes a page that is still open, silently; the report file is left
     // as it is.
     ~EnhMeta();
@@ -123,67 +123,66 @@ public:
     // counter-clockwise; fs in points (0: the printer's font size); fnt the
     // face (empty: the printer's font); ul non-zero underlines.
     void SetText(const QString& t, std::int32_t x, std::int32_t y, std::int32_t rot = 0, std::int32_t fs = 0,
-        const QString& fnt = QString(), std::int32_t ul = 0);
+                 const QString& fnt = QString(), std::int32_t ul = 0);
     // Text laid into the box l, t, r, b with word breaks and clipping; j adds
     // DrawText flags (1 centre, 2 right), k the frame: 1 outline, 2 a
     // rectangle filled with the selected brush.
     void TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-        std::int32_t rot = 0, std::int32_t fs = 0, const QString& fnt = QString(), std::int32_t ul = 0,
-        std::int16_t j = 0, std::int16_t k = 0);
+                 std::int32_t rot = 0, std::int32_t fs = 0, const QString& fnt = QString(), std::int32_t ul = 0,
+                 std::int16_t j = 0, std::int16_t k = 0);
 
     // Circles about (x, y) of radius r.
-    void L_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+    void L_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth = 0, std::int32_t pcol = 0,
+                  std::int32_t psty = 0);
     void F_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t fcol = 0);
-    void LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+    void LF_Circle(std::int32_t x, std::int32_t y, std::int32_t r, std::int32_t pwidth = 0, std::int32_t pcol = 0,
+                   std::int32_t psty = 0, std::int32_t fcol = 0);
 
     // Ellipses inscribed in (X1 - r, Y1 - r)-(X2 + r, Y2 + r).
     void L_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
-        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+                   std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
     void F_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
-        std::int32_t fcol = 0);
+                   std::int32_t fcol = 0);
     void LF_Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
-        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+                    std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
 
     // Arc, chord and pie of the circle about (x, y), from angle sa clockwise
     // to angle ea.
     void L_Arc(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+               std::int32_t pcol = 0, std::int32_t psty = 0);
     void L_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+                 std::int32_t pcol = 0, std::int32_t psty = 0);
     void LF_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+                  std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
     void F_Chord(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol = 0);
     void L_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+               std::int32_t pcol = 0, std::int32_t psty = 0);
     void LF_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+                std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
     void F_Pie(std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea, std::int32_t fcol = 0);
 
     // Axis-aligned boxes.
     void LF_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+                std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
     void F_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t fcol = 0);
     void L_Box(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+               std::int32_t pcol = 0, std::int32_t psty = 0);
 
     // Boxes with corners rounded by quarters of a cw x ch ellipse.
-    void L_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
-        std::int32_t ch, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
-    void F_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
-        std::int32_t ch, std::int32_t fcol = 0);
-    void LF_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
-        std::int32_t ch, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0,
-        std::int32_t fcol = 0);
+    void L_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw, std::int32_t ch,
+                    std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void F_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw, std::int32_t ch,
+                    std::int32_t fcol = 0);
+    void LF_RoundBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw, std::int32_t ch,
+                     std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
 
     // Boxes turned clockwise by rot degrees about their centre.
     void F_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
-        std::int32_t fcol = 0);
+                     std::int32_t fcol = 0);
     void LF_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
-        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+                      std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
     void L_Rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot = 0.0f,
-        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+                     std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
 
     // Boxes whose corners are decorated, drawn as one closed outline of
     // eight Bezier segments. hks switches the corners on ("1"), one
@@ -196,50 +195,48 @@ public:
     // properties; with GradientFill on, L_DecoBox paints the gradient inside
     // its outline first, over a box widened by corners that stick out.
     void L_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
-        const QString& htps, std::int32_t hw, std::int32_t vw);
+                   const QString& htps, std::int32_t hw, std::int32_t vw);
     void LF_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
-        const QString& htps, std::int32_t hw, std::int32_t vw);
+                    const QString& htps, std::int32_t hw, std::int32_t vw);
     void F_DecoBox(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
-        const QString& htps, std::int32_t hw, std::int32_t vw);
+                   const QString& htps, std::int32_t hw, std::int32_t vw);
 
     // Regular n-gons (3 to 30) of radius ra about (X1, Y1), standing on a
     // horizontal side when rot is 0. Other n: the call does nothing at all.
     void L_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
-        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+                   std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
     void F_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
-        std::int32_t fcol = 0);
+                   std::int32_t fcol = 0);
     void LF_Polygon(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot = 0.0f,
-        std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+                    std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
 
     // Stars of n points (3 to 20), outer radius ra1, inner radius ra2.
-    void L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
-        float rot = 0.0f, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
-    void LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
-        float rot = 0.0f, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0,
-        std::int32_t fcol = 0);
-    void F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
-        float rot = 0.0f, std::int32_t fcol = 0);
+    void L_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot = 0.0f,
+                std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void LF_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot = 0.0f,
+                 std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0, std::int32_t fcol = 0);
+    void F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot = 0.0f,
+                std::int32_t fcol = 0);
 
     // A line from (X1, Y1) to (X2, Y2).
     void L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+                std::int32_t pcol = 0, std::int32_t psty = 0);
     // A line from (x, y) of length ln in the direction hk (degrees).
     void Vector(std::int32_t x, std::int32_t y, std::int32_t ln, float hk, std::int32_t pwidth = 0,
-        std::int32_t pcol = 0, std::int32_t psty = 0);
+                std::int32_t pcol = 0, std::int32_t psty = 0);
 
     // The rectangle x, y, w, h ruled into cl columns and rw rows of equal
     // cells, each a whole number of printer pixels, so the grid can fall
     // short of w and h; counts of 0 or less count as 1. With GradientFill on
     // the gradient lies under the rules.
-    void L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t cl,
-        std::int32_t rw, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
+    void L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t cl, std::int32_t rw,
+                std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
     // A table of cl x rw cells of celw x celh from (x, y): filled with
     // FillColor in FillStyle (or the gradient when GradientFill is on), a
     // grey header row (tstyle 1), column (2) or both (3), ruled on top.
     // Counts outside -32768..32767 (32767 for L_Grid) draw nothing.
-    void Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int32_t celh, std::int32_t cl,
-        std::int32_t rw, std::int32_t tstyle = 0, std::int32_t pwidth = 0, std::int32_t pcol = 0,
-        std::int32_t psty = 0);
+    void Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int32_t celh, std::int32_t cl, std::int32_t rw,
+               std::int32_t tstyle = 0, std::int32_t pwidth = 0, std::int32_t pcol = 0, std::int32_t psty = 0);
 
     // Finishes the open page file. Ends recording when it was on. Without an
     // open page it shows "Delete metafile error in function clMeta !".
@@ -252,8 +249,7 @@ public:
     // higher than wide to portrait. With r or b 0 the frame becomes the
     // printer's printable area from (0, 0) and the orientation is left alone.
     // Shows "Metafile creation failed" when the file cannot be made.
-    void OpenMeta(
-        const QString& MF, std::int32_t l = 0, std::int32_t t = 0, std::int32_t r = 0, std::int32_t b = 0);
+    void OpenMeta(const QString& MF, std::int32_t l = 0, std::int32_t t = 0, std::int32_t r = 0, std::int32_t b = 0);
     // Prints the page file MetaFile, finishing the page first when it is
     // still open: a print document of its own, the page at the printer's
     // scale origin in its own size. Shows "No Printfile !" when no page was
@@ -363,7 +359,7 @@ private:
     // own calls in draw: the tools of its mode, and for an outline the
     // gradient inside it and the mask mix.
     void drawShape(Draw mode, const PenArgs& pen, std::int32_t fcol, const ShapeStyle& style,
-        const std::function<void()>& draw);
+                   const std::function<void()>& draw);
     // The points as an outline (a polyline) or a filled shape (a polygon).
     void drawPoints(Draw mode, std::span<const Point> points);
     OutlineClip clipTo(Handle region);
@@ -372,36 +368,33 @@ private:
     // whatever clip is selected.
     void paintGradient(const Rect& box);
 
-    void drawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, const PenArgs& pen,
-        std::int32_t fcol);
-    void drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
-        std::int32_t r, const PenArgs& pen, std::int32_t fcol);
+    void drawCircle(Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, const PenArgs& pen, std::int32_t fcol);
+    void drawEllipse(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t r,
+                     const PenArgs& pen, std::int32_t fcol);
     enum class Curve { Arc, Chord, Pie };
     void drawCurve(Curve curve, Draw mode, std::int32_t x, std::int32_t y, std::int32_t r, float sa, float ea,
-        const PenArgs& pen, std::int32_t fcol);
+                   const PenArgs& pen, std::int32_t fcol);
     void drawBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const PenArgs& pen,
-        std::int32_t fcol);
-    void drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-        std::int32_t cw, std::int32_t ch, const PenArgs& pen, std::int32_t fcol);
+                 std::int32_t fcol);
+    void drawRoundBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, std::int32_t cw,
+                      std::int32_t ch, const PenArgs& pen, std::int32_t fcol);
     void drawRectangle(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, float rot,
-        const PenArgs& pen, std::int32_t fcol);
+                       const PenArgs& pen, std::int32_t fcol);
     void drawPolygon(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra, float rot,
-        const PenArgs& pen, std::int32_t fcol);
-    void drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1,
-        std::int32_t ra2, float rot, const PenArgs& pen, std::int32_t fcol);
+                     const PenArgs& pen, std::int32_t fcol);
+    void drawStar(Draw mode, std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2,
+                  float rot, const PenArgs& pen, std::int32_t fcol);
     void drawLine(Point from, Point to, const PenArgs& pen);
 
     // The picture in path, checked against kind and sc; throws PictureError.
-    platform::PictureFile loadPictureFor(
-        const QString& path, platform::PictureFile::Kind kind, std::int32_t sc) const;
+    platform::PictureFile loadPictureFor(const QString& path, platform::PictureFile::Kind kind, std::int32_t sc) const;
     // Size of a picture on the page, printer pixels before rounding.
     double pictureWidth(const platform::PictureFile& picture, std::int32_t sc) const;
     double pictureHeight(const platform::PictureFile& picture, std::int32_t sc) const;
-    QRectF metafileBox(
-        const platform::PictureFile& picture, std::int32_t x, std::int32_t y, std::int32_t sc) const;
+    QRectF metafileBox(const platform::PictureFile& picture, std::int32_t x, std::int32_t y, std::int32_t sc) const;
 
-    void drawDecoBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b,
-        const QString& hks, const QString& htps, std::int32_t hw, std::int32_t vw);
+    void drawDecoBox(Draw mode, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b, const QString& hks,
+                     const QString& htps, std::int32_t hw, std::int32_t vw);
     void drawRule(Point from, Point to);
 
     // Completes the open page's file and lets its device go; false when no

@@ -25,11 +25,11 @@ constexpr Color kHeaderGrey = rgb(220, 220, 220);
 
 void EnhMeta::drawRule(Point from, Point to)
 {
-    pageDC_->polyline(std::array{ from, to });
+    pageDC_->polyline(std::array{from, to});
 }
 
-void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t cl,
-    std::int32_t rw, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t cl, std::int32_t rw,
+                     std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
     record(u"LGrid", x, y, w, h, cl, rw, pwidth, pcol, psty);
     if (!hasPage())
@@ -40,8 +40,8 @@ void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     }
     // The grid fills nothing: only a gradient lies under its rules.
     if (gradientFill_)
-        paintGradient({ x, y, saturate(std::int64_t(x) + w), saturate(std::int64_t(y) + h) });
-    const SelectedObject rulePen = selectPen({ pwidth, pcol, psty });
+        paintGradient({x, y, saturate(std::int64_t(x) + w), saturate(std::int64_t(y) + h)});
+    const SelectedObject rulePen = selectPen({pwidth, pcol, psty});
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t columns = std::max(cl, 1);
@@ -52,13 +52,13 @@ void EnhMeta::L_Grid(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
     const std::int32_t right = X + columns * cellWidth;
     const std::int32_t bottom = Y + rows * cellHeight;
     for (std::int32_t i = 0; i <= rows; ++i)
-        drawRule({ X, Y + i * cellHeight }, { right, Y + i * cellHeight });
+        drawRule({X, Y + i * cellHeight}, {right, Y + i * cellHeight});
     for (std::int32_t i = 0; i <= columns; ++i)
-        drawRule({ X + i * cellWidth, Y }, { X + i * cellWidth, bottom });
+        drawRule({X + i * cellWidth, Y}, {X + i * cellWidth, bottom});
 }
 
 void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int32_t celh, std::int32_t cl,
-    std::int32_t rw, std::int32_t tstyle, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
+                    std::int32_t rw, std::int32_t tstyle, std::int32_t pwidth, std::int32_t pcol, std::int32_t psty)
 {
     record(u"Table", x, y, celw, celh, cl, rw, tstyle, pwidth, pcol, psty);
     if (!hasPage())
@@ -69,11 +69,11 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
     }
     // Declared first so that it goes after the pen.
     std::optional<SelectedObject> headerBrush;
-    const SelectedObject rulePen = selectPen({ pwidth, pcol, psty });
+    const SelectedObject rulePen = selectPen({pwidth, pcol, psty});
     // Layers from the bottom: the gradient or the fill, the header shading,
     // the rules.
     if (gradientFill_)
-        paintGradient({ x, y, saturate(x + std::int64_t(celw) * cl), saturate(y + std::int64_t(celh) * rw) });
+        paintGradient({x, y, saturate(x + std::int64_t(celw) * cl), saturate(y + std::int64_t(celh) * rw)});
     const std::int32_t X = toX(x);
     const std::int32_t Y = toY(y);
     const std::int32_t cellWidth = toX(celw);
@@ -82,23 +82,23 @@ void EnhMeta::Table(std::int32_t x, std::int32_t y, std::int32_t celw, std::int3
     const std::int32_t bottom = clampCoordinate(Y + std::int64_t(cellHeight) * rw);
     if (!gradientFill_) {
         const SelectedObject fill = selectBrush(fillColor_);
-        pageDC_->rectangle({ X, Y, right, bottom });
+        pageDC_->rectangle({X, Y, right, bottom});
     }
     if (tstyle != 0) {
         // Any other style keeps the grey brush selected and shades nothing.
         headerBrush.emplace(selectBrush(std::int32_t(kHeaderGrey)));
         if (tstyle == 1 || tstyle == 3)
-            pageDC_->rectangle({ X, Y, right, Y + cellHeight });
+            pageDC_->rectangle({X, Y, right, Y + cellHeight});
         if (tstyle == 2 || tstyle == 3)
-            pageDC_->rectangle({ X, Y, X + cellWidth, bottom });
+            pageDC_->rectangle({X, Y, X + cellWidth, bottom});
     }
     for (std::int32_t i = 0; i <= rw; ++i) {
         const std::int32_t at = clampCoordinate(Y + std::int64_t(i) * cellHeight);
-        drawRule({ X, at }, { right, at });
+        drawRule({X, at}, {right, at});
     }
     for (std::int32_t i = 0; i <= cl; ++i) {
         const std::int32_t at = clampCoordinate(X + std::int64_t(i) * cellWidth);
-        drawRule({ at, Y }, { at, bottom });
+        drawRule({at, Y}, {at, bottom});
     }
 }
 

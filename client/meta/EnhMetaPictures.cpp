@@ -2,10 +2,10 @@
 
 #include "client/meta/EnhMeta.hpp"
 
-#include "client/meta/device/Numbers.hpp"
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfReader.hpp"
 #include "client/meta/device/EmfRecorder.hpp"
+#include "client/meta/device/Numbers.hpp"
 #include "client/meta/device/WmfPlayer.hpp"
 #include "platform/Printer.hpp"
 
@@ -27,7 +27,7 @@ PictureError cannotPlace(const QString& path, const QString& why)
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& data)
 {
-    return { reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()) };
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 // The bitmap's pixels as they show on paper: what is transparent shows the
@@ -76,8 +76,7 @@ double EnhMeta::pictureHeight(const platform::PictureFile& picture, std::int32_t
     return std::min(dpiY_ / 254.0 * picture.sizeHimetric.height() / (sc * 10.0), double(kCoordinateLimit));
 }
 
-QRectF EnhMeta::metafileBox(
-    const platform::PictureFile& picture, std::int32_t x, std::int32_t y, std::int32_t sc) const
+QRectF EnhMeta::metafileBox(const platform::PictureFile& picture, std::int32_t x, std::int32_t y, std::int32_t sc) const
 {
     // Each far edge is rounded once, from the unrounded position plus the
     // size.
@@ -93,14 +92,13 @@ void EnhMeta::Bitmap(const QString& fbitmap, std::int32_t x, std::int32_t y, std
     if (!hasPage())
         return;
     const QImage pixels = onPaper(picture.image);
-    const ImagePixels image{ pixels.width(), pixels.height(),
-        std::span(reinterpret_cast<const std::uint32_t*>(pixels.constBits()),
-            std::size_t(pixels.width()) * std::size_t(pixels.height())) };
+    const ImagePixels image{pixels.width(), pixels.height(),
+                            std::span(reinterpret_cast<const std::uint32_t*>(pixels.constBits()),
+                                      std::size_t(pixels.width()) * std::size_t(pixels.height()))};
     const std::int32_t left = toX(x);
     const std::int32_t top = toY(y);
     pageDC_->stretchImage(
-        { left, top, left + roundEven(pictureWidth(picture, sc)), top + roundEven(pictureHeight(picture, sc)) },
-        image);
+        {left, top, left + roundEven(pictureWidth(picture, sc)), top + roundEven(pictureHeight(picture, sc))}, image);
 }
 
 void EnhMeta::Emf(const QString& emfname, std::int32_t x, std::int32_t y, std::int32_t sc)
@@ -124,15 +122,15 @@ void EnhMeta::Wmf(const QString& wmfname, std::int32_t x, std::int32_t y, std::i
     // size, drawn in the printer's pixels, played like any other.
     const ReferenceDevice reference = printer_.referenceDevice();
     const QSize size = picture.sizeHimetric;
-    EmfRecorder converted(reference, { 0, 0, size.width(), size.height() });
+    EmfRecorder converted(reference, {0, 0, size.width(), size.height()});
     const double pixelsPerMmX = double(std::max(1, reference.widthPixels)) / std::max(1, reference.widthMillimetres);
-    const double pixelsPerMmY
-        = double(std::max(1, reference.heightPixels)) / std::max(1, reference.heightMillimetres);
-    const PlayResult played = playWmf(bytesOf(picture.bytes), converted,
-        QRectF(0, 0, size.width() * pixelsPerMmX / 100, size.height() * pixelsPerMmY / 100));
+    const double pixelsPerMmY = double(std::max(1, reference.heightPixels)) / std::max(1, reference.heightMillimetres);
+    const PlayResult played =
+        playWmf(bytesOf(picture.bytes), converted,
+                QRectF(0, 0, size.width() * pixelsPerMmX / 100, size.height() * pixelsPerMmY / 100));
     if (!played.ok)
-        throw cannotPlace(
-            wmfname, QStringLiteral("damaged Windows metafile (%1)").arg(QString::fromStdString(played.error)));
+        throw cannotPlace(wmfname,
+                          QStringLiteral("damaged Windows metafile (%1)").arg(QString::fromStdString(played.error)));
     const std::vector<std::uint8_t> emf = converted.finish();
     if (emf.empty())
         throw cannotPlace(wmfname, QStringLiteral("cannot convert the Windows metafile"));

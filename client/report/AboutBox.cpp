@@ -25,11 +25,11 @@ struct LabelPlace {
 // SkinLabel1 to SkinLabel5.
 constexpr std::array<LabelPlace, 5> kLabels = {{{2760, 360}, {120, 2520}, {120, 2760}, {120, 3000}, {3000, 1800}}};
 
-}  // namespace
+} // namespace
 
 frmAbout::frmAbout(const WindowSkin* skin, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      skin_(skin)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , skin_(skin)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("PrintAbout"));
@@ -79,4 +79,4 @@ void frmAbout::done(int result)
     QDialog::done(result);
 }
 
-}  // namespace report
+} // namespace report

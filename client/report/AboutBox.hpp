@@ -29,4 +29,4 @@ private:
     QPushButton* cmdOK = nullptr;
 };
 
-}  // namespace report
+} // namespace report

@@ -8,4 +8,4 @@ inline constexpr auto kAuthorPhone = u"0571-5550-1234";
 inline constexpr auto kAuthorSite = u"https://marvisten.example.org/";
 inline constexpr auto kAuthorMotto = u"一笔一画，写好中国字";
 
-}  // namespace report
+} // namespace report

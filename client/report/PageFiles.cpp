@@ -12,4 +12,4 @@ QString reportFilePath(const QString& folder)
     return folder + QLatin1Char('/') + QString::fromUtf16(kReportFileName);
 }
 
-}  // namespace report
+} // namespace report

@@ -16,4 +16,4 @@ QString pageFilePath(const QString& folder, std::int64_t index);
 /// The report file in folder: u"/w/test9.epr" for u"/w".
 QString reportFilePath(const QString& folder);
 
-}  // namespace report
+} // namespace report

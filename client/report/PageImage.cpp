@@ -6,7 +6,8 @@
 
 namespace report {
 
-PageImage::PageImage(QWidget* parent) : QFrame(parent)
+PageImage::PageImage(QWidget* parent)
+    : QFrame(parent)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -49,4 +50,4 @@ void PageImage::paintEvent(QPaintEvent* event)
     painter.drawImage(contentsRect().topLeft(), rendered());
 }
 
-}  // namespace report
+} // namespace report

@@ -36,4 +36,4 @@ private:
     bool cacheValid_ = false;
 };
 
-}  // namespace report
+} // namespace report

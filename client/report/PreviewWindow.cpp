@@ -68,7 +68,7 @@ std::int64_t leadingNumber(const QString& text)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 QString previewCaption()
 {
@@ -78,11 +78,11 @@ QString previewCaption()
 prForm1::prForm1(platform::Printer& printer, const QString& programFolder, meta::MessageSink& messages,
                  const WindowSkin* skin, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      printer_(printer),
-      programFolder_(programFolder),
-      messages_(messages),
-      skin_(skin)
+                          Qt::WindowCloseButtonHint)
+    , printer_(printer)
+    , programFolder_(programFolder)
+    , messages_(messages)
+    , skin_(skin)
 {
     setObjectName(QStringLiteral("prForm1"));
     setWindowTitle(previewCaption());
@@ -413,10 +413,10 @@ bool prForm1::eventFilter(QObject* watched, QEvent* event)
     else if (!key->text().isEmpty())
         code = key->text().at(0).unicode();
     else
-        return false;  // keys that type nothing (arrows, Delete) work as usual
+        return false; // keys that type nothing (arrows, Delete) work as usual
     if (code == '\r')
         runCommand(GoTo);
     return FilterKey(code, QStringLiteral("0123456789"), true) == 0;
 }
 
-}  // namespace report
+} // namespace report

@@ -37,14 +37,14 @@ class prForm1 final : public QDialog, public meta::PreviewHook {
 public:
     /// Indexes of the button array Command1.
     enum Command {
-        FullSize = 0,   ///< "放大"
-        HalfSize = 1,   ///< "缩小"
-        PrintPage = 2,  ///< "打印当前页"
-        About = 3,      ///< "关于"
-        Previous = 4,   ///< "上一页"
-        Next = 5,       ///< "下一页"
-        GoTo = 6,       ///< "跳转"
-        PrintAll = 7,   ///< "打印全部页"
+        FullSize = 0,  ///< "放大"
+        HalfSize = 1,  ///< "缩小"
+        PrintPage = 2, ///< "打印当前页"
+        About = 3,     ///< "关于"
+        Previous = 4,  ///< "上一页"
+        Next = 5,      ///< "下一页"
+        GoTo = 6,      ///< "跳转"
+        PrintAll = 7,  ///< "打印全部页"
     };
 
     /// The window prints on printer and, when it closes, deletes the page
@@ -127,4 +127,4 @@ private:
 /// The preview window's caption.
 QString previewCaption();
 
-}  // namespace report
+} // namespace report

@@ -32,4 +32,4 @@ void runPrintPreview(const SheetSource& source, const QString& folder, platform:
     page.Preview(pages);
 }
 
-}  // namespace report
+} // namespace report

@@ -24,10 +24,10 @@ class WindowSkin;
 
 /// What the print command takes from the window that runs it.
 struct PreviewContext {
-    QWidget* parent = nullptr;              ///< the preview is modal over it
-    meta::MessageSink* messages = nullptr;  ///< the page engine's and the preview's messages (the log when null)
-    const WindowSkin* skin = nullptr;       ///< the about box's look (none when null)
-    std::function<void(bool)> showBusy;     ///< the window's busy indicators
+    QWidget* parent = nullptr;             ///< the preview is modal over it
+    meta::MessageSink* messages = nullptr; ///< the page engine's and the preview's messages (the log when null)
+    const WindowSkin* skin = nullptr;      ///< the about box's look (none when null)
+    std::function<void(bool)> showBusy;    ///< the window's busy indicators
 };
 
 /// Sets the printer up for practice sheets, writes the sheet of source into
@@ -38,4 +38,4 @@ struct PreviewContext {
 void runPrintPreview(const SheetSource& source, const QString& folder, platform::Printer& printer,
                      const PreviewContext& context);
 
-}  // namespace report
+} // namespace report

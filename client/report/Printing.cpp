@@ -55,4 +55,4 @@ QString pdfOutputFile(const platform::Printer& printer)
     return paged ? paged->lastOutputFile() : QString();
 }
 
-}  // namespace report
+} // namespace report

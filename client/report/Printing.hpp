@@ -15,7 +15,7 @@ class PagePicture;
 namespace platform {
 class Picture;
 class Printer;
-}  // namespace platform
+} // namespace platform
 
 namespace report {
 
@@ -43,4 +43,4 @@ bool printPageFiles(platform::Printer& printer, const QString& folder, std::int3
 /// The file a PDF printer wrote its last document to; empty for other printers.
 QString pdfOutputFile(const platform::Printer& printer);
 
-}  // namespace report
+} // namespace report

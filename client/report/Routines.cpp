@@ -24,4 +24,4 @@ int FilterKey(int keyCode, const QString& allowed, bool allowBackspace)
     return 0;
 }
 
-}  // namespace report
+} // namespace report

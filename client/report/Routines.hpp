@@ -16,4 +16,4 @@ QString LeftOfLast(const QString& text, const QString& separator);
 /// FilterKey('7', u"0123456789", true) == '7'; FilterKey('x', u"0123456789", true) == 0.
 int FilterKey(int keyCode, const QString& allowed, bool allowBackspace);
 
-}  // namespace report
+} // namespace report

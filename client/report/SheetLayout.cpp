@@ -67,7 +67,12 @@ QStringList characters(QStringView text, qsizetype limit)
 
 class PageWriter {
 public:
-    PageWriter(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& g) : m_(m), source_(source), g_(g) {}
+    PageWriter(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& g)
+        : m_(m)
+        , source_(source)
+        , g_(g)
+    {
+    }
 
     void drawGrid()
     {
@@ -126,7 +131,8 @@ private:
 
     // Every tab-ended item of an output line, up to the one just right of the
     // last square; the empty field after the last tab is placed too.
-    void placeFields(const QString& line, std::int64_t row, void (PageWriter::*place)(qsizetype, std::int64_t, const QString&))
+    void placeFields(const QString& line, std::int64_t row,
+                     void (PageWriter::*place)(qsizetype, std::int64_t, const QString&))
     {
         const QStringList fields = line.split(QLatin1Char('\t'));
         for (qsizetype k = 0; k <= std::min<qsizetype>(fields.size() - 1, g_.cols); ++k)
@@ -156,13 +162,16 @@ private:
     const SheetGeometry& g_;
 };
 
-}  // namespace
+} // namespace
 
 SheetGeometry::SheetGeometry(double fontPoints)
-    : p(fontPoints), a(1.7 * fontPoints), b(a), rowHeight(3 * a + 6 * b)
+    : p(fontPoints)
+    , a(1.7 * fontPoints)
+    , b(a)
+    , rowHeight(3 * a + 6 * b)
 {
     if (!(fontPoints > 0))
-        return;  // no font size, no squares
+        return; // no font size, no squares
     cols = std::int16_t(wholePart(kUsableWidth / b / 6, std::numeric_limits<std::int16_t>::max()));
     rows = std::int32_t(wholePart(kUsableHeight / rowHeight, std::numeric_limits<std::int32_t>::max()));
 }
@@ -196,8 +205,8 @@ std::int32_t sheetPageCount(const SheetGeometry& geometry, SheetContent content,
     return std::int32_t(std::clamp<std::int64_t>(pages, 1, std::numeric_limits<std::int32_t>::max()));
 }
 
-void drawSheetPage(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& geometry,
-                   const QStringList& lines, std::int32_t page)
+void drawSheetPage(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& geometry, const QStringList& lines,
+                   std::int32_t page)
 {
     PageWriter writer(m, source, geometry);
     if (source.printGrid)
@@ -229,4 +238,4 @@ std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QStri
     return pages;
 }
 
-}  // namespace report
+} // namespace report

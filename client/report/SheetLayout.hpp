@@ -28,14 +28,14 @@ inline constexpr std::int32_t kDefaultGridLineColor = 0xFFFFDF;
 
 /// Which pane a sheet is made of, and how the lines of the output pane lie.
 enum class SheetContent {
-    InputPane,              ///< a line a row, its characters in the squares; the staffs stay empty
-    PinyinOnly,             ///< output "只显示拼音": a line a row, its tab-ended syllables on the staff
-    PinyinAboveCharacters,  ///< output "上拼音下汉字": lines in pairs, syllables above their characters
+    InputPane,             ///< a line a row, its characters in the squares; the staffs stay empty
+    PinyinOnly,            ///< output "只显示拼音": a line a row, its tab-ended syllables on the staff
+    PinyinAboveCharacters, ///< output "上拼音下汉字": lines in pairs, syllables above their characters
 };
 
 struct SheetSource {
     SheetContent content = SheetContent::InputPane;
-    QString text;  ///< lines separated by CR LF
+    QString text; ///< lines separated by CR LF
     double fontPoints = 10.5;
     QString fontName = QString::fromUtf16(platform::kSongFace);
     bool printGrid = true;
@@ -72,13 +72,13 @@ std::int32_t sheetPageCount(const SheetGeometry& geometry, SheetContent content,
 
 /// Draws page `page` (from 0) into the open page of m: the grid when
 /// source.printGrid is set, then the text of the lines that fall on it.
-void drawSheetPage(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& geometry,
-                   const QStringList& lines, std::int32_t page);
+void drawSheetPage(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& geometry, const QStringList& lines,
+                   std::int32_t page);
 
 /// Lets a run show that it is busy and keep its window painted.
 struct SheetProgress {
-    std::function<void(bool)> showBusy;  ///< true before the first page, false after the last
-    std::function<void()> yield;         ///< at the start and at the end of every page
+    std::function<void(bool)> showBusy; ///< true before the first page, false after the last
+    std::function<void()> yield;        ///< at the start and at the end of every page
 };
 
 /// Writes the sheet into folder: recording into test9.epr, then for every page
@@ -88,4 +88,4 @@ struct SheetProgress {
 std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QString& folder,
                         const SheetProgress& progress = {});
 
-}  // namespace report
+} // namespace report

@@ -9,4 +9,4 @@ void markSkinLabel(QLabel* label)
     label->setProperty("skinLabel", true);
 }
 
-}  // namespace report
+} // namespace report

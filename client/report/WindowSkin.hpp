@@ -20,4 +20,4 @@ public:
 /// QLabel[skinLabel="true"]).
 void markSkinLabel(QLabel* label);
 
-}  // namespace report
+} // namespace report

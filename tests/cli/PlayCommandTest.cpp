@@ -21,15 +21,15 @@ struct Outcome {
 Outcome play(const QStringList& args)
 {
     QProcess cli;
-    cli.start(QStringLiteral(MARVISTEN_CLI), QStringList{ QStringLiteral("play") } + args);
+    cli.start(QStringLiteral(MARVISTEN_CLI), QStringList{QStringLiteral("play")} + args);
     if (!cli.waitForFinished(60000))
         return {};
-    return { cli.exitCode(), QString::fromUtf8(cli.readAllStandardError()) };
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardError())};
 }
 
 class PlayCommand : public ::testing::Test {
 protected:
-    QTemporaryDir dir{ QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX") };
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX")};
     QString report = dir.filePath(QStringLiteral("r.epr"));
 
     void writeReport(const QByteArray& lines)
@@ -42,12 +42,13 @@ protected:
 
 TEST_F(PlayCommand, DrawsThePagesIntoTheFolderAndShowsTheClosingMessage)
 {
-    writeReport("OpenMeta_/var/tmp/elsewhere/t0.emf_ 0_ 0_ 20000_ 25000\r\n"
-                "LFBox_ 100_ 100_ 1000_ 800_ 2_ 255_ 0_ 65280\r\n"
-                "no such call\r\n"
-                "CloseMeta\r\n");
+    writeReport(
+        "OpenMeta_/var/tmp/elsewhere/t0.emf_ 0_ 0_ 20000_ 25000\r\n"
+        "LFBox_ 100_ 100_ 1000_ 800_ 2_ 255_ 0_ 65280\r\n"
+        "no such call\r\n"
+        "CloseMeta\r\n");
     const QString out = dir.filePath(QStringLiteral("pages"));
-    const Outcome run = play({ report, QStringLiteral("--out"), out });
+    const Outcome run = play({report, QStringLiteral("--out"), out});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Report File ") + report + QStringLiteral("Created")))
         << run.errors.toStdString();
@@ -56,31 +57,31 @@ TEST_F(PlayCommand, DrawsThePagesIntoTheFolderAndShowsTheClosingMessage)
     const QByteArray bytes = page.readAll();
     meta::EmfFile file;
     std::string error;
-    ASSERT_TRUE(meta::parseEmf(
-        { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) }, file, error))
+    ASSERT_TRUE(meta::parseEmf({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
+                               file, error))
         << error;
-    EXPECT_EQ(file.header.frame, (meta::Rect{ 0, 0, 20000, 25000 }));
+    EXPECT_EQ(file.header.frame, (meta::Rect{0, 0, 20000, 25000}));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/var/tmp/elsewhere/t0.emf")));
 }
 
 TEST_F(PlayCommand, FailsOnlyWhenTheReportCannotBeRead)
 {
     const QString out = dir.filePath(QStringLiteral("pages"));
-    Outcome run = play({ dir.filePath(QStringLiteral("missing.epr")), QStringLiteral("--out"), out });
+    Outcome run = play({dir.filePath(QStringLiteral("missing.epr")), QStringLiteral("--out"), out});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot read the report"))) << run.errors.toStdString();
 
     writeReport("nothing here plays\r\n");
-    run = play({ report, QStringLiteral("--out"), out });
+    run = play({report, QStringLiteral("--out"), out});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
 }
 
 TEST_F(PlayCommand, WrongOptionsAreUsageErrors)
 {
-    EXPECT_EQ(play({ report }).status, 2);
-    EXPECT_EQ(play({ QStringLiteral("--out"), dir.path() }).status, 2);
-    EXPECT_EQ(play({ report, QStringLiteral("--out") }).status, 2);
-    EXPECT_EQ(play({ report, QStringLiteral("--pages"), dir.path() }).status, 2);
+    EXPECT_EQ(play({report}).status, 2);
+    EXPECT_EQ(play({QStringLiteral("--out"), dir.path()}).status, 2);
+    EXPECT_EQ(play({report, QStringLiteral("--out")}).status, 2);
+    EXPECT_EQ(play({report, QStringLiteral("--pages"), dir.path()}).status, 2);
 }
 
 } // namespace

@@ -25,19 +25,19 @@ Finished sheet(const QStringList& args, const QByteArray& input = {})
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(MARVISTEN_CLI), QStringList{ QStringLiteral("sheet") } + args);
+    process.start(QStringLiteral(MARVISTEN_CLI), QStringList{QStringLiteral("sheet")} + args);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000))
         return {};
-    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 int pdfPages(const QString& pdf)
 {
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
+    info.start(QStringLiteral("pdfinfo"), {pdf});
     info.waitForFinished(30000);
     const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAll()));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
@@ -45,7 +45,7 @@ int pdfPages(const QString& pdf)
 
 QStringList sheetFiles(const QString& folder)
 {
-    return QDir(folder).entryList({ QStringLiteral("t*.emf"), QStringLiteral("test9.epr") }, QDir::Files, QDir::Name);
+    return QDir(folder).entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")}, QDir::Files, QDir::Name);
 }
 
 TEST(SheetCommand, OutputPaneAboveCharactersWithPdf)
@@ -55,10 +55,10 @@ TEST(SheetCommand, OutputPaneAboveCharactersWithPdf)
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
     // 20 characters at 16 points: 12 a line by default, so lines of 12 and 8,
     // four output lines, two rows on one page.
-    const Finished run = sheet({ "--layout", "above", "--font-size", "16", "--out", out, "--pdf", pdf },
-        QStringLiteral("床前明月光疑是地上霜举头望明月低头思故乡").toUtf8());
+    const Finished run = sheet({"--layout", "above", "--font-size", "16", "--out", out, "--pdf", pdf},
+                               QStringLiteral("床前明月光疑是地上霜举头望明月低头思故乡").toUtf8());
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_EQ(sheetFiles(out), (QStringList{ "t0.emf", "test9.epr" }));
+    EXPECT_EQ(sheetFiles(out), (QStringList{"t0.emf", "test9.epr"}));
     EXPECT_TRUE(run.out.contains(pdf)) << qPrintable(run.out);
     EXPECT_EQ(pdfPages(pdf), 1);
 
@@ -83,9 +83,9 @@ TEST(SheetCommand, InputPaneLinesBecomeRows)
     input.write(text.left(text.size() - 2).replace("\r\n", "\n"));
     input.close();
 
-    const Finished run = sheet({ "--pane", "input", "--grid", "off", "--out", dir.path(), file });
+    const Finished run = sheet({"--pane", "input", "--grid", "off", "--out", dir.path(), file});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    EXPECT_EQ(sheetFiles(dir.path()), (QStringList{ "t0.emf", "t1.emf", "test9.epr" }));
+    EXPECT_EQ(sheetFiles(dir.path()), (QStringList{"t0.emf", "t1.emf", "test9.epr"}));
     EXPECT_TRUE(run.out.contains(QStringLiteral("2 pages"))) << qPrintable(run.out);
 }
 
@@ -111,16 +111,21 @@ TEST_P(SheetMistakes, AreNamedAndEndTheCommand)
     EXPECT_EQ(sheetFiles(dir.path()).isEmpty(), !m.pagesMade);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheet, SheetMistakes,
-    ::testing::Values(Mistake{ "NoOut", {}, 2, "--out DIR" },
-        Mistake{ "UnknownOption", { "--out", "DIR", "--colour", "red" }, 2, "unknown option '--colour'" },
-        Mistake{ "BadColour", { "--out", "DIR", "--grid-color", "12345G" }, 2, "'12345G' for option '--grid-color'" },
-        Mistake{ "FontTooSmall", { "--out", "DIR", "--font-size=0.5" }, 2, "'0.5' for option '--font-size'" },
-        Mistake{ "BadPane", { "--pane", "middle", "--out", "DIR" }, 2, "'middle' for option '--pane'" },
-        Mistake{ "MissingValue", { "--out" }, 2, "option '--out' needs a value" },
-        Mistake{ "UnreadableFile", { "--out", "DIR", "DIR/missing.txt" }, 1, "cannot read" },
-        Mistake{ "PdfFolderMissing", { "--out", "DIR", "--pdf", "DIR/no/such/sheet.pdf" }, 1,
-            "cannot write the PDF file", true }),
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, SheetMistakes,
+    ::testing::Values(
+        Mistake{"NoOut", {}, 2, "--out DIR"},
+        Mistake{"UnknownOption", {"--out", "DIR", "--colour", "red"}, 2, "unknown option '--colour'"},
+        Mistake{"BadColour", {"--out", "DIR", "--grid-color", "12345G"}, 2, "'12345G' for option '--grid-color'"},
+        Mistake{"FontTooSmall", {"--out", "DIR", "--font-size=0.5"}, 2, "'0.5' for option '--font-size'"},
+        Mistake{"BadPane", {"--pane", "middle", "--out", "DIR"}, 2, "'middle' for option '--pane'"},
+        Mistake{"MissingValue", {"--out"}, 2, "option '--out' needs a value"},
+        Mistake{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "cannot read"},
+        Mistake{"PdfFolderMissing",
+                {"--out", "DIR", "--pdf", "DIR/no/such/sheet.pdf"},
+                1,
+                "cannot write the PDF file",
+                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -39,8 +39,7 @@ public:
     }
 
 private:
-    template <typename T>
-    static std::optional<T> next(std::deque<T>& answers)
+    template <typename T> static std::optional<T> next(std::deque<T>& answers)
     {
         if (answers.empty())
             return std::nullopt;

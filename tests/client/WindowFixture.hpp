@@ -4,14 +4,14 @@
 
 #include "tests/client/ScriptedDialogs.hpp"
 
-#include "client/convert/Converter.hpp"
 #include "client/MainWindow.hpp"
 #include "client/RichText.hpp"
+#include "client/convert/Converter.hpp"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -20,10 +20,12 @@ struct WindowFixture {
     ScriptedDialogs dialogs;
     std::unique_ptr<client::Form1> window;
 
-    WindowFixture() : window(std::make_unique<client::Form1>(dialogs, folder.path())) {}
+    WindowFixture()
+        : window(std::make_unique<client::Form1>(dialogs, folder.path()))
+    {
+    }
 
-    template <typename T>
-    T* control(const char* name) const
+    template <typename T> T* control(const char* name) const
     {
         T* found = window->findChild<T*>(QLatin1String(name));
         if (!found)
@@ -36,8 +38,7 @@ struct WindowFixture {
     QString outputText() const { return client::paneText(output()); }
 
     /// Chooses the list item whose data is value.
-    template <typename T>
-    void choose(const char* list, T value) const
+    template <typename T> void choose(const char* list, T value) const
     {
         QComboBox* box = control<QComboBox>(list);
         box->setCurrentIndex(box->findData(QVariant::fromValue(value)));

@@ -3,10 +3,10 @@
 
 #include "tests/client/ScriptedDialogs.hpp"
 
-#include "client/convert/Encoding.hpp"
 #include "client/MainWindow.hpp"
 #include "client/QtDialogHost.hpp"
 #include "client/RichText.hpp"
+#include "client/convert/Encoding.hpp"
 
 #include "platform/Fonts.hpp"
 #include "platform/Translations.hpp"
@@ -24,9 +24,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -47,8 +47,7 @@ QString faceName(const AnsiLogFont& logFont)
 }
 
 /// Runs action on the next modal dialog of type T once it is open.
-template <typename T>
-void whenModalOpens(std::function<void(T*)> action)
+template <typename T> void whenModalOpens(std::function<void(T*)> action)
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
@@ -66,7 +65,7 @@ QString fileFilter()
     return QStringLiteral("文本文件(*.txt)") + QChar(u'\0') + QStringLiteral("*.txt") + QChar(u'\0');
 }
 
-}  // namespace
+} // namespace
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -112,8 +111,8 @@ void DialogsTest::fileDialogRequest()
     ScriptedDialogs dialogs;
     dialogs.fileAnswers.push_back(QStringLiteral("/tmp/x.txt"));
     const QString path = Mdl_comdialog::ShowFileDialog(dialogs, nullptr, std::int16_t(mode), QStringLiteral("标题"),
-                                                       QStringLiteral("转换成果"), fileFilter(),
-                                                       QStringLiteral("/tmp"), QStringLiteral("txt"));
+                                                       QStringLiteral("转换成果"), fileFilter(), QStringLiteral("/tmp"),
+                                                       QStringLiteral("txt"));
     QCOMPARE(path, QStringLiteral("/tmp/x.txt"));
     QCOMPARE(dialogs.fileRequests.size(), size_t(1));
     const FileDialogRequest& request = dialogs.fileRequests.front();
@@ -143,8 +142,8 @@ void DialogsTest::parseFilter_data()
     QTest::newRow("one pair") << fileFilter() << QList<FileFilter>{{"文本文件(*.txt)", "*.txt"}};
     QTest::newRow("two pairs") << QString("A" + QString(nul) + "*.a" + nul + "B" + nul + "*.b;*.c" + nul + nul)
                                << QList<FileFilter>{{"A", "*.a"}, {"B", "*.b;*.c"}};
-    QTest::newRow("unpaired description") << QString("A" + QString(nul) + "*.a" + nul + "B")
-                                          << QList<FileFilter>{{"A", "*.a"}};
+    QTest::newRow("unpaired description")
+        << QString("A" + QString(nul) + "*.a" + nul + "B") << QList<FileFilter>{{"A", "*.a"}};
     QTest::newRow("empty") << QString() << QList<FileFilter>{};
 }
 
@@ -160,9 +159,15 @@ void DialogsTest::qtNameFilter_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("patterns in the description") << "文本文件(*.txt)" << "*.txt" << "文本文件(*.txt)";
-    QTest::newRow("plain description") << "Text" << "*.txt" << "Text (*.txt)";
-    QTest::newRow("several patterns") << "Text" << "*.txt;*.text" << "Text (*.txt *.text)";
+    QTest::newRow("patterns in the description") << "文本文件(*.txt)"
+                                                 << "*.txt"
+                                                 << "文本文件(*.txt)";
+    QTest::newRow("plain description") << "Text"
+                                       << "*.txt"
+                                       << "Text (*.txt)";
+    QTest::newRow("several patterns") << "Text"
+                                      << "*.txt;*.text"
+                                      << "Text (*.txt *.text)";
 }
 
 void DialogsTest::qtNameFilter()
@@ -178,9 +183,9 @@ void DialogsTest::saveDialogAddsDefaultExtension()
     QTemporaryDir folder;
     QtDialogHost host;
     whenModalOpens<QFileDialog>([](QDialog* dialog) { dialog->accept(); });
-    const QString path = Mdl_comdialog::ShowFileDialog(host, nullptr, Mdl_comdialog::kSaveMode,
-                                                       QStringLiteral("导出Txt"), QStringLiteral("转换成果"),
-                                                       fileFilter(), folder.path(), QStringLiteral("txt"));
+    const QString path =
+        Mdl_comdialog::ShowFileDialog(host, nullptr, Mdl_comdialog::kSaveMode, QStringLiteral("导出Txt"),
+                                      QStringLiteral("转换成果"), fileFilter(), folder.path(), QStringLiteral("txt"));
     QCOMPARE(path, folder.filePath(QStringLiteral("转换成果.txt")));
 }
 
@@ -201,9 +206,9 @@ void DialogsTest::saveDialogAsksBeforeReplacing()
         });
         static_cast<QDialog*>(dialog)->accept();
     });
-    const QString path = Mdl_comdialog::ShowFileDialog(host, nullptr, Mdl_comdialog::kSaveMode,
-                                                       QStringLiteral("导出Txt"), QStringLiteral("转换成果"),
-                                                       fileFilter(), folder.path(), QStringLiteral("txt"));
+    const QString path =
+        Mdl_comdialog::ShowFileDialog(host, nullptr, Mdl_comdialog::kSaveMode, QStringLiteral("导出Txt"),
+                                      QStringLiteral("转换成果"), fileFilter(), folder.path(), QStringLiteral("txt"));
     QVERIFY(asked);
     QVERIFY(path.isEmpty());
 }
@@ -319,7 +324,7 @@ void DialogsTest::fontDialogStartsOnPaneFont_data()
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
     QTest::newRow("宋体 10.5") << "宋体" << 10.5 << false;
-    QTest::newRow("宋体 14, bold") << "宋体" << 14.0 << true;  // 19 pixels high, which are 14.25 points
+    QTest::newRow("宋体 14, bold") << "宋体" << 14.0 << true; // 19 pixels high, which are 14.25 points
     QTest::newRow("宋体 72") << "宋体" << 72.0 << false;
     QTest::newRow("DejaVu Serif 9") << "DejaVu Serif" << 9.0 << false;
 }
@@ -352,7 +357,7 @@ void DialogsTest::fontDialogStartsOnPaneFont()
     QCOMPARE(shownFamily, platform::resolvedFamily(face));
     QCOMPARE(shownSize, QString::number(points));
     QCOMPARE(shownStyle, bold ? QStringLiteral("粗体") : QStringLiteral("常规"));
-    QCOMPARE(pane.font().family(), face);  // OK without a change keeps the face's own name
+    QCOMPARE(pane.font().family(), face); // OK without a change keeps the face's own name
     QCOMPARE(pane.font().pointSizeF(), points);
     QCOMPARE(pane.font().bold(), bold);
 }
@@ -373,7 +378,7 @@ void DialogsTest::fontCommandUntouchedChangesNothing()
         QCOMPARE(pane->font().pointSizeF(), 10.5);
     }
     QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("Text3"))->count(), 18);
-    QCOMPARE(paneText(window.outputPane()), QStringLiteral("stale"));  // not converted again
+    QCOMPARE(paneText(window.outputPane()), QStringLiteral("stale")); // not converted again
 }
 
 void DialogsTest::qtDialogsSpeakChinese()
@@ -415,7 +420,12 @@ void DialogsTest::textToBytes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("size");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("room to spare") << QStringLiteral("文a") << 5 << QByteArray("\xCE\xC4" "a" "##", 5);
+    QTest::newRow("room to spare") << QStringLiteral("文a") << 5
+                                   << QByteArray(
+                                          "\xCE\xC4"
+                                          "a"
+                                          "##",
+                                          5);
     QTest::newRow("exact") << QStringLiteral("文") << 2 << QByteArray("\xCE\xC4");
     QTest::newRow("cut") << QStringLiteral("abc") << 2 << QByteArray("ab");
     QTest::newRow("empty text") << QString() << 3 << QByteArray("###");

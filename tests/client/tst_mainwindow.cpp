@@ -33,7 +33,10 @@ namespace {
 /// controls' state is at that moment.
 class ShowWatcher : public QObject {
 public:
-    explicit ShowWatcher(const WindowFixture& fixture) : fixture_(fixture) {}
+    explicit ShowWatcher(const WindowFixture& fixture)
+        : fixture_(fixture)
+    {
+    }
 
     int shows = 0;
     bool controlsDisabledWhileShown = true;
@@ -87,7 +90,8 @@ const QString& faqText()
 /// away.
 class WorkWatcher : public QObject {
 public:
-    WorkWatcher(const WindowFixture& fixture, QPlainTextEdit* written) : fixture_(fixture)
+    WorkWatcher(const WindowFixture& fixture, QPlainTextEdit* written)
+        : fixture_(fixture)
     {
         fixture.control<QFrame>("Frame3_0")->installEventFilter(this);
         connect(fixture.control<QLabel>("a_jd_0")->movie(), &QMovie::frameChanged, this, [this, written] {
@@ -127,7 +131,7 @@ QList<QList<qreal>> cellEdges(QPlainTextEdit* pane)
 {
     QList<QList<qreal>> lines;
     for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
-        pane->document()->documentLayout()->blockBoundingRect(block);  // lays the line out
+        pane->document()->documentLayout()->blockBoundingRect(block); // lays the line out
         const QTextLine line = block.layout()->lineAt(0);
         QList<qreal> edges{line.cursorToX(0)};
         const QString text = block.text();
@@ -150,7 +154,7 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-}  // namespace
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -192,28 +196,48 @@ void MainWindowTest::controls_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<double>("points");  // 0: the font is not the window's to set
+    QTest::addColumn<double>("points"); // 0: the font is not the window's to set
 
-    QTest::newRow("SkinLabel1") << "SkinLabel1" << "QLabel" << QRect(32, 24, 41, 17) << "声调" << 0.0;
-    QTest::newRow("Combo1") << "Combo1" << "QComboBox" << QRect(72, 20, 89, 20) << "" << 9.0;
-    QTest::newRow("SkinLabel2") << "SkinLabel2" << "QLabel" << QRect(184, 24, 41, 17) << "显示" << 0.0;
-    QTest::newRow("Combo2") << "Combo2" << "QComboBox" << QRect(224, 20, 89, 20) << "" << 9.0;
-    QTest::newRow("SkinLabel3") << "SkinLabel3" << "QLabel" << QRect(336, 24, 41, 17) << "大小写" << 0.0;
-    QTest::newRow("Combo3") << "Combo3" << "QComboBox" << QRect(384, 20, 89, 20) << "" << 9.0;
-    QTest::newRow("SkinLabel4") << "SkinLabel4" << "QLabel" << QRect(496, 24, 41, 17) << "横列" << 0.0;
-    QTest::newRow("Text3") << "Text3" << "QComboBox" << QRect(536, 20, 41, 22) << "" << 10.5;
-    QTest::newRow("Check1") << "Check1" << "QCheckBox" << QRect(600, 16, 65, 25) << "是否只转汉字" << 9.0;
-    QTest::newRow("Command1") << "Command1" << "QPushButton" << QRect(680, 20, 57, 20) << "转换" << 9.0;
-    QTest::newRow("Frame1") << "Frame1" << "QGroupBox" << QRect(8, 40, 753, 169) << "待转换内容" << 0.0;
-    QTest::newRow("text4") << "text4" << "QPlainTextEdit" << QRect(8, 16, 737, 145) << "" << 10.5;
-    QTest::newRow("Frame3_0") << "Frame3_0" << "QFrame" << QRect(16, 208, 207, 13) << "" << 0.0;
-    QTest::newRow("Frame3_1") << "Frame3_1" << "QFrame" << QRect(213, 208, 207, 13) << "" << 0.0;
-    QTest::newRow("Frame3_2") << "Frame3_2" << "QFrame" << QRect(411, 208, 207, 13) << "" << 0.0;
-    QTest::newRow("Frame3_3") << "Frame3_3" << "QFrame" << QRect(555, 208, 199, 13) << "" << 0.0;
-    QTest::newRow("a_jd_0") << "a_jd_0" << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
-    QTest::newRow("a_jd_3") << "a_jd_3" << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
-    QTest::newRow("Frame2") << "Frame2" << "QGroupBox" << QRect(8, 224, 753, 233) << "转换后内容" << 0.0;
-    QTest::newRow("text5") << "text5" << "QPlainTextEdit" << QRect(8, 16, 737, 209) << "" << 10.5;
+    QTest::newRow("SkinLabel1") << "SkinLabel1"
+                                << "QLabel" << QRect(32, 24, 41, 17) << "声调" << 0.0;
+    QTest::newRow("Combo1") << "Combo1"
+                            << "QComboBox" << QRect(72, 20, 89, 20) << "" << 9.0;
+    QTest::newRow("SkinLabel2") << "SkinLabel2"
+                                << "QLabel" << QRect(184, 24, 41, 17) << "显示" << 0.0;
+    QTest::newRow("Combo2") << "Combo2"
+                            << "QComboBox" << QRect(224, 20, 89, 20) << "" << 9.0;
+    QTest::newRow("SkinLabel3") << "SkinLabel3"
+                                << "QLabel" << QRect(336, 24, 41, 17) << "大小写" << 0.0;
+    QTest::newRow("Combo3") << "Combo3"
+                            << "QComboBox" << QRect(384, 20, 89, 20) << "" << 9.0;
+    QTest::newRow("SkinLabel4") << "SkinLabel4"
+                                << "QLabel" << QRect(496, 24, 41, 17) << "横列" << 0.0;
+    QTest::newRow("Text3") << "Text3"
+                           << "QComboBox" << QRect(536, 20, 41, 22) << "" << 10.5;
+    QTest::newRow("Check1") << "Check1"
+                            << "QCheckBox" << QRect(600, 16, 65, 25) << "是否只转汉字" << 9.0;
+    QTest::newRow("Command1") << "Command1"
+                              << "QPushButton" << QRect(680, 20, 57, 20) << "转换" << 9.0;
+    QTest::newRow("Frame1") << "Frame1"
+                            << "QGroupBox" << QRect(8, 40, 753, 169) << "待转换内容" << 0.0;
+    QTest::newRow("text4") << "text4"
+                           << "QPlainTextEdit" << QRect(8, 16, 737, 145) << "" << 10.5;
+    QTest::newRow("Frame3_0") << "Frame3_0"
+                              << "QFrame" << QRect(16, 208, 207, 13) << "" << 0.0;
+    QTest::newRow("Frame3_1") << "Frame3_1"
+                              << "QFrame" << QRect(213, 208, 207, 13) << "" << 0.0;
+    QTest::newRow("Frame3_2") << "Frame3_2"
+                              << "QFrame" << QRect(411, 208, 207, 13) << "" << 0.0;
+    QTest::newRow("Frame3_3") << "Frame3_3"
+                              << "QFrame" << QRect(555, 208, 199, 13) << "" << 0.0;
+    QTest::newRow("a_jd_0") << "a_jd_0"
+                            << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
+    QTest::newRow("a_jd_3") << "a_jd_3"
+                            << "QLabel" << QRect(-7, -3, 220, 19) << "" << 0.0;
+    QTest::newRow("Frame2") << "Frame2"
+                            << "QGroupBox" << QRect(8, 224, 753, 233) << "转换后内容" << 0.0;
+    QTest::newRow("text5") << "text5"
+                           << "QPlainTextEdit" << QRect(8, 16, 737, 209) << "" << 10.5;
 }
 
 void MainWindowTest::controls()
@@ -312,8 +336,8 @@ void MainWindowTest::convertOnOptionChange_data()
     for (const bool filter : {true, false}) {
         const char* suffix = filter ? ", filter on" : ", filter off";
         for (const char* change : {"toneless", "pinyin above", "upper case", "lower case", "2 per line", "Command1"})
-            QTest::newRow(qPrintable(QString::fromLatin1(change) + QLatin1String(suffix))) << QString::fromLatin1(change)
-                                                                                            << filter;
+            QTest::newRow(qPrintable(QString::fromLatin1(change) + QLatin1String(suffix)))
+                << QString::fromLatin1(change) << filter;
     }
 }
 
@@ -368,12 +392,12 @@ void MainWindowTest::outputIsConvertInput_data()
             for (const Layout layout : {Layout::PinyinOnly, Layout::PinyinAbove})
                 for (const LetterCase letterCase : {LetterCase::FirstUpper, LetterCase::Upper, LetterCase::Lower})
                     for (const int perLine : {1, 3, 18}) {
-                        const QString name = QStringLiteral("%1, %2, %3, %4, %5 per line")
-                                                 .arg(hanziOnly ? "filter on" : "filter off",
-                                                      tone == Tone::Marks ? "tones" : "toneless",
-                                                      layout == Layout::PinyinOnly ? "pinyin only" : "pinyin above",
-                                                      caseNames.at(letterCase))
-                                                 .arg(perLine);
+                        const QString name =
+                            QStringLiteral("%1, %2, %3, %4, %5 per line")
+                                .arg(hanziOnly ? "filter on" : "filter off", tone == Tone::Marks ? "tones" : "toneless",
+                                     layout == Layout::PinyinOnly ? "pinyin only" : "pinyin above",
+                                     caseNames.at(letterCase))
+                                .arg(perLine);
                         QTest::newRow(qPrintable(name)) << convert::ConvertOptions{.tone = tone,
                                                                                    .layout = layout,
                                                                                    .perLine = perLine,
@@ -414,7 +438,7 @@ void MainWindowTest::nothingToConvert()
 {
     QFETCH(QString, input);
     WindowFixture f;
-    f.window->show();  // hidden windows send their children no show events
+    f.window->show(); // hidden windows send their children no show events
     ShowWatcher watcher(f);
     for (const char* name : {"Frame3_0", "Frame3_1", "Frame3_2", "Frame3_3"})
         f.control<QFrame>(name)->installEventFilter(&watcher);
@@ -432,7 +456,7 @@ void MainWindowTest::nothingToConvert()
 void MainWindowTest::busyBarsWhileConverting()
 {
     WindowFixture f;
-    f.window->show();  // hidden windows send their children no show events
+    f.window->show(); // hidden windows send their children no show events
     ShowWatcher watcher(f);
     for (const char* name : {"Frame3_0", "Frame3_1", "Frame3_2", "Frame3_3"})
         f.control<QFrame>(name)->installEventFilter(&watcher);
@@ -513,7 +537,8 @@ void MainWindowTest::conversionInPieces_data()
     using convert::Layout, convert::Tone, convert::LetterCase;
     QTest::newRow("pinyin only, 18") << convert::ConvertOptions{};
     QTest::newRow("pinyin above, 18") << convert::ConvertOptions{.layout = Layout::PinyinAbove};
-    QTest::newRow("above, toneless, 1") << convert::ConvertOptions{.tone = Tone::None, .layout = Layout::PinyinAbove, .perLine = 1};
+    QTest::newRow("above, toneless, 1") << convert::ConvertOptions{
+        .tone = Tone::None, .layout = Layout::PinyinAbove, .perLine = 1};
     QTest::newRow("only, 7, upper") << convert::ConvertOptions{.perLine = 7, .letterCase = LetterCase::Upper};
     QTest::newRow("above, one line") << convert::ConvertOptions{.layout = Layout::PinyinAbove, .perLine = 100000};
     QTest::newRow("no filter") << convert::ConvertOptions{.layout = Layout::PinyinAbove, .hanziOnly = false};
@@ -585,7 +610,7 @@ void MainWindowTest::longWorkKeepsWindowPainted()
 {
     WindowFixture f;
     f.window->show();
-    const QString text = faqText().repeated(24);  // 4 MB: some hundred milliseconds of work, or more
+    const QString text = faqText().repeated(24); // 4 MB: some hundred milliseconds of work, or more
     const QString path = f.folder.filePath(QStringLiteral("long.txt"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -596,14 +621,15 @@ void MainWindowTest::longWorkKeepsWindowPainted()
     WorkWatcher import(f, f.input());
     f.control<QAction>("ImpTxt")->trigger();
     QCOMPARE(paneText(f.input()), QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    QVERIFY2(import.turns >= 5 && import.frames >= 2, qPrintable(QStringLiteral("%1 turns, %2 frames").arg(import.turns).arg(import.frames)));
+    QVERIFY2(import.turns >= 5 && import.frames >= 2,
+             qPrintable(QStringLiteral("%1 turns, %2 frames").arg(import.turns).arg(import.frames)));
     QVERIFY(import.controlsDisabled);
 
     WorkWatcher conversion(f, f.output());
     QTest::mouseClick(f.control<QPushButton>("Command1"), Qt::LeftButton);
     const QString expected = expectedOutput(text, {});
     QCOMPARE(f.outputText(), expected);
-    QCOMPARE(conversion.outputWhenBarsHid, expected);  // the bars stay until the result is shown
+    QCOMPARE(conversion.outputWhenBarsHid, expected); // the bars stay until the result is shown
     QVERIFY2(conversion.turns >= 5 && conversion.frames >= 2,
              qPrintable(QStringLiteral("%1 turns, %2 frames").arg(conversion.turns).arg(conversion.frames)));
     QVERIFY(conversion.controlsDisabled);
@@ -638,12 +664,12 @@ void MainWindowTest::tabStopsKeepColumnsStraight()
     Mdl_comdialog::TextToBytes(QStringLiteral("宋体"), std::span(choice.logFont.faceName).first(31));
     f.dialogs.fontAnswers.push_back(choice);
     f.control<QAction>("FontSize")->trigger();
-    f.control<QComboBox>("Text3")->setCurrentIndex(4);  // 5 a line
+    f.control<QComboBox>("Text3")->setCurrentIndex(4); // 5 a line
 
     const QList<QList<qreal>> lines = cellEdges(f.output());
-    QCOMPARE(lines.size(), 8);  // four pairs of a pinyin line and a character line
+    QCOMPARE(lines.size(), 8); // four pairs of a pinyin line and a character line
     for (const QList<qreal>& line : lines)
-        QCOMPARE(line, lines.front().first(line.size()));  // the last pair holds fewer cells
+        QCOMPARE(line, lines.front().first(line.size())); // the last pair holds fewer cells
     QCOMPARE(f.input()->tabStopDistance(), f.output()->tabStopDistance());
 }
 
@@ -667,7 +693,7 @@ void MainWindowTest::optionListsReadable()
     for (int row = 0; row < list->count(); ++row) {
         const QModelIndex index = items->model()->index(row, 0);
         QVERIFY2(items->visualRect(index).width() >= items->sizeHintForIndex(index).width(),
-                 qPrintable(list->itemText(row)));  // the whole caption shows
+                 qPrintable(list->itemText(row))); // the whole caption shows
     }
 
     // The highlighted item: its text must stand out from its background.
@@ -697,7 +723,7 @@ void MainWindowTest::twoCopiesFromOneFolder()
     {
         Form1 second(dialogs, folder.path());
         second.show();
-        second.close();  // deletes the resource files both copies wrote
+        second.close(); // deletes the resource files both copies wrote
     }
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("mochuan1.dll"))));
 

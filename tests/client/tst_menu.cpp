@@ -4,8 +4,8 @@
 
 #include "tests/client/WindowFixture.hpp"
 
-#include "client/convert/Encoding.hpp"
 #include "client/Menu.hpp"
+#include "client/convert/Encoding.hpp"
 
 #include "platform/Fonts.hpp"
 
@@ -69,7 +69,7 @@ public slots:
 
 const QString kSample = QStringLiteral("我爱国，好！\r\n行人银行");
 
-}  // namespace
+} // namespace
 
 class MenuTest : public QObject {
     Q_OBJECT
@@ -178,7 +178,7 @@ void MenuTest::clipboardCommands()
     f.input()->setTextCursor(cursor);
     f.control<QAction>("seltext")->trigger();
     QCOMPARE(paneText(f.input()), QStringLiteral("我\r\n爱国"));
-    QCOMPARE(paneText(f.output()), QStringLiteral("kept"));  // pasting does not convert
+    QCOMPARE(paneText(f.output()), QStringLiteral("kept")); // pasting does not convert
 
     // The commands follow the pane last right-clicked.
     rightClick(f.output());
@@ -206,20 +206,23 @@ void MenuTest::import_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("damaged");  // the window says that bytes were replaced
-    QTest::newRow("GBK") << gbk(QStringLiteral("我爱国，好！\r\n中文")) << QStringLiteral("我爱国，好！\r\n中文") << false;
+    QTest::addColumn<bool>("damaged"); // the window says that bytes were replaced
+    QTest::newRow("GBK") << gbk(QStringLiteral("我爱国，好！\r\n中文")) << QStringLiteral("我爱国，好！\r\n中文")
+                         << false;
     QTest::newRow("GBK that is valid UTF-8") << gbk(QStringLiteral("为什么")) << QStringLiteral("为什么") << false;
-    QTest::newRow("UTF-8") << QStringLiteral("我爱国，好！\r\n中文 ǚ").toUtf8() << QStringLiteral("我爱国，好！\r\n中文 ǚ")
-                           << false;
-    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("中文").toUtf8()
-                                                << QStringLiteral("中文") << false;
-    QTest::newRow("NUL bytes in GBK") << gbk(QStringLiteral("我")) + QByteArray("\0a\0\0", 4) + gbk(QStringLiteral("爱"))
+    QTest::newRow("UTF-8") << QStringLiteral("我爱国，好！\r\n中文 ǚ").toUtf8()
+                           << QStringLiteral("我爱国，好！\r\n中文 ǚ") << false;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("中文").toUtf8() << QStringLiteral("中文") << false;
+    QTest::newRow("NUL bytes in GBK") << gbk(QStringLiteral("我")) + QByteArray("\0a\0\0", 4) +
+                                             gbk(QStringLiteral("爱"))
                                       << QStringLiteral("我 a  爱") << false;
     QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b", 3) << QStringLiteral("a b") << false;
-    QTest::newRow("lone lead byte at the end") << gbk(QStringLiteral("中")) + QByteArray("\xB0")
-                                               << QStringLiteral("中") + QChar(0xFFFD) << true;
+    QTest::newRow("lone lead byte at the end")
+        << gbk(QStringLiteral("中")) + QByteArray("\xB0") << QStringLiteral("中") + QChar(0xFFFD) << true;
     QTest::newRow("broken UTF-8") << QByteArray("\xE4\xB8\xAD\xE6\x96") + QStringLiteral("文字").toUtf8()
-                                  << QStringLiteral("中") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral("文字") << true;
+                                  << QStringLiteral("中") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral("文字")
+                                  << true;
     QTest::newRow("empty file") << QByteArray() << QString() << false;
 }
 
@@ -251,7 +254,7 @@ void MenuTest::import()
     QVERIFY(request.fileMustExist && request.pathMustExist);
 
     QCOMPARE(paneText(f.input()), expected);
-    QCOMPARE(paneText(f.output()), QStringLiteral("kept"));  // importing does not convert
+    QCOMPARE(paneText(f.output()), QStringLiteral("kept")); // importing does not convert
     QCOMPARE(f.dialogs.messages.size(), size_t(damaged ? 1 : 0));
     if (damaged) {
         const int replaced = int(expected.count(QChar(0xFFFD)));
@@ -264,8 +267,10 @@ void MenuTest::importUnreadableFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "missing.txt" << "文件不存在。";
-    QTest::newRow("a folder") << "folder.txt" << "这是一个文件夹，不是文件。";
+    QTest::newRow("missing") << "missing.txt"
+                             << "文件不存在。";
+    QTest::newRow("a folder") << "folder.txt"
+                              << "这是一个文件夹，不是文件。";
 }
 
 void MenuTest::importUnreadableFile()
@@ -354,8 +359,10 @@ void MenuTest::exportUnwritablePath_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << "no folder/out.txt" << "文件夹不存在。";
-    QTest::newRow("a folder of that name") << "folder.txt" << "已有同名的文件夹。";
+    QTest::newRow("missing folder") << "no folder/out.txt"
+                                    << "文件夹不存在。";
+    QTest::newRow("a folder of that name") << "folder.txt"
+                                           << "已有同名的文件夹。";
 }
 
 void MenuTest::exportUnwritablePath()
@@ -461,7 +468,7 @@ void MenuTest::fontDialogCancelled()
     f.input()->setFont(inputFont);
     const QFont outputFont = f.output()->font();
 
-    f.control<QAction>("FontSize")->trigger();  // no scripted answer: cancelled
+    f.control<QAction>("FontSize")->trigger(); // no scripted answer: cancelled
 
     QCOMPARE(f.dialogs.fontRequests.size(), size_t(1));
     QCOMPARE(f.output()->font(), outputFont);
@@ -505,10 +512,10 @@ void MenuTest::gridSettings()
     printGrid->trigger();
     QVERIFY(f.window->printGrid());
 
-    f.control<QAction>("GridColor")->trigger();  // cancelled
+    f.control<QAction>("GridColor")->trigger(); // cancelled
     QCOMPARE(f.window->GridLineColor(), ColorRef(0xFFFFDF));
     QCOMPARE(f.dialogs.colorRequests.size(), size_t(1));
-    QCOMPARE(f.dialogs.colorRequests.front().initial, ColorRef(0));  // not the grid colour
+    QCOMPARE(f.dialogs.colorRequests.front().initial, ColorRef(0)); // not the grid colour
 
     f.dialogs.colorAnswers.push_back(rgb(1, 2, 3));
     f.control<QAction>("GridColor")->trigger();

@@ -30,8 +30,8 @@ void rightClick(QPlainTextEdit* pane)
 struct Shown {
     bool opened = false;
     QString pageTotal;
-    QStringList files;  // the sheet's files in the folder
-    QString report;     // the report file's text
+    QStringList files; // the sheet's files in the folder
+    QString report;    // the report file's text
 };
 
 /// Chooses `Print` in the menu of pane, looks at the preview that opens and
@@ -50,8 +50,8 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
         poll.stop();
         shown.opened = true;
         shown.pageTotal = preview->findChild<QLineEdit*>(QStringLiteral("Text2"))->text();
-        shown.files = QDir(f.folder.path()).entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")},
-                                                       QDir::Files, QDir::Name);
+        shown.files = QDir(f.folder.path())
+                          .entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")}, QDir::Files, QDir::Name);
         QFile report(f.folder.path() + QStringLiteral("/test9.epr"));
         if (report.open(QIODevice::ReadOnly))
             shown.report = QStringDecoder("GBK")(report.readAll());
@@ -64,7 +64,7 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
     return shown;
 }
 
-}  // namespace
+} // namespace
 
 class PrintTest : public QObject {
     Q_OBJECT

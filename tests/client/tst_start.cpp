@@ -2,9 +2,9 @@
 
 #include "tests/client/ScriptedDialogs.hpp"
 
-#include "platform/LaunchToken.hpp"
 #include "client/MainWindow.hpp"
 #include "client/Start.hpp"
+#include "platform/LaunchToken.hpp"
 
 #include <QApplication>
 #include <QProcess>
@@ -74,8 +74,8 @@ void StartTest::acceptedStartOpensWindow()
 {
     ScriptedDialogs dialogs;
     QTemporaryDir folder;
-    const auto window = mdl_Main::Main({QStringLiteral("CLIENT.EXE"), QString::fromLatin1(platform::kLaunchToken).toUpper()},
-                                       dialogs, folder.path());
+    const auto window = mdl_Main::Main(
+        {QStringLiteral("CLIENT.EXE"), QString::fromLatin1(platform::kLaunchToken).toUpper()}, dialogs, folder.path());
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(dialogs.messages.empty());
@@ -87,15 +87,33 @@ void StartTest::leftOfLast_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("path") << "a\\b\\c" << "\\" << "a\\b";
-    QTest::newRow("unix path") << "/opt/m/t0.emf" << "/" << "/opt/m";
-    QTest::newRow("no separator") << "abc" << "\\" << "abc";
-    QTest::newRow("separator first") << "\\abc" << "\\" << "";
-    QTest::newRow("separator last") << "ab\\" << "\\" << "ab";
-    QTest::newRow("longer separator") << "ab" << "abc" << "ab";
-    QTest::newRow("several characters") << "a--b--c" << "--" << "a--b";
-    QTest::newRow("empty text") << "" << "\\" << "";
-    QTest::newRow("empty separator") << "abc" << "" << "abc";
+    QTest::newRow("path") << "a\\b\\c"
+                          << "\\"
+                          << "a\\b";
+    QTest::newRow("unix path") << "/opt/m/t0.emf"
+                               << "/"
+                               << "/opt/m";
+    QTest::newRow("no separator") << "abc"
+                                  << "\\"
+                                  << "abc";
+    QTest::newRow("separator first") << "\\abc"
+                                     << "\\"
+                                     << "";
+    QTest::newRow("separator last") << "ab\\"
+                                    << "\\"
+                                    << "ab";
+    QTest::newRow("longer separator") << "ab"
+                                      << "abc"
+                                      << "ab";
+    QTest::newRow("several characters") << "a--b--c"
+                                        << "--"
+                                        << "a--b";
+    QTest::newRow("empty text") << ""
+                                << "\\"
+                                << "";
+    QTest::newRow("empty separator") << "abc"
+                                     << ""
+                                     << "abc";
 }
 
 void StartTest::leftOfLast()
@@ -145,7 +163,7 @@ void StartTest::withoutDisplay_data()
 void StartTest::withoutDisplay()
 {
     QFETCH(QString, display);
-    QTemporaryDir runtime;  // holds no Wayland socket
+    QTemporaryDir runtime; // holds no Wayland socket
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         environment.remove(QLatin1String(name));
@@ -157,9 +175,10 @@ void StartTest::withoutDisplay()
     client.start(QStringLiteral(CLIENT_EXE), {QString::fromLatin1(platform::kLaunchToken)});
     QVERIFY(client.waitForFinished(30000));
 
-    QCOMPARE(client.exitStatus(), QProcess::NormalExit);  // no abort
+    QCOMPARE(client.exitStatus(), QProcess::NormalExit); // no abort
     QCOMPARE(client.exitCode(), 1);
-    const QStringList lines = QString::fromUtf8(client.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(client.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.front().contains(QStringLiteral("图形界面")) && lines.front().contains(QStringLiteral("display")),
              qPrintable(lines.front()));

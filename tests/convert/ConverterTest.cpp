@@ -33,7 +33,7 @@ TEST_F(ConverterTest, WorkedExamples)
         {u"行", u"Háng@$", u"Hang@$", u"行@$"},
         {u"行人银行", u"Xíng@$Rén@$Yín@$Háng@$", u"Xing@$Ren@$Yin@$Hang@$", u"行@$人@$银@$行@$"},
         {u"我爱国，好！", u"Wǒ@$ài@$Guó@$，Hǎo@$！", u"Wo@$Ai@$Guo@$，Hao@$！", u"我@$爱@$国@$，好@$！"},
-        {u"X爱Y", u"Xài@$Y", u"XAi@$Y", u"X爱@$Y"},  // unknown text stays, unmarked
+        {u"X爱Y", u"Xài@$Y", u"XAi@$Y", u"X爱@$Y"}, // unknown text stays, unmarked
         {u"", u"", u"", u""},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST_F(ConverterTest, FilteredInputThatEndsEmptyConvertsNothing)
     ConversionState state{u"stale", u"stale"};
     EXPECT_EQ(convertInput(converter, state, u"abc, 123!", ConvertOptions{}), u"");
     EXPECT_EQ(state.WorkText, u"");
-    EXPECT_EQ(state.SourceText, u"stale");  // ConvertText never ran
+    EXPECT_EQ(state.SourceText, u"stale"); // ConvertText never ran
     EXPECT_EQ(convertInput(converter, state, u"", ConvertOptions{}), u"");
 }
 
@@ -64,7 +64,7 @@ TEST_F(ConverterTest, KeysWithoutAReadingConvertNothing)
 {
     DictionaryTables broken = tables;
     broken.OnlyWordPYSD.clear();
-    broken.MuchWordPYSD = Table{u"A@$Bà@$"};  // shorter than its key table
+    broken.MuchWordPYSD = Table{u"A@$Bà@$"}; // shorter than its key table
     const Converter partial(broken);
     EXPECT_EQ(partial.CharPassToned(partial.PhrasePassToned(u"阿爸爱国人")), u"A@$Bà@$爱国人");
     EXPECT_EQ(partial.CharPassToneless(partial.PhrasePassToneless(u"爱国人")), u"Ai@$Guo@$Ren@$");
@@ -82,7 +82,7 @@ TEST(ReplacementPass, MatchesTheLiteralSequenceOnRandomTablesAndTexts)
         WideString keyText, readingText;
         const int count = 1 + static_cast<int>(rng() % 12);
         for (int i = 0; i < count; ++i) {
-            const int length = static_cast<int>(rng() % 4);  // 0 makes an empty key
+            const int length = static_cast<int>(rng() % 4); // 0 makes an empty key
             for (int j = 0; j < length; ++j)
                 keyText.push_back(pick(alphabet));
             WideString reading = u"R@$";
@@ -174,7 +174,7 @@ TEST(LetterCase, ChangesEveryLetterIncludingToneMarks)
     EXPECT_EQ(applyLetterCase(u"Wǒ\tài\tGuó\tlǜ\tNǚ\t中", LetterCase::Upper), u"WǑ\tÀI\tGUÓ\tLǛ\tNǙ\t中");
     EXPECT_EQ(applyLetterCase(u"Nǚ\tÀI\tZhōng", LetterCase::Lower), u"nǚ\tài\tzhōng");
     EXPECT_EQ(applyLetterCase(u"ài\tGuó", LetterCase::FirstUpper), u"ài\tGuó");
-    EXPECT_EQ(applyLetterCase(u"\U00010428", LetterCase::Upper), u"\U00010400");  // outside the BMP
+    EXPECT_EQ(applyLetterCase(u"\U00010428", LetterCase::Upper), u"\U00010400"); // outside the BMP
 }
 
 TEST(LineBreaks, EveryBreakBecomesCrLfButALoneLf)
@@ -183,5 +183,5 @@ TEST(LineBreaks, EveryBreakBecomesCrLfButALoneLf)
     EXPECT_EQ(normaliseLineBreaks(u"a\r\nb"), u"a\r\nb");
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

@@ -15,7 +15,7 @@ namespace {
 
 struct ReadingCase {
     std::u16string_view input;
-    std::u16string_view syllables;  // blank-separated, as the output pane shows them
+    std::u16string_view syllables; // blank-separated, as the output pane shows them
 };
 
 // Pinyin only, toned, filter on: every syllable is followed by a tab.
@@ -127,5 +127,5 @@ TEST(DeliveredReadings, ReadingsDecidedByTheWord)
     });
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

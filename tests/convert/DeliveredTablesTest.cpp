@@ -2,9 +2,9 @@
 // their order and the rows that the conversion's examples rely on.
 
 #include "client/convert/Converter.hpp"
-#include "tests/convert/Fixtures.hpp"
 #include "client/convert/Resources.hpp"
 #include "client/convert/Tables.hpp"
+#include "tests/convert/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ std::vector<std::u16string_view> syllablesOf(std::u16string_view reading)
     for (std::size_t pos = 0; pos < reading.size();) {
         const std::size_t mark = reading.find(u"@$", pos);
         if (mark == std::u16string_view::npos)
-            return {};  // text after the last mark
+            return {}; // text after the last mark
         syllables.push_back(reading.substr(pos, mark - pos));
         pos = mark + 2;
     }
@@ -232,9 +232,9 @@ TEST(DeliveredTables, PassesMatchTheLiteralSequenceOnStitchedTexts)
                 text += std::u16string_view(u"，\r\n@$x龘").substr(rng() % 7, 1);
         }
         const WideString source = removeSyllableMarks(text);
-        const WideString expected = testing::literalPass(
-            testing::literalPass(source, t.MuchWord, t.MuchWordPYSD, t.lastMuchWord, u""), t.DistinctWord,
-            t.OnlyWordPYSD, t.lastDistinctWord, u"@$");
+        const WideString expected =
+            testing::literalPass(testing::literalPass(source, t.MuchWord, t.MuchWordPYSD, t.lastMuchWord, u""),
+                                 t.DistinctWord, t.OnlyWordPYSD, t.lastDistinctWord, u"@$");
         ASSERT_EQ(converter.CharPassToned(converter.PhrasePassToned(source)), expected) << "round " << round;
     }
 }
@@ -265,5 +265,5 @@ TEST(DeliveredTables, PartsCutAtTheSplitPointJoinIntoTheWhole)
     }
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

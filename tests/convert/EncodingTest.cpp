@@ -23,7 +23,7 @@ TEST(Gbk, DecodesAsciiHanziAndTheEuroByte)
 {
     EXPECT_EQ(decodeGbkStrict("a\xB0\xA1\x80"), u"a啊€");
     EXPECT_EQ(gbkCharOf(0x80), u'€');
-    EXPECT_EQ(gbkCharOf(0x81), std::nullopt);  // a lead byte is no character alone
+    EXPECT_EQ(gbkCharOf(0x81), std::nullopt); // a lead byte is no character alone
     EXPECT_EQ(gbkCharOf(0xA8BC), std::nullopt);
 }
 
@@ -37,7 +37,7 @@ TEST(Gbk, StrictDecodingRejectsBrokenSequences)
 
 TEST(Gbk, CharactersOutsideGbkEncodeAsOneQuestionMarkEach)
 {
-    const std::u16string text = u"ài✓\U0001F600Ǎ\xD800";  // an emoji is two UTF-16 units; a lone surrogate one
+    const std::u16string text = u"ài✓\U0001F600Ǎ\xD800"; // an emoji is two UTF-16 units; a lone surrogate one
     std::string bytes(2 * text.size(), '\0');
     std::size_t unencodable = 0;
     bytes.resize(encodeGbk(text, bytes.data(), unencodable));
@@ -97,15 +97,15 @@ TEST(Utf8, ValidityFollowsTheStandard)
     const Case cases[] = {
         {"", true},
         {"plain", true},
-        {"\xE7\x88\xB1\xE5\x9B\xBD", true},          // 爱国
-        {"\xF0\x9F\x98\x80", true},                  // U+1F600
-        {"\xC0\xAF", false},                         // overlong '/'
-        {"\xE0\x80\xAF", false},                     // overlong
-        {"\xED\xA0\x80", false},                     // surrogate
-        {"\xF4\x90\x80\x80", false},                 // above U+10FFFF
-        {"\xE7\x88", false},                         // truncated
-        {"\xB0\xAE\xB9\xFA", false},                 // 爱国 in GBK
-        {"\xE7\x88\x41", false},                     // bad continuation
+        {"\xE7\x88\xB1\xE5\x9B\xBD", true}, // 爱国
+        {"\xF0\x9F\x98\x80", true},         // U+1F600
+        {"\xC0\xAF", false},                // overlong '/'
+        {"\xE0\x80\xAF", false},            // overlong
+        {"\xED\xA0\x80", false},            // surrogate
+        {"\xF4\x90\x80\x80", false},        // above U+10FFFF
+        {"\xE7\x88", false},                // truncated
+        {"\xB0\xAE\xB9\xFA", false},        // 爱国 in GBK
+        {"\xE7\x88\x41", false},            // bad continuation
     };
     for (const Case& c : cases)
         EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
@@ -118,8 +118,8 @@ TEST(Utf8, RoundTripsThroughUtf16)
     const std::u16string wide = utf8ToUtf16(text);
     EXPECT_EQ(wide, u"a爱ǚ€\U0001F600z");
     EXPECT_EQ(utf16ToUtf8(wide), text);
-    EXPECT_EQ(utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");  // lone surrogate
+    EXPECT_EQ(utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz"); // lone surrogate
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

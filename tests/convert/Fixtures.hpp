@@ -15,15 +15,13 @@ inline DictionaryTables smallTables()
     DictionaryTables t;
     t.DistinctWord = {u"吖", u"爱", u"的", u"女", u"国", u"人", u"行", u"银", u"我", u"好",
                       u"中", u"文", u"你", u"阿", u"爸", u"祖", u"辈", u"绿", u"咗"};
-    t.OnlyWordPY = {u"A",   u"Ai",    u"De",  u"Nü", u"Guo", u"Ren", u"Hang", u"Yin", u"Wo", u"Hao",
+    t.OnlyWordPY = {u"A",     u"Ai",  u"De", u"Nü", u"Guo", u"Ren", u"Hang", u"Yin", u"Wo", u"Hao",
                     u"Zhong", u"Wen", u"Ni", u"A",  u"Ba",  u"Zu",  u"Bei",  u"Lü",  u"Zuo"};
-    t.OnlyWordPYSD = {u"ā",    u"ài",  u"De", u"Nǚ", u"Guó", u"Rén", u"Háng", u"Yín", u"Wǒ", u"Hǎo",
+    t.OnlyWordPYSD = {u"ā",     u"ài",  u"De", u"Nǚ", u"Guó", u"Rén", u"Háng", u"Yín", u"Wǒ", u"Hǎo",
                       u"Zhōng", u"Wén", u"Nǐ", u"ā",  u"Bà",  u"Zǔ",  u"Bèi",  u"Lǜ",  u"Zuo"};
     t.MuchWord = {u"阿爸", u"爱国", u"国人", u"行人", u"银行", u"祖祖辈辈"};
-    t.MuchWordPY = {u"A@$Ba@$", u"Ai@$Guo@$", u"Guo@$Ren@$", u"Xing@$Ren@$", u"Yin@$Hang@$",
-                    u"Zu@$Zu@$Bei@$Bei@$"};
-    t.MuchWordPYSD = {u"A@$Bà@$", u"ài@$Guó@$", u"Guó@$Rén@$", u"Xíng@$Rén@$", u"Yín@$Háng@$",
-                      u"Zǔ@$Zǔ@$Bèi@$Bèi@$"};
+    t.MuchWordPY = {u"A@$Ba@$", u"Ai@$Guo@$", u"Guo@$Ren@$", u"Xing@$Ren@$", u"Yin@$Hang@$", u"Zu@$Zu@$Bei@$Bei@$"};
+    t.MuchWordPYSD = {u"A@$Bà@$", u"ài@$Guó@$", u"Guó@$Rén@$", u"Xíng@$Rén@$", u"Yín@$Háng@$", u"Zǔ@$Zǔ@$Bèi@$Bèi@$"};
     t.lastDistinctWord = static_cast<std::int32_t>(t.DistinctWord.size()) - 1;
     t.lastMuchWord = static_cast<std::int32_t>(t.MuchWord.size()) - 1;
     return t;
@@ -53,4 +51,4 @@ inline WideString literalPass(WideString text, const Table& keys, const Table& r
     return text;
 }
 
-}  // namespace convert::testing
+} // namespace convert::testing

@@ -69,9 +69,9 @@ TEST(InputText, Utf8ChineseIsReadAsUtf8)
 TEST(InputText, OtherUtf8TextIsReadAsUtf8)
 {
     const std::u16string texts[] = {
-        u"café",        u"naïve",      u"Größe",           u"déjà vu",  u"Ångström",         u"Łódź",
-        u"¿Qué tal?",   u"nǐ hǎo",     u"Lǜ\tNǚ\tài",      u"ZHŌNG",    u"καλημέρα κόσμε",  u"привет, мир",
-        u"“quoted” — …", u"12 °C ± 1", u"见 Qt 文档 §3",  u"\U0001F600 ok", u"繁體中文的句子"};
+        u"café",         u"naïve",     u"Größe",         u"déjà vu",       u"Ångström",       u"Łódź",
+        u"¿Qué tal?",    u"nǐ hǎo",    u"Lǜ\tNǚ\tài",    u"ZHŌNG",         u"καλημέρα κόσμε", u"привет, мир",
+        u"“quoted” — …", u"12 °C ± 1", u"见 Qt 文档 §3", u"\U0001F600 ok", u"繁體中文的句子"};
     for (const std::u16string& text : texts) {
         const InputText decoded = decodeInputText(utf8(text));
         EXPECT_EQ(decoded.encoding, TextEncoding::Utf8) << utf8(text);
@@ -89,9 +89,9 @@ TEST(InputText, DamagedBytesAreReplacedAndCounted)
     };
     const Case cases[] = {
         {encodeGbk(u"我爱") + "\xFF" + encodeGbk(u"北京"), u"我爱\uFFFD北京", TextEncoding::Gbk, 1},
-        {encodeGbk(u"中") + "\xB0", u"中\uFFFD", TextEncoding::Gbk, 1},  // a lone lead byte at the end
+        {encodeGbk(u"中") + "\xB0", u"中\uFFFD", TextEncoding::Gbk, 1}, // a lone lead byte at the end
         {utf8(u"我爱") + "\xE5\x8C" + utf8(u"北京"), u"我爱\uFFFD\uFFFD北京", TextEncoding::Utf8, 2},
-        {utf8(u"中文") + "\xC0\xAF", u"中文\uFFFD\uFFFD", TextEncoding::Utf8, 2},  // overlong '/'
+        {utf8(u"中文") + "\xC0\xAF", u"中文\uFFFD\uFFFD", TextEncoding::Utf8, 2}, // overlong '/'
     };
     for (const Case& c : cases) {
         const InputText decoded = decodeInputText(c.bytes);
@@ -111,8 +111,8 @@ TEST(InputText, IsTheTextAsThePaneHoldsIt)
         {"", u""},
         {std::string("a\0b", 3), u"a b"},
         {"a\nb\rc\r\nd\r\r\ne\n\n", u"a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\n"},
-        {"\xEF\xBB\xBF" + utf8(u"爱"), u"爱"},                // the byte-order mark goes
-        {utf8(u"爱\uFEFF"), u"爱\uFEFF"},                      // but only at the start
+        {"\xEF\xBB\xBF" + utf8(u"爱"), u"爱"}, // the byte-order mark goes
+        {utf8(u"爱\uFEFF"), u"爱\uFEFF"},      // but only at the start
         {"\xEF\xBB\xBF", u""},
         {encodeGbk(u"中文\r\n") + std::string("\0", 1), u"中文\r\n "},
     };
@@ -149,14 +149,23 @@ TEST(InputText, TheFirstBytesAfterLeadingAsciiDecide)
 TEST(InputText, DecodedInPiecesEqualsWhole)
 {
     std::mt19937 rng(6);
-    const std::string parts[] = {
-        encodeGbk(u"为什么"), encodeGbk(u"我爱北京，"), utf8(u"中文"), utf8(u"ǚ"), "\r", "\n", "\r\n",
-        std::string("\0", 1), "ab ", "\xFF", "\xE4\xB8", "\xEF\xBB\xBF"};
+    const std::string parts[] = {encodeGbk(u"为什么"),
+                                 encodeGbk(u"我爱北京，"),
+                                 utf8(u"中文"),
+                                 utf8(u"ǚ"),
+                                 "\r",
+                                 "\n",
+                                 "\r\n",
+                                 std::string("\0", 1),
+                                 "ab ",
+                                 "\xFF",
+                                 "\xE4\xB8",
+                                 "\xEF\xBB\xBF"};
     for (int round = 0; round < 400; ++round) {
         std::string bytes;
-        const bool big = round % 40 == 0;  // past the sample, so that it is cut by the pieces
+        const bool big = round % 40 == 0; // past the sample, so that it is cut by the pieces
         const int count = big ? 30000 : static_cast<int>(rng() % 30);
-        const int family = static_cast<int>(rng() % 3);  // mostly GBK, mostly UTF-8, or mixed
+        const int family = static_cast<int>(rng() % 3); // mostly GBK, mostly UTF-8, or mixed
         for (int i = 0; i < count; ++i) {
             const std::size_t pick = rng() % std::size(parts);
             if ((family == 0 && (pick == 2 || pick == 3)) || (family == 1 && (pick == 0 || pick == 1)))
@@ -180,5 +189,5 @@ TEST(InputText, DecodedInPiecesEqualsWhole)
     }
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

@@ -14,7 +14,7 @@ struct LayoutCase {
     Tone tone;
     int perLine;
     LetterCase letterCase;
-    WideString expected;  // ⇥ written as \t, ↵ as \r\n
+    WideString expected; // ⇥ written as \t, ↵ as \r\n
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os)
@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"only_on", u"爱国人", Only, true, Marks, 18, First, u"ài\tGuó\tRén\t"},
         LayoutCase{"only_on_k2", u"爱国人", Only, true, None, 2, First, u"Ai\tGuo\r\nRen\t"},
         LayoutCase{"only_on_k1", u"爱国人", Only, true, None, 1, First, u"Ai\r\nGuo\r\nRen\r\n"},
-        LayoutCase{"above_on_k2", u"爱国人", Above, true, Marks, 2, First,
-                   u"ài\tGuó\t\r\n爱\t国\t\r\nRén\t\r\n人\t"},
+        LayoutCase{"above_on_k2", u"爱国人", Above, true, Marks, 2, First, u"ài\tGuó\t\r\n爱\t国\t\r\nRén\t\r\n人\t"},
         LayoutCase{"above_on", u"爱国人", Above, true, Marks, 18, First, u"ài\tGuó\tRén\t\r\n爱\t国\t人\t"},
         LayoutCase{"only_on_trailing", u"爱国Ⅰ", Only, true, Marks, 18, First, u"ài\tGuó\tⅠ"},
         LayoutCase{"above_on_trailing", u"爱国Ⅰ", Above, true, Marks, 18, First, u"ài\tGuó\t\r\n爱\t国\t"},
@@ -54,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                    u"ab\r\nài\tGuó\t\r\n\r\nxy Rén\t。"},
         LayoutCase{"above_off", u"ab\r\n爱国\r\n\r\nxy 人。", Above, false, Marks, 18, First,
                    u"ab\r\nab\r\nài\tGuó\t\r\n爱\t国\t\r\nxy Rén\t。\r\nxy 人\t。"},
-        LayoutCase{"above_off_lines", u"我爱国，好！\r\nab 中文\r\n\r\n人", Above, false, Marks, 18, First,
-                   u"Wǒ\tài\tGuó\t，Hǎo\t！\r\n我\t爱\t国\t，好\t！\r\nab Zhōng\tWén\t\r\nab 中\t文\t\r\nRén\t\r\n人\t"},
+        LayoutCase{
+            "above_off_lines", u"我爱国，好！\r\nab 中文\r\n\r\n人", Above, false, Marks, 18, First,
+            u"Wǒ\tài\tGuó\t，Hǎo\t！\r\n我\t爱\t国\t，好\t！\r\nab Zhōng\tWén\t\r\nab 中\t文\t\r\nRén\t\r\n人\t"},
         LayoutCase{"above_off_first_line", u"abc\r\n你好", Above, false, None, 18, First,
                    u"abc\r\nabc\r\nNi\tHao\t\r\n你\t好\t"},
         LayoutCase{"above_off_last_line", u"你好\r\nabc", Above, false, None, 18, First, u"Ni\tHao\t\r\n你\t好\t"},
@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"Wǒ\tài\tGuó\tHǎo\tZhōng\tWén\t"},
         LayoutCase{"above_off_no_hanzi", u"abc\r\ndef", Above, false, Marks, 18, First, u"abc\r\nabc"},
         LayoutCase{"above_on_no_hanzi", u"abc", Above, true, Marks, 18, First, u""},
-        LayoutCase{"only_off_blank_lines_kept", u"爱\r\n\r\n国", Only, false, Marks, 18, First,
-                   u"ài\t\r\n\r\nGuó\t"},
+        LayoutCase{"only_off_blank_lines_kept", u"爱\r\n\r\n国", Only, false, Marks, 18, First, u"ài\t\r\n\r\nGuó\t"},
         LayoutCase{"above_off_blank_lines_dropped", u"爱\r\n\r\n国", Above, false, Marks, 18, First,
                    u"ài\t\r\n爱\t\r\nGuó\t\r\n国\t"},
         LayoutCase{"lower", u"女", Only, true, Marks, 18, LetterCase::Lower, u"nǚ\t"},
@@ -86,5 +85,5 @@ TEST(LayoutPairing, NeverReadsPastTheShorterList)
     EXPECT_EQ(layoutPinyinAbove(u"a@$\rb@$", u"", false, 18), u"a\t\r\t\rb\t\r\t");
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

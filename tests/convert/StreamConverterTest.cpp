@@ -89,7 +89,7 @@ TEST(StreamConverter, GivesTheWholeTextsOutputForEveryOption)
     parts.insert(parts.end(), tables.DistinctWord.begin(), tables.DistinctWord.end());
     using namespace std::string_view_literals;
     for (const std::u16string_view other : {u"，"sv, u"\r\n"sv, u"\n"sv, u"\r"sv, u"@$"sv, u"@"sv, u"$"sv, u"x"sv,
-                                             u"Ǎ"sv, u"龘"sv, u" "sv, u"\U0001F600"sv, u"\0"sv, u"ā"sv})
+                                            u"Ǎ"sv, u"龘"sv, u" "sv, u"\U0001F600"sv, u"\0"sv, u"ā"sv})
         parts.push_back(other);
     std::mt19937 rng(10);
     int cutRuns = 0;
@@ -111,7 +111,7 @@ TEST(StreamConverter, GivesTheWholeTextsOutputForEveryOption)
         ASSERT_EQ(streamed.report.unencodable, whole.unencodable) << "round " << round;
         cutRuns += streamed.report.pieces > 2;
     }
-    EXPECT_GT(cutRuns, 600);  // most texts were really cut
+    EXPECT_GT(cutRuns, 600); // most texts were really cut
 }
 
 const DictionaryTables& delivered()
@@ -164,7 +164,7 @@ TEST(StreamConverter, ReadsAheadWhileTheConverterLoads)
         loaded.get_future().share(), options, settings,
         [&](char* buffer, std::size_t size) {
             if (at == input.size())
-                loaded.set_value(&converter);  // only once all is read: nothing was cut before
+                loaded.set_value(&converter); // only once all is read: nothing was cut before
             const std::size_t n = std::min<std::size_t>({size, input.size() - at, 1000});
             std::memcpy(buffer, input.data() + at, n);
             at += n;
@@ -193,7 +193,7 @@ TEST(StreamConverter, AStretchWithoutACutIsBoundedByTheLimit)
 {
     const Converter converter(testing::smallTables());
     std::mt19937 rng(2);
-    const std::string firstLine(3000, 'a');  // a first line without a known character
+    const std::string firstLine(3000, 'a'); // a first line without a known character
     const std::string input = firstLine + "\r\n爱国";
     ConvertOptions above;
     above.layout = Layout::PinyinAbove;
@@ -246,13 +246,14 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
                  WriteFailed);
 
     at = 0;
-    EXPECT_THROW(convertStream(source, ConvertOptions{}, settings,
-                               [&](char* buffer, std::size_t size) {
-                                   if (at > 30000)
-                                       throw ReadFailed();
-                                   return reads(buffer, size);
-                               },
-                               discard),
+    EXPECT_THROW(convertStream(
+                     source, ConvertOptions{}, settings,
+                     [&](char* buffer, std::size_t size) {
+                         if (at > 30000)
+                             throw ReadFailed();
+                         return reads(buffer, size);
+                     },
+                     discard),
                  ReadFailed);
 
     at = 0;
@@ -261,5 +262,5 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
     EXPECT_THROW(convertStream(failedToLoad, ConvertOptions{}, settings, reads, discard), TableError);
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

@@ -8,7 +8,7 @@ namespace {
 TEST(TableText, IsCutAtEveryCrLf)
 {
     EXPECT_EQ(splitTableText(u"吖\r\n爱\r\n咗"), (Table{u"吖", u"爱", u"咗"}));
-    EXPECT_EQ(splitTableText(u"a\r\n"), (Table{u"a", u""}));  // a trailing break makes an empty entry
+    EXPECT_EQ(splitTableText(u"a\r\n"), (Table{u"a", u""})); // a trailing break makes an empty entry
     EXPECT_EQ(splitTableText(u""), (Table{u""}));
     EXPECT_EQ(splitTableText(u"a\rb\nc"), (Table{u"a\rb\nc"}));
 }
@@ -24,5 +24,5 @@ TEST(TableText, MissingResourceIsAnError)
     EXPECT_THROW(LoadTableText("NoSuchTable"), TableError);
 }
 
-}  // namespace
-}  // namespace convert
+} // namespace
+} // namespace convert

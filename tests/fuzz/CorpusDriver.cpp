@@ -25,7 +25,7 @@ bool runFile(const std::filesystem::path& path)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -14,6 +14,6 @@ inline void ensureGuiApplication()
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "marvisten-fuzz";
-    static char* argv[] = { name, nullptr };
+    static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
 }

@@ -24,11 +24,11 @@ TEST(PieceSplitter, HandsOnPiecesOf512)
         std::vector<qsizetype> pieces;
     };
     const Case cases[] = {
-        { "fewer than 512 bytes", { 100 }, { 100 } },
-        { "a multiple of 512", { 1000, 24 }, { 512, 512 } },
-        { "small arrivals", { 1, 300, 300, 300 }, { 512, 389 } },
-        { "one large arrival", { 1300 }, { 512, 512, 276 } },
-        { "nothing", {}, {} },
+        {"fewer than 512 bytes", {100}, {100}},
+        {"a multiple of 512", {1000, 24}, {512, 512}},
+        {"small arrivals", {1, 300, 300, 300}, {512, 389}},
+        {"one large arrival", {1300}, {512, 512, 276}},
+        {"nothing", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,13 +96,13 @@ protected:
     {
         EXPECT_EQ(readAll(local), oldClient);
         EXPECT_EQ(platform::lastWriteTime(local), fileTimeOf(kOld));
-        EXPECT_EQ(entries(folder.path()), QStringList { QStringLiteral("CLIENT.EXE") }) << "nothing left behind";
+        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("CLIENT.EXE")}) << "nothing left behind";
     }
 };
 
 TEST_F(Download, CompleteSignedFilesArePutInPlace)
 {
-    for (const qsizetype size : { qsizetype(100), qsizetype(1024), qsizetype(70000) }) {
+    for (const qsizetype size : {qsizetype(100), qsizetype(1024), qsizetype(70000)}) {
         SCOPED_TRACE(size);
         const QByteArray body = clientBytes(size);
         publishClient(server, body, kNew);
@@ -113,7 +113,7 @@ TEST_F(Download, CompleteSignedFilesArePutInPlace)
         EXPECT_EQ(readAll(local), body);
         EXPECT_EQ(platform::lastWriteTime(local), fileTimeOf(kNew)) << "stamped with the remote date exactly";
         EXPECT_TRUE(QFileInfo(local).isExecutable());
-        EXPECT_EQ(entries(folder.path()), QStringList { QStringLiteral("CLIENT.EXE") });
+        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("CLIENT.EXE")});
         EXPECT_EQ(session.progress.loaded()->Value(), size) << "every piece advanced the window";
         EXPECT_EQ(session.progress.loaded()->pb_oLabel->text(), QStringLiteral("100%"));
         writeFile(local, oldClient, kOld);
@@ -142,55 +142,68 @@ TEST_F(Download, AnythingButACompleteSignedFileLeavesTheClientAlone)
         std::function<void()> serve;
     };
     const Case cases[] = {
-        { "signed with another key", [&] { publishClient(server, body, kNew, otherSeed); } },
-        { "no signature", [&] {
+        {"signed with another key", [&] { publishClient(server, body, kNew, otherSeed); }},
+        {"no signature",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE.sig", { "HTTP/1.0 404 Not Found\r\n", "no" });
-         } },
-        { "signature of another length", [&] {
+             server.setReply("/files/CLIENT.EXE.sig", {"HTTP/1.0 404 Not Found\r\n", "no"});
+         }},
+        {"signature of another length",
+         [&] {
              publishClient(server, body, kNew);
              server.setReply("/files/CLIENT.EXE.sig", TestHttpServer::ok(QByteArray(63, 's')));
-         } },
-        { "signature of another file", [&] {
+         }},
+        {"signature of another file",
+         [&] {
              publishClient(server, body + "x", kNew);
              server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(body, httpDate(kNew)));
-         } },
-        { "shorter than announced", [&] {
+         }},
+        {"shorter than announced",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { sized(body.size() + 10), body });
-         } },
-        { "longer than announced", [&] {
+             server.setReply("/files/CLIENT.EXE", {sized(body.size() + 10), body});
+         }},
+        {"longer than announced",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { sized(body.size()), body + "trailing" });
-         } },
-        { "no Content-Length", [&] {
+             server.setReply("/files/CLIENT.EXE", {sized(body.size()), body + "trailing"});
+         }},
+        {"no Content-Length",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { "HTTP/1.0 200 OK\r\n" + date, body });
-         } },
-        { "compressed", [&] {
+             server.setReply("/files/CLIENT.EXE", {"HTTP/1.0 200 OK\r\n" + date, body});
+         }},
+        {"compressed",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { sized(body.size()) + "Content-Encoding: gzip\r\n", body });
-         } },
-        { "error page", [&] {
+             server.setReply("/files/CLIENT.EXE", {sized(body.size()) + "Content-Encoding: gzip\r\n", body});
+         }},
+        {"error page",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { "HTTP/1.0 500 Oops\r\nContent-Length: 4\r\n" + date, "oops" });
-         } },
-        { "drips a byte at a time", [&] {
+             server.setReply("/files/CLIENT.EXE", {"HTTP/1.0 500 Oops\r\nContent-Length: 4\r\n" + date, "oops"});
+         }},
+        {"drips a byte at a time",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { sized(body.size()), body, TestHttpServer::Pace::Drip });
-         } },
-        { "drips its body", [&] {
+             server.setReply("/files/CLIENT.EXE", {sized(body.size()), body, TestHttpServer::Pace::Drip});
+         }},
+        {"drips its body",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { sized(body.size()), body, TestHttpServer::Pace::DripBody });
-         } },
-        { "stalls after the headers", [&] {
+             server.setReply("/files/CLIENT.EXE", {sized(body.size()), body, TestHttpServer::Pace::DripBody});
+         }},
+        {"stalls after the headers",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { sized(body.size()), body, TestHttpServer::Pace::StallAfterHeaders });
-         } },
-        { "redirected to a file", [&] {
+             server.setReply("/files/CLIENT.EXE", {sized(body.size()), body, TestHttpServer::Pace::StallAfterHeaders});
+         }},
+        {"redirected to a file",
+         [&] {
              publishClient(server, body, kNew);
-             server.setReply("/files/CLIENT.EXE", { "HTTP/1.0 301 Moved\r\nLocation: file://" + QFile::encodeName(local) + "\r\n", {} });
-         } },
+             server.setReply("/files/CLIENT.EXE",
+                             {"HTTP/1.0 301 Moved\r\nLocation: file://" + QFile::encodeName(local) + "\r\n", {}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,12 +25,12 @@ TEST(Loader, DownloadFolderBetweenTheFirstTwoMarkers)
         const char* folder; // nullptr: none
     };
     const Case cases[] = {
-        { "news $:www.example.com/soft/$: more", "www.example.com/soft/" },
-        { "$:a/$:b/$:c/", "a/" },
-        { "text $:www.example.com/soft/\r\nand more", "www.example.com/soft/\r\nand more" },
-        { "$:$:", "" },
-        { "no marker at all", nullptr },
-        { "", nullptr },
+        {"news $:www.example.com/soft/$: more", "www.example.com/soft/"},
+        {"$:a/$:b/$:c/", "a/"},
+        {"text $:www.example.com/soft/\r\nand more", "www.example.com/soft/\r\nand more"},
+        {"$:$:", ""},
+        {"no marker at all", nullptr},
+        {"", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -46,7 +46,7 @@ TEST(Loader, DownloadFolderBetweenTheFirstTwoMarkers)
 class Launch : public ::testing::Test {
 public:
     TestHttpServer server;
-    QTemporaryDir app { QDir::tempPath() + QStringLiteral("/launcher test XXXXXX") };
+    QTemporaryDir app{QDir::tempPath() + QStringLiteral("/launcher test XXXXXX")};
     QTemporaryDir cache;
     ScriptedMessages messages;
     QString client;
@@ -71,7 +71,7 @@ public:
         server.setReply("/page.html", TestHttpServer::ok(gbk.encode(QString::fromUtf8(utf8))));
     }
 
-    LaunchSettings settings() const { return { server.url("/page.html"), app.path(), cache.path() }; }
+    LaunchSettings settings() const { return {server.url("/page.html"), app.path(), cache.path()}; }
 
     void run()
     {
@@ -94,34 +94,49 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
         bool updated;
     };
     const Case cases[] = {
-        { "newer, Yes", [](Launch&) {}, true, true, true },
-        { "newer, No", [](Launch&) {}, false, true, false },
-        { "same time", [](Launch& t) { publishClient(t.server, t.newClient, kOld); }, true, false, false },
-        { "local is later", [](Launch& t) { writeFile(t.client, t.oldClient, kNew + 1); }, true, false, false },
-        { "no date on the server", [](Launch& t) {
-             t.server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(t.newClient));
-         }, true, false, false },
-        { "client file missing on the server", [](Launch& t) { t.server.setReply("/files/CLIENT.EXE", { "HTTP/1.0 404 Not Found\r\n", {} }); }, true, false, false },
-        { "page with one marker", [](Launch& t) { t.announce("$:" + t.server.host() + "/files/\r\n</p>"); }, true, false, false },
-        { "page with three markers", [](Launch& t) { t.announce("$:" + t.server.host() + "/files/$:x/$:"); }, true, true, true },
-        { "page without a marker", [](Launch& t) { t.announce("nothing to see"); }, true, false, false },
-        { "no page", [](Launch& t) { t.server.setReply("/page.html", { "HTTP/1.0 404 Not Found\r\n", "<html>" }); }, true, false, false },
-        { "page that is an error", [](Launch& t) {
-             t.server.setReply("/page.html", { "HTTP/1.0 500 Oops\r\nContent-Length: 30\r\n", "$:" + t.server.host() + "/files/$:" });
-         }, true, false, false },
-        { "local client missing", [](Launch& t) { QFile::remove(t.client); }, true, true, true },
-        { "bad signature", [](Launch& t) {
+        {"newer, Yes", [](Launch&) {}, true, true, true},
+        {"newer, No", [](Launch&) {}, false, true, false},
+        {"same time", [](Launch& t) { publishClient(t.server, t.newClient, kOld); }, true, false, false},
+        {"local is later", [](Launch& t) { writeFile(t.client, t.oldClient, kNew + 1); }, true, false, false},
+        {"no date on the server",
+         [](Launch& t) { t.server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(t.newClient)); }, true, false,
+         false},
+        {"client file missing on the server",
+         [](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE", {"HTTP/1.0 404 Not Found\r\n", {}});
+         },
+         true, false, false},
+        {"page with one marker", [](Launch& t) { t.announce("$:" + t.server.host() + "/files/\r\n</p>"); }, true, false,
+         false},
+        {"page with three markers", [](Launch& t) { t.announce("$:" + t.server.host() + "/files/$:x/$:"); }, true, true,
+         true},
+        {"page without a marker", [](Launch& t) { t.announce("nothing to see"); }, true, false, false},
+        {"no page",
+         [](Launch& t) {
+             t.server.setReply("/page.html", {"HTTP/1.0 404 Not Found\r\n", "<html>"});
+         },
+         true, false, false},
+        {"page that is an error",
+         [](Launch& t) {
+             t.server.setReply("/page.html",
+                               {"HTTP/1.0 500 Oops\r\nContent-Length: 30\r\n", "$:" + t.server.host() + "/files/$:"});
+         },
+         true, false, false},
+        {"local client missing", [](Launch& t) { QFile::remove(t.client); }, true, true, true},
+        {"bad signature",
+         [](Launch& t) {
              SecretSeed other = testSeed();
              other[5] ^= 0x40;
              publishClient(t.server, t.newClient, kNew, other);
-         }, true, true, false },
+         },
+         true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         c.arrange(*this);
         messages.questions.clear();
-        messages.yesNoAnswers = { c.answer };
+        messages.yesNoAnswers = {c.answer};
         run();
         ASSERT_EQ(messages.questions.size(), c.asked ? 1u : 0u);
         if (c.asked) {
@@ -143,9 +158,9 @@ TEST_F(Launch, NeverReplacesARunningClient)
     const QString copy = elsewhere.filePath(QStringLiteral("client.exe"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
     QProcess process;
-    process.start(copy, { QStringLiteral("30") });
+    process.start(copy, {QStringLiteral("30")});
     ASSERT_TRUE(process.waitForStarted());
-    messages.yesNoAnswers = { true };
+    messages.yesNoAnswers = {true};
     run();
     process.kill();
     process.waitForFinished();
@@ -159,8 +174,8 @@ TEST_F(Launch, ReadsAPageLeftFromAnEarlierRun)
     ASSERT_TRUE(left.open(QIODevice::WriteOnly));
     left.write("$:" + server.host() + "/files/$:");
     left.close();
-    server.setReply("/page.html", { {}, {}, TestHttpServer::Pace::CutInHead });
-    messages.yesNoAnswers = { true };
+    server.setReply("/page.html", {{}, {}, TestHttpServer::Pace::CutInHead});
+    messages.yesNoAnswers = {true};
     run();
     EXPECT_EQ(messages.questions.size(), 1u);
     EXPECT_TRUE(updated());
@@ -192,14 +207,14 @@ TEST_F(Launch, EndToEnd)
     const QString release = publish.filePath(QStringLiteral("CLIENT.EXE"));
     const QByteArray newBuild = standIn + "\nrelease 2\n";
     writeFile(release, newBuild, kNew);
-    const int signStatus = QProcess::execute(QStringLiteral(MARVISTEN_SIGN_TOOL),
-                                             { QStringLiteral("sign"),
-                                               QStringLiteral(MARVISTEN_TEST_DATA "/launcher/publisher-test.key"), release });
+    const int signStatus = QProcess::execute(
+        QStringLiteral(MARVISTEN_SIGN_TOOL),
+        {QStringLiteral("sign"), QStringLiteral(MARVISTEN_TEST_DATA "/launcher/publisher-test.key"), release});
     ASSERT_EQ(signStatus, 0);
     server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(newBuild, httpDate(kNew)));
     server.setReply("/files/CLIENT.EXE.sig", TestHttpServer::ok(readAll(release + QStringLiteral(".sig"))));
 
-    messages.yesNoAnswers = { true };
+    messages.yesNoAnswers = {true};
     run();
     ASSERT_EQ(messages.questions.size(), 1u);
     EXPECT_EQ(readAll(client), newBuild);

@@ -31,26 +31,28 @@ TEST(UserControl1, SettersCheckTheirRangeAndRaiseTheirOwnErrors)
     struct Case {
         const char* name;
         std::function<void(UserControl1&)> set;
-        int error; // 0: accepted
+        int error;                    // 0: accepted
         std::int32_t max, min, value; // afterwards
-        int fill; // width of Picture2 afterwards
+        int fill;                     // width of Picture2 afterwards
     };
     const Case cases[] = {
-        { "Value at Max fills the bar", [](auto& b) { b.setValue(100); }, 0, 100, 0, 100, 300 },
-        { "Value halfway", [](auto& b) { b.setValue(50); }, 0, 100, 0, 50, 150 },
-        { "Value 0 leaves no fill", [](auto& b) { b.setValue(0); }, 0, 100, 0, 0, 0 },
-        { "Value above Max", [](auto& b) { b.setValue(101); }, 1002, 100, 0, 0, 0 },
-        { "Value below Min is accepted and shows no fill", [](auto& b) { b.setValue(-5); }, 0, 100, 0, -5, 0 },
-        { "Max below Min is stored all the same", [](auto& b) { b.setMin(50), b.setMax(10); }, 1001, 10, 50, 0, 0 },
-        { "Max equal to Min", [](auto& b) { b.setMin(50), b.setMax(50); }, 0, 50, 50, 0, 0 },
-        { "Min above Max stores nothing", [](auto& b) { b.setMin(101); }, 1000, 100, 0, 0, 0 },
-        { "Min equal to Max", [](auto& b) { b.setMin(100); }, 0, 100, 100, 0, 0 },
-        { "Value at Max of an empty range fills the bar", [](auto& b) { b.setMin(100), b.setValue(100); }, 0, 100, 100, 100, 300 },
-        { "share beyond the range stops at the edge", [](auto& b) { b.setMin(50), b.setValue(100); }, 0, 100, 50, 100, 300 },
+        {"Value at Max fills the bar", [](auto& b) { b.setValue(100); }, 0, 100, 0, 100, 300},
+        {"Value halfway", [](auto& b) { b.setValue(50); }, 0, 100, 0, 50, 150},
+        {"Value 0 leaves no fill", [](auto& b) { b.setValue(0); }, 0, 100, 0, 0, 0},
+        {"Value above Max", [](auto& b) { b.setValue(101); }, 1002, 100, 0, 0, 0},
+        {"Value below Min is accepted and shows no fill", [](auto& b) { b.setValue(-5); }, 0, 100, 0, -5, 0},
+        {"Max below Min is stored all the same", [](auto& b) { b.setMin(50), b.setMax(10); }, 1001, 10, 50, 0, 0},
+        {"Max equal to Min", [](auto& b) { b.setMin(50), b.setMax(50); }, 0, 50, 50, 0, 0},
+        {"Min above Max stores nothing", [](auto& b) { b.setMin(101); }, 1000, 100, 0, 0, 0},
+        {"Min equal to Max", [](auto& b) { b.setMin(100); }, 0, 100, 100, 0, 0},
+        {"Value at Max of an empty range fills the bar", [](auto& b) { b.setMin(100), b.setValue(100); }, 0, 100, 100,
+         100, 300},
+        {"share beyond the range stops at the edge", [](auto& b) { b.setMin(50), b.setValue(100); }, 0, 100, 50, 100,
+         300},
     };
-    const std::map<int, QString> texts = { { 1000, QStringLiteral("Min必须小于Max") },
-                                           { 1001, QStringLiteral("Max必须大于Min") },
-                                           { 1002, QStringLiteral("Value不能大于Max") } };
+    const std::map<int, QString> texts = {{1000, QStringLiteral("Min必须小于Max")},
+                                          {1001, QStringLiteral("Max必须大于Min")},
+                                          {1002, QStringLiteral("Value不能大于Max")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bar bar;
@@ -95,9 +97,9 @@ TEST(UserControl1, SavedPropertiesLeaveDefaultsOut)
 {
     UserControl1 bar;
     bar.InitProperties();
-    PropertyBag bag { { QStringLiteral("Stale"), 1 } };
+    PropertyBag bag{{QStringLiteral("Stale"), 1}};
     bar.WriteProperties(bag);
-    EXPECT_EQ(bag, (PropertyBag { { QStringLiteral("Stale"), 1 } })) << "defaults are not written";
+    EXPECT_EQ(bag, (PropertyBag{{QStringLiteral("Stale"), 1}})) << "defaults are not written";
 
     bar.setMax(500);
     bar.setMin(20);
@@ -110,7 +112,7 @@ TEST(UserControl1, SavedPropertiesLeaveDefaultsOut)
     EXPECT_EQ(copy.Max(), 500);
     EXPECT_EQ(copy.Min(), 20);
     // Read as saved, without the setters' checks.
-    copy.ReadProperties({ { QStringLiteral("Max"), 5 }, { QStringLiteral("Min"), 9 } });
+    copy.ReadProperties({{QStringLiteral("Max"), 5}, {QStringLiteral("Min"), 9}});
     EXPECT_EQ(copy.Max(), 5);
     EXPECT_EQ(copy.Min(), 9);
     copy.ReadProperties({});
@@ -147,18 +149,18 @@ TEST(FrmProgress, IgnoresWhatTheBarWouldRefuse)
         int fill;
     };
     const Case cases[] = {
-        { "Value at Max", [](auto& f) { f.setValue(100); }, 100, 0, 100, u"100%", 281 },
-        { "Value 37", [](auto& f) { f.setValue(37); }, 100, 0, 37, u"37%", 104 },
-        { "Value 0", [](auto& f) { f.setValue(0); }, 100, 0, 0, u"0%", 0 },
-        { "Value above Max", [](auto& f) { f.setValue(40), f.setValue(101); }, 100, 0, 40, u"40%", 112 },
-        { "Value below Min", [](auto& f) { f.setMin(10), f.setValue(5); }, 100, 10, 0, u"等待..", 0 },
-        { "Max 0", [](auto& f) { f.setMax(0); }, 100, 0, 0, u"等待..", 0 },
-        { "Max equal to Min", [](auto& f) { f.setMin(10), f.setMax(10); }, 100, 10, 0, u"等待..", 0 },
-        { "Max set to a file size", [](auto& f) { f.setMax(1300), f.setValue(1024); }, 1300, 0, 1024, u"79%", 221 },
-        { "Min below 0", [](auto& f) { f.setMin(-1); }, 100, 0, 0, u"等待..", 0 },
-        { "Min equal to Max", [](auto& f) { f.setMin(100); }, 100, 0, 0, u"等待..", 0 },
-        { "halves round to even", [](auto& f) { f.setMax(200), f.setValue(1); }, 200, 0, 1, u"0%", 1 },
-        { "and up to even", [](auto& f) { f.setMax(200), f.setValue(3); }, 200, 0, 3, u"2%", 4 },
+        {"Value at Max", [](auto& f) { f.setValue(100); }, 100, 0, 100, u"100%", 281},
+        {"Value 37", [](auto& f) { f.setValue(37); }, 100, 0, 37, u"37%", 104},
+        {"Value 0", [](auto& f) { f.setValue(0); }, 100, 0, 0, u"0%", 0},
+        {"Value above Max", [](auto& f) { f.setValue(40), f.setValue(101); }, 100, 0, 40, u"40%", 112},
+        {"Value below Min", [](auto& f) { f.setMin(10), f.setValue(5); }, 100, 10, 0, u"等待..", 0},
+        {"Max 0", [](auto& f) { f.setMax(0); }, 100, 0, 0, u"等待..", 0},
+        {"Max equal to Min", [](auto& f) { f.setMin(10), f.setMax(10); }, 100, 10, 0, u"等待..", 0},
+        {"Max set to a file size", [](auto& f) { f.setMax(1300), f.setValue(1024); }, 1300, 0, 1024, u"79%", 221},
+        {"Min below 0", [](auto& f) { f.setMin(-1); }, 100, 0, 0, u"等待..", 0},
+        {"Min equal to Max", [](auto& f) { f.setMin(100); }, 100, 0, 0, u"等待..", 0},
+        {"halves round to even", [](auto& f) { f.setMax(200), f.setValue(1); }, 200, 0, 1, u"0%", 1},
+        {"and up to even", [](auto& f) { f.setMax(200), f.setValue(3); }, 200, 0, 3, u"2%", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,12 +25,12 @@ TEST(RemoteFile, HostAndPathOfAnAddress)
         const char* path;
     };
     const Case cases[] = {
-        { "www.example.com/soft/CLIENT.EXE", "www.example.com", "/soft/CLIENT.EXE" },
-        { "www.example.com/CLIENT.EXE", "www.example.com", "/CLIENT.EXE" },
-        { "", "localhost", "" },
-        { "CLIENT.EXE", "", "" },
-        { "http://www.example.com/CLIENT.EXE", "http:", "//www.example.com/CLIENT.EXE" },
-        { "/CLIENT.EXE", "", "/CLIENT.EXE" },
+        {"www.example.com/soft/CLIENT.EXE", "www.example.com", "/soft/CLIENT.EXE"},
+        {"www.example.com/CLIENT.EXE", "www.example.com", "/CLIENT.EXE"},
+        {"", "localhost", ""},
+        {"CLIENT.EXE", "", ""},
+        {"http://www.example.com/CLIENT.EXE", "http:", "//www.example.com/CLIENT.EXE"},
+        {"/CLIENT.EXE", "", "/CLIENT.EXE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -46,18 +46,18 @@ TEST(RemoteFile, DownloadUrlOnlyForAHostAndAPlainPath)
         const char* url; // nullptr: none
     };
     const Case cases[] = {
-        { "www.example.com/soft/CLIENT.EXE", "http://www.example.com/soft/CLIENT.EXE" },
-        { "127.0.0.1:8080/CLIENT.EXE", "http://127.0.0.1:8080/CLIENT.EXE" },
-        { "example.com/软件/CLIENT.EXE", "http://example.com/%E8%BD%AF%E4%BB%B6/CLIENT.EXE" },
-        { "http://www.example.com/CLIENT.EXE", nullptr },
-        { "CLIENT.EXE", nullptr },
-        { "/CLIENT.EXE", nullptr },
-        { "", nullptr },
-        { "example.com:0/CLIENT.EXE", nullptr },
-        { "example.com:99999/CLIENT.EXE", nullptr },
-        { "user@example.com/CLIENT.EXE", nullptr },
-        { "example.com/a b/CLIENT.EXE", nullptr },
-        { "example.com/dir/\r\nmore text CLIENT.EXE", nullptr },
+        {"www.example.com/soft/CLIENT.EXE", "http://www.example.com/soft/CLIENT.EXE"},
+        {"127.0.0.1:8080/CLIENT.EXE", "http://127.0.0.1:8080/CLIENT.EXE"},
+        {"example.com/软件/CLIENT.EXE", "http://example.com/%E8%BD%AF%E4%BB%B6/CLIENT.EXE"},
+        {"http://www.example.com/CLIENT.EXE", nullptr},
+        {"CLIENT.EXE", nullptr},
+        {"/CLIENT.EXE", nullptr},
+        {"", nullptr},
+        {"example.com:0/CLIENT.EXE", nullptr},
+        {"example.com:99999/CLIENT.EXE", nullptr},
+        {"user@example.com/CLIENT.EXE", nullptr},
+        {"example.com/a b/CLIENT.EXE", nullptr},
+        {"example.com/dir/\r\nmore text CLIENT.EXE", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -77,21 +77,21 @@ TEST(RemoteFile, DateCutAtFixedPlaces)
         qint64 unixSeconds; // -1: no date
     };
     const Case cases[] = {
-        { "Wed, 30 Jan 2008 12:34:56 GMT", k2008 },
-        { "Wed, 30 JAN 2008 12:34:56 GMT", k2008 },
-        { "Wed, 30 jan 2008 12:34:56 GMT", k2008 },
-        { "Sat, 29 Feb 2020 23:59:59 GMT", 1583020799 },
-        { "Tue, 01 Xyz 2008 00:00:00 GMT", 1199145600 }, // an unknown month is January
-        { "Thu,  6 Mar 2008 01:02:03 GMT", 1204765323 }, // blanks around a field are ignored
-        { "Thu, 06 Mar 2008 01:02:03", 1204765323 }, // the zone is not read
-        { "Thu, 31 Apr 2008 01:02:03 GMT", -1 }, // day 31 of a 30-day month
-        { "Fri, 29 Feb 2019 01:02:03 GMT", -1 },
-        { "Thu, 06 Mar 2008 24:00:00 GMT", -1 },
-        { "Thu, 06 Mar 1600 01:02:03 GMT", -1 },
-        { "Wednesday, 30-Jan-08 12:34:56 GMT", -1 }, // RFC 850
-        { "Wed Jan 30 12:34:56 2008", -1 }, // asctime
-        { "Wed, 30 Jan 2008", -1 },
-        { "", -1 },
+        {"Wed, 30 Jan 2008 12:34:56 GMT", k2008},
+        {"Wed, 30 JAN 2008 12:34:56 GMT", k2008},
+        {"Wed, 30 jan 2008 12:34:56 GMT", k2008},
+        {"Sat, 29 Feb 2020 23:59:59 GMT", 1583020799},
+        {"Tue, 01 Xyz 2008 00:00:00 GMT", 1199145600}, // an unknown month is January
+        {"Thu,  6 Mar 2008 01:02:03 GMT", 1204765323}, // blanks around a field are ignored
+        {"Thu, 06 Mar 2008 01:02:03", 1204765323},     // the zone is not read
+        {"Thu, 31 Apr 2008 01:02:03 GMT", -1},         // day 31 of a 30-day month
+        {"Fri, 29 Feb 2019 01:02:03 GMT", -1},
+        {"Thu, 06 Mar 2008 24:00:00 GMT", -1},
+        {"Thu, 06 Mar 1600 01:02:03 GMT", -1},
+        {"Wednesday, 30-Jan-08 12:34:56 GMT", -1}, // RFC 850
+        {"Wed Jan 30 12:34:56 2008", -1},          // asctime
+        {"Wed, 30 Jan 2008", -1},
+        {"", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -143,21 +143,27 @@ TEST_F(RemoteQuery, OnlyACompleteAnswerWithSizeAndDateCounts)
     };
     const TestHttpServer::Reply dated = TestHttpServer::ok("body", date);
     const Case cases[] = {
-        { "size and date", dated, true, 4 },
-        { "no Content-Length", { "HTTP/1.0 200 OK\r\n" + dateLine, "body" }, false, 0 },
-        { "Content-Length 0", { "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n" + dateLine, "" }, true, 100 },
-        { "no Last-Modified", TestHttpServer::ok("body"), false, 4 },
-        { "RFC 850 date", TestHttpServer::ok("body", "Wednesday, 30-Jan-08 12:34:56 GMT"), false, 4 },
-        { "date of 64 characters", TestHttpServer::ok("body", date + QByteArray(64 - date.size(), ' ') + "x"), false, 4 },
-        { "size not a number", { "HTTP/1.0 200 OK\r\nContent-Length: 4x\r\n" + dateLine, "body" }, false, 0 },
-        { "size beyond 32 bits", { "HTTP/1.0 200 OK\r\nContent-Length: 4294967296\r\n" + dateLine, "" }, false, 0 },
-        { "404 with size and date", { "HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n" + dateLine, "gone" }, false, 0 },
-        { "500 with size and date", { "HTTP/1.0 500 Oops\r\nContent-Length: 4\r\n" + dateLine, "oops" }, false, 0 },
-        { "compressed body", { "HTTP/1.0 200 OK\r\nContent-Length: 4\r\nContent-Encoding: gzip\r\n" + dateLine, "\x1f\x8b\x08\x00" }, false, 0 },
-        { "header block cut short", { dated.head, {}, TestHttpServer::Pace::CutInHead }, false, 0 },
-        { "header block too long", { "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n" + dateLine + "X-Pad: " + QByteArray(20000, 'p') + "\r\n", "body" }, false, 0 },
-        { "not HTTP at all", { "SSH-2.0-OpenSSH_9.2\r\n", {} }, false, 0 },
-        { "body that never comes", { dated.head, {}, TestHttpServer::Pace::StallAfterHeaders }, true, 4 },
+        {"size and date", dated, true, 4},
+        {"no Content-Length", {"HTTP/1.0 200 OK\r\n" + dateLine, "body"}, false, 0},
+        {"Content-Length 0", {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n" + dateLine, ""}, true, 100},
+        {"no Last-Modified", TestHttpServer::ok("body"), false, 4},
+        {"RFC 850 date", TestHttpServer::ok("body", "Wednesday, 30-Jan-08 12:34:56 GMT"), false, 4},
+        {"date of 64 characters", TestHttpServer::ok("body", date + QByteArray(64 - date.size(), ' ') + "x"), false, 4},
+        {"size not a number", {"HTTP/1.0 200 OK\r\nContent-Length: 4x\r\n" + dateLine, "body"}, false, 0},
+        {"size beyond 32 bits", {"HTTP/1.0 200 OK\r\nContent-Length: 4294967296\r\n" + dateLine, ""}, false, 0},
+        {"404 with size and date", {"HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n" + dateLine, "gone"}, false, 0},
+        {"500 with size and date", {"HTTP/1.0 500 Oops\r\nContent-Length: 4\r\n" + dateLine, "oops"}, false, 0},
+        {"compressed body",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\nContent-Encoding: gzip\r\n" + dateLine, "\x1f\x8b\x08\x00"},
+         false,
+         0},
+        {"header block cut short", {dated.head, {}, TestHttpServer::Pace::CutInHead}, false, 0},
+        {"header block too long",
+         {"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n" + dateLine + "X-Pad: " + QByteArray(20000, 'p') + "\r\n", "body"},
+         false,
+         0},
+        {"not HTTP at all", {"SSH-2.0-OpenSSH_9.2\r\n", {}}, false, 0},
+        {"body that never comes", {dated.head, {}, TestHttpServer::Pace::StallAfterHeaders}, true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,21 +184,23 @@ TEST_F(RemoteQuery, RedirectsOnlyToTheSameHost)
         bool followed;
     };
     const Case cases[] = {
-        { "/new/CLIENT.EXE", true },
-        { server.url("/new/CLIENT.EXE"), true },
-        { "../new/CLIENT.EXE", true },
-        { "file:///etc/passwd", false },
-        { "http://localhost:" + server.host().mid(10) + "/new/CLIENT.EXE", false },
-        { "ftp://" + server.host() + "/new/CLIENT.EXE", false },
-        { "/files/CLIENT.EXE", false }, // a loop
+        {"/new/CLIENT.EXE", true},
+        {server.url("/new/CLIENT.EXE"), true},
+        {"../new/CLIENT.EXE", true},
+        {"file:///etc/passwd", false},
+        {"http://localhost:" + server.host().mid(10) + "/new/CLIENT.EXE", false},
+        {"ftp://" + server.host() + "/new/CLIENT.EXE", false},
+        {"/files/CLIENT.EXE", false}, // a loop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location.toStdString());
-        server.setReply("/files/CLIENT.EXE", { "HTTP/1.0 302 Found\r\nLocation: " + c.location + "\r\n", {} });
+        server.setReply("/files/CLIENT.EXE", {"HTTP/1.0 302 Found\r\nLocation: " + c.location + "\r\n", {}});
         const std::size_t before = server.requests().size();
         EXPECT_EQ(query(), c.followed ? fileTimeOf(k2008) : 0);
         const std::size_t requests = server.requests().size() - before;
-        EXPECT_EQ(requests, c.followed ? 2u : c.location == "/files/CLIENT.EXE" ? 6u : 1u)
+        EXPECT_EQ(requests, c.followed                          ? 2u
+                            : c.location == "/files/CLIENT.EXE" ? 6u
+                                                                : 1u)
             << "followed, never sent elsewhere, or stopped after five hops";
     }
 }
@@ -201,13 +209,13 @@ TEST_F(RemoteQuery, SlowServersEndInTime)
 {
     const TestHttpServer::Reply dated = TestHttpServer::ok("body", httpDate(k2008));
     const std::pair<const char*, TestHttpServer::Pace> cases[] = {
-        { "silent", TestHttpServer::Pace::Silent },
-        { "stalls after the status line", TestHttpServer::Pace::StallAfterStatusLine },
-        { "drips a byte at a time", TestHttpServer::Pace::Drip },
+        {"silent", TestHttpServer::Pace::Silent},
+        {"stalls after the status line", TestHttpServer::Pace::StallAfterStatusLine},
+        {"drips a byte at a time", TestHttpServer::Pace::Drip},
     };
     for (const auto& [name, pace] : cases) {
         SCOPED_TRACE(name);
-        server.setReply("/files/CLIENT.EXE", { dated.head, dated.body, pace });
+        server.setReply("/files/CLIENT.EXE", {dated.head, dated.body, pace});
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(query(), 0u);

@@ -24,7 +24,8 @@ HttpLimits quickLimits()
 
 SecretSeed testSeed()
 {
-    const std::optional<SecretSeed> seed = parseSecretSeed(readAll(QStringLiteral(MARVISTEN_TEST_DATA "/launcher/publisher-test.key")));
+    const std::optional<SecretSeed> seed =
+        parseSecretSeed(readAll(QStringLiteral(MARVISTEN_TEST_DATA "/launcher/publisher-test.key")));
     if (!seed) {
         ADD_FAILURE() << "cannot read the test key";
         return {};
@@ -41,7 +42,8 @@ void prepare(Session& session)
 QByteArray httpDate(qint64 unixSeconds)
 {
     return QLocale::c()
-        .toString(QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toString(QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC),
+                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
         .toLatin1();
 }
 

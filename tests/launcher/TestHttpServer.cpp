@@ -19,15 +19,14 @@ constexpr auto kDripInterval = std::chrono::milliseconds(50);
 TestHttpServer::TestHttpServer()
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     int pipeEnds[2];
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener_, 16) != 0
-        || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0
-        || ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error("test server cannot listen on 127.0.0.1");
     }
     port_ = ntohs(address.sin_port);
@@ -75,13 +74,13 @@ TestHttpServer::Reply TestHttpServer::ok(const QByteArray& body, const QByteArra
     if (!lastModified.isEmpty()) {
         head += "Last-Modified: " + lastModified + "\r\n";
     }
-    return { head, body, Pace::Whole };
+    return {head, body, Pace::Whole};
 }
 
 void TestHttpServer::serve()
 {
     while (!stopping_) {
-        pollfd fds[2] = { { listener_, POLLIN, 0 }, { wakeRead_, POLLIN, 0 } };
+        pollfd fds[2] = {{listener_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
             return;
         }
@@ -102,7 +101,7 @@ void TestHttpServer::answer(int connection)
 {
     QByteArray received;
     while (!received.contains("\r\n\r\n") && received.size() < 65536) {
-        pollfd fds[2] = { { connection, POLLIN, 0 }, { wakeRead_, POLLIN, 0 } };
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (::poll(fds, 2, 5000) <= 0 || fds[1].revents != 0) {
             return;
         }
@@ -119,7 +118,7 @@ void TestHttpServer::answer(int connection)
     }
     const QList<QByteArray> requestLine = lines.value(0).split(' ');
     const QByteArray path = requestLine.value(1);
-    Reply reply { "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n", "not found", Pace::Whole };
+    Reply reply{"HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n", "not found", Pace::Whole};
     {
         const std::lock_guard lock(mutex_);
         requests_.push_back(lines);
@@ -166,7 +165,7 @@ void TestHttpServer::drip(int connection, QByteArrayView bytes)
         if (!sendAll(connection, QByteArrayView(&byte, 1))) {
             return;
         }
-        pollfd wake { wakeRead_, POLLIN, 0 };
+        pollfd wake{wakeRead_, POLLIN, 0};
         if (::poll(&wake, 1, int(kDripInterval.count())) != 0) {
             return;
         }
@@ -188,7 +187,7 @@ bool TestHttpServer::sendAll(int connection, QByteArrayView bytes)
 void TestHttpServer::waitForClose(int connection)
 {
     for (;;) {
-        pollfd fds[2] = { { connection, POLLIN, 0 }, { wakeRead_, POLLIN, 0 } };
+        pollfd fds[2] = {{connection, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) {
             return;
         }

@@ -60,7 +60,7 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     quint16 port_ = 0;
-    std::atomic<bool> stopping_ { false };
+    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::map<QByteArray, Reply> replies_;
     std::vector<QList<QByteArray>> requests_;

@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const char* variable : { "http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY" }) {
+    for (const char* variable : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"}) {
         ::unsetenv(variable);
     }
     QApplication app(argc, argv);

@@ -57,7 +57,7 @@ inline QImage drawnDirectly(QSize size, const Drawing& draw)
 // The metafile in bytes played onto blank paper by render, its picture
 // filling target (the whole paper when target is empty).
 inline QImage played(Render render, std::span<const std::uint8_t> bytes, QSize size, PlayResult& result,
-    QRectF target = QRectF())
+                     QRectF target = QRectF())
 {
     QImage image = blankPage(size);
     QPainter painter(&image);

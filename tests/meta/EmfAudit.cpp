@@ -31,10 +31,23 @@ struct Selected {
 bool isDrawing(std::uint32_t type)
 {
     switch (type) {
-    case U_EMR_POLYLINE: case U_EMR_POLYLINE16: case U_EMR_POLYGON: case U_EMR_POLYGON16:
-    case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16: case U_EMR_RECTANGLE: case U_EMR_ROUNDRECT:
-    case U_EMR_ELLIPSE: case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_LINETO:
-    case U_EMR_FILLPATH: case U_EMR_STROKEPATH: case U_EMR_STROKEANDFILLPATH: case U_EMR_EXTTEXTOUTW:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_RECTANGLE:
+    case U_EMR_ROUNDRECT:
+    case U_EMR_ELLIPSE:
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_LINETO:
+    case U_EMR_FILLPATH:
+    case U_EMR_STROKEPATH:
+    case U_EMR_STROKEANDFILLPATH:
+    case U_EMR_EXTTEXTOUTW:
         return true;
     default:
         return false;
@@ -57,11 +70,11 @@ Inspection inspectEmf(std::span<const std::uint8_t> data)
         return out;
     }
     if (file.header.bytes != data.size())
-        out.problems.push_back("header says " + std::to_string(file.header.bytes) + " bytes, file has "
-                               + std::to_string(data.size()));
+        out.problems.push_back("header says " + std::to_string(file.header.bytes) + " bytes, file has " +
+                               std::to_string(data.size()));
     if (file.header.records != file.records.size())
-        out.problems.push_back("header says " + std::to_string(file.header.records) + " records, file has "
-                               + std::to_string(file.records.size()));
+        out.problems.push_back("header says " + std::to_string(file.header.records) + " records, file has " +
+                               std::to_string(file.records.size()));
 
     std::map<std::uint32_t, Kind> live;
     std::map<std::uint32_t, std::string> description;
@@ -118,8 +131,8 @@ Inspection inspectEmf(std::span<const std::uint8_t> data)
             r.utf16(40, 32, face);
             face.resize(std::min(face.size(), face.find(u'\0')));
             create(i, a, Kind::Font,
-                   std::to_string(height) + "/" + std::to_string(escapement) + "/"
-                       + QString::fromStdU16String(face).toStdString());
+                   std::to_string(height) + "/" + std::to_string(escapement) + "/" +
+                       QString::fromStdU16String(face).toStdString());
             break;
         }
         case U_EMR_SELECTOBJECT: {
@@ -169,7 +182,8 @@ Inspection inspectEmf(std::span<const std::uint8_t> data)
         case U_EMR_BEGINPATH:
             inPath = true;
             break;
-        case U_EMR_ENDPATH: case U_EMR_ABORTPATH:
+        case U_EMR_ENDPATH:
+        case U_EMR_ABORTPATH:
             inPath = false;
             break;
         default:
@@ -185,11 +199,11 @@ Inspection inspectEmf(std::span<const std::uint8_t> data)
     std::uint32_t lastField = 0;
     const RecordView& eof = file.records.back();
     if (!eof.u32(eof.size() - 4, lastField) || lastField != eof.size())
-        out.problems.push_back("end record's last field " + std::to_string(lastField) + " is not its size "
-                               + std::to_string(eof.size()));
+        out.problems.push_back("end record's last field " + std::to_string(lastField) + " is not its size " +
+                               std::to_string(eof.size()));
     if (file.header.handles != highest + 1)
-        out.problems.push_back("header handle count " + std::to_string(file.header.handles) + " is not one more than index "
-                               + std::to_string(highest));
+        out.problems.push_back("header handle count " + std::to_string(file.header.handles) +
+                               " is not one more than index " + std::to_string(highest));
     return out;
 }
 

@@ -14,10 +14,10 @@
 namespace meta::test {
 
 struct DrawState {
-    std::uint32_t type = 0;        // record type of the drawing record
-    std::string pen;               // "style/width/#rrggbb" or "stock:<n>"
-    std::string brush;             // "style/hatch/#rrggbb" or "stock:<n>"
-    std::string font;              // "height/escapement/face" or "stock:<n>"
+    std::uint32_t type = 0; // record type of the drawing record
+    std::string pen;        // "style/width/#rrggbb" or "stock:<n>"
+    std::string brush;      // "style/hatch/#rrggbb" or "stock:<n>"
+    std::string font;       // "height/escapement/face" or "stock:<n>"
     bool operator==(const DrawState&) const = default;
 };
 

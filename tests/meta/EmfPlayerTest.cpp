@@ -67,8 +67,8 @@ const std::vector<PageCase> kPages = {
          dc.chord({5, 60, 60, 115}, {32, 115}, {60, 87});
          dc.pie({70, 60, 125, 115}, {97, 60}, {70, 87});
          dc.arc({140, 60, 195, 115}, {167, 115}, {195, 87});
-         const Point star[11] = {{30, 120}, {35, 135}, {50, 135}, {38, 142}, {43, 149},
-                                 {30, 143}, {17, 149}, {22, 142}, {10, 135}, {25, 135}, {30, 120}};
+         const Point star[11] = {{30, 120}, {35, 135}, {50, 135}, {38, 142}, {43, 149}, {30, 143},
+                                 {17, 149}, {22, 142}, {10, 135}, {25, 135}, {30, 120}};
          dc.polygon(star);
          const Point curve[4] = {{60, 145}, {90, 110}, {120, 149}, {150, 120}};
          dc.polyBezier(curve);
@@ -239,14 +239,14 @@ TEST(EmfPlayer, EmptyClipRegionDrawsNothingAndKeepsThePage)
     ASSERT_FALSE(pageBytes.empty());
 
     // The picture alone drawn 100 x 100, and the page it was placed on.
-    const std::pair<const std::vector<std::uint8_t>*, QRectF> renders[] = {
-        {&picture, QRectF(0, 0, 100, 100)}, {&pageBytes, QRectF(QPointF(0, 0), kSize)}};
+    const std::pair<const std::vector<std::uint8_t>*, QRectF> renders[] = {{&picture, QRectF(0, 0, 100, 100)},
+                                                                           {&pageBytes, QRectF(QPointF(0, 0), kSize)}};
     for (const auto& [bytes, target] : renders) {
         PlayResult result;
         const QImage image = played(renderEmf, *bytes, kSize, result, target);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.skipped, 0u);
-        EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 0)) << dumpEmf(*bytes); // drawn after the clip went
+        EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 0)) << dumpEmf(*bytes);       // drawn after the clip went
         EXPECT_EQ(image.pixel(75, 75), qRgb(255, 255, 255)) << dumpEmf(*bytes); // drawn inside it
     }
 }
@@ -383,11 +383,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"no_end_of_file_record", [](auto& b) { b.resize(b.size() - 20); }, false},
         Damage{"record_size_zero", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 0); }, false},
         Damage{"record_size_unaligned", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 30); }, false},
-        Damage{"record_past_the_end", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 0xFFFFFFF0u); },
-               false},
+        Damage{"record_past_the_end", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 4, 0xFFFFFFF0u); }, false},
         Damage{"not_an_emf", [](auto& b) { put32(b, 40, 0x12345678); }, false},
-        Damage{"huge_point_count", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 24, 0x40000000u); },
-               true},
+        Damage{"huge_point_count", [](auto& b) { put32(b, offsetOf(b, U_EMR_POLYLINE16) + 24, 0x40000000u); }, true},
         Damage{"text_length_past_the_record",
                [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTTEXTOUTW) + 44, 0x7FFFFFFFu); }, true},
         Damage{"text_offset_past_the_record",
@@ -396,13 +394,13 @@ INSTANTIATE_TEST_SUITE_P(
                [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTTEXTOUTW) + 72, 0xFFFFFFF0u); }, true},
         Damage{"region_rect_count_too_big",
                [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTSELECTCLIPRGN) + 24, 0x10000000u); }, true},
-        Damage{"region_size_too_big",
-               [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTSELECTCLIPRGN) + 8, 0xFFFFFFF0u); }, true},
+        Damage{"region_size_too_big", [](auto& b) { put32(b, offsetOf(b, U_EMR_EXTSELECTCLIPRGN) + 8, 0xFFFFFFF0u); },
+               true},
         Damage{"restore_below_the_first_save",
                [](auto& b) { put32(b, offsetOf(b, U_EMR_RESTOREDC) + 8, std::uint32_t(-100)); }, true},
-        Damage{"select_of_an_unknown_object",
-               [](auto& b) { put32(b, offsetOf(b, U_EMR_SELECTOBJECT) + 8, 77); }, true},
-        Damage{"font_record_too_short", [](auto& b) {
+        Damage{"select_of_an_unknown_object", [](auto& b) { put32(b, offsetOf(b, U_EMR_SELECTOBJECT) + 8, 77); }, true},
+        Damage{"font_record_too_short",
+               [](auto& b) {
                    // Shrink the font record to its first 16 bytes and pad
                    // the rest as a comment, so the chain stays intact.
                    const std::size_t at = offsetOf(b, U_EMR_EXTCREATEFONTINDIRECTW);
@@ -411,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                    put32(b, at + 4, 16);
                    put32(b, at + 16, U_EMR_COMMENT);
                    put32(b, at + 20, size - 16);
-               }, true}),
+               },
+               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- dump ---------------------------------------------------------------------------
@@ -443,7 +442,6 @@ TEST(EmfDump, SaysWhyAFileIsNotAnEmf)
     const std::vector<std::uint8_t> junk(100, 0xAB);
     EXPECT_EQ(dumpEmf(junk).rfind("invalid EMF: ", 0), 0u);
 }
-
 
 // ---- what the player supports ---------------------------------------------------------
 

@@ -43,8 +43,8 @@ std::string brushText(std::int32_t style, std::int32_t hatch, Color color)
 
 std::string fontText(const LogFont& f)
 {
-    return std::to_string(f.height) + "/" + std::to_string(f.escapement) + "/"
-        + QString::fromStdU16String(f.faceName).toStdString();
+    return std::to_string(f.height) + "/" + std::to_string(f.escapement) + "/" +
+           QString::fromStdU16String(f.faceName).toStdString();
 }
 
 std::string stock(Handle h)
@@ -65,8 +65,13 @@ LogFont trueTypeSong(std::int32_t height, std::int32_t escapement = 0)
 DrawState relevant(DrawState s)
 {
     switch (s.type) {
-    case U_EMR_POLYLINE: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIER: case U_EMR_POLYBEZIER16:
-    case U_EMR_ARC: case U_EMR_LINETO: case U_EMR_STROKEPATH:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_ARC:
+    case U_EMR_LINETO:
+    case U_EMR_STROKEPATH:
         s.brush.clear();
         s.font.clear();
         break;
@@ -166,8 +171,8 @@ const std::vector<Scenario> kScenarios = {
                                  brushText(2, HS_DIAGCROSS, rgb(0, 0, 255)), ""});
              rec.selectClipRgn(0);
              rec.ellipse({50, 50, 600, 500});
-             expected.push_back({U_EMR_ELLIPSE, penText(PS_SOLID, 2, rgb(255, 0, 0)),
-                                 brushText(2, HS_DIAGCROSS, rgb(0, 0, 255)), ""});
+             expected.push_back(
+                 {U_EMR_ELLIPSE, penText(PS_SOLID, 2, rgb(255, 0, 0)), brushText(2, HS_DIAGCROSS, rgb(0, 0, 255)), ""});
          }
          rec.selectObject(oldPen);
          rec.selectObject(oldBrush);
@@ -217,8 +222,7 @@ const std::vector<Scenario> kScenarios = {
      }},
     {"decorated_box_paths",
      [](EmfRecorder& rec, std::vector<DrawState>& expected) {
-         const Point bezier[7] = {{100, 100}, {100, 100}, {400, 100}, {400, 100},
-                                  {450, 100}, {450, 150}, {450, 150}};
+         const Point bezier[7] = {{100, 100}, {100, 100}, {400, 100}, {400, 100}, {450, 100}, {450, 150}, {450, 150}};
          const Handle pen = rec.createPen(PS_SOLID, 1, rgb(0, 0, 0));
          const Handle oldPen = rec.selectObject(pen);
          rec.beginPath();
@@ -264,7 +268,8 @@ const std::vector<Scenario> kScenarios = {
          const Handle grey = rec.createSolidBrush(rgb(128, 128, 128));
          rec.selectObject(grey);
          rec.ellipse({0, 0, 100, 100});
-         expected.push_back({U_EMR_ELLIPSE, penText(PS_SOLID, 1, rgb(255, 0, 0)), brushText(0, 0, rgb(128, 128, 128)), ""});
+         expected.push_back(
+             {U_EMR_ELLIPSE, penText(PS_SOLID, 1, rgb(255, 0, 0)), brushText(0, 0, rgb(128, 128, 128)), ""});
          rec.setROP2(R2_COPYPEN);
          rec.selectObject(WHITE_BRUSH);
          rec.ellipse({0, 0, 100, 100});
@@ -294,8 +299,7 @@ TEST_P(RecorderScenario, WritesWellFormedEmfWithTheCallersObjects)
     ASSERT_FALSE(bytes.empty());
 
     const auto inspection = inspectEmf(bytes);
-    EXPECT_TRUE(inspection.problems.empty()) << ::testing::PrintToString(inspection.problems) << "\n"
-                                              << dumpEmf(bytes);
+    EXPECT_TRUE(inspection.problems.empty()) << ::testing::PrintToString(inspection.problems) << "\n" << dumpEmf(bytes);
     std::vector<DrawState> drawn;
     for (const DrawState& s : inspection.draws)
         drawn.push_back(relevant(s));
@@ -384,8 +388,8 @@ TEST(EmfRecorder, TextRecordsCarryMeasuredAdvancesAndARectangle)
     Rect rect;
     std::uint32_t chars = 0, options = 0, offDx = 0;
     std::vector<std::uint32_t> dx;
-    ASSERT_TRUE(text->point(36, reference) && text->u32(44, chars) && text->u32(52, options)
-                && text->rect(56, rect) && text->u32(72, offDx) && text->u32s(offDx, chars, dx));
+    ASSERT_TRUE(text->point(36, reference) && text->u32(44, chars) && text->u32(52, options) && text->rect(56, rect) &&
+                text->u32(72, offDx) && text->u32s(offDx, chars, dx));
     EXPECT_EQ(reference, (Point{300, 400}));
     EXPECT_EQ(options & U_ETO_NO_RECT, 0u);
     EXPECT_EQ(std::vector<std::int32_t>(dx.begin(), dx.end()), measured);
@@ -419,8 +423,8 @@ TEST(EmfRecorder, TextLaidIntoABoxIsClippedLineByLine)
         std::uint32_t chars = 0, offString = 0, options = 0;
         Rect rect;
         std::u16string s;
-        ASSERT_TRUE(r.u32(44, chars) && r.u32(48, offString) && r.u32(52, options) && r.rect(56, rect)
-                    && r.utf16(offString, chars, s));
+        ASSERT_TRUE(r.u32(44, chars) && r.u32(48, offString) && r.u32(52, options) && r.rect(56, rect) &&
+                    r.utf16(offString, chars, s));
         EXPECT_EQ(options & ETO_CLIPPED, ETO_CLIPPED);
         EXPECT_EQ(rect, box);
         lines.push_back(s);
@@ -511,7 +515,8 @@ TEST(EmfRecorderFile, WritesTheFileWhenClosed)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();
-    const auto inspection = inspectEmf(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), std::size_t(data.size())));
+    const auto inspection =
+        inspectEmf(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), std::size_t(data.size())));
     EXPECT_TRUE(inspection.problems.empty());
     EXPECT_EQ(inspection.draws.size(), 1u);
     EXPECT_FALSE(rec->close());

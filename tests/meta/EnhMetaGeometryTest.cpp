@@ -19,7 +19,7 @@ TEST_F(PageTest, PageUnitsBecomePrinterPixelsRoundedToNearest)
     meta.L_Line(25, 254, -25, 2540);
     const auto lines = page.named("polyline");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].points, (Points{ { 59, 600 }, { -59, 6000 } }));
+    EXPECT_EQ(lines[0].points, (Points{{59, 600}, {-59, 6000}}));
 }
 
 TEST_F(PageTest, TriangleStandsOnItsBaseWithApexUp)
@@ -30,7 +30,7 @@ TEST_F(PageTest, TriangleStandsOnItsBaseWithApexUp)
     meta.L_Polygon(1000, 1000, 3, 254);
     const auto lines = page.named("polyline");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].points, (Points{ { 2882, 2662 }, { 1842, 2662 }, { 2362, 1762 }, { 2882, 2662 } }));
+    EXPECT_EQ(lines[0].points, (Points{{2882, 2662}, {1842, 2662}, {2362, 1762}, {2882, 2662}}));
 }
 
 // Angle, in whole degrees on the page, of each corner of an n-gon drawn with
@@ -39,8 +39,8 @@ std::vector<int> cornerAngles(const Call& call, Point centre)
 {
     std::vector<int> angles;
     for (std::size_t i = 0; i + 1 < call.points.size(); ++i) {
-        const double degrees
-            = std::atan2(call.points[i].y - centre.y, call.points[i].x - centre.x) * 180 / std::numbers::pi;
+        const double degrees =
+            std::atan2(call.points[i].y - centre.y, call.points[i].x - centre.x) * 180 / std::numbers::pi;
         angles.push_back(int(std::lround(degrees + 360)) % 360);
     }
     return angles;
@@ -51,7 +51,7 @@ struct PolygonCase {
     std::vector<int> angles;
 };
 
-class PolygonCorners : public PageTest, public ::testing::WithParamInterface<PolygonCase> { };
+class PolygonCorners : public PageTest, public ::testing::WithParamInterface<PolygonCase> {};
 
 TEST_P(PolygonCorners, StepAndStartAreWholeDegrees)
 {
@@ -61,15 +61,16 @@ TEST_P(PolygonCorners, StepAndStartAreWholeDegrees)
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0].points.size(), std::size_t(GetParam().n + 1));
     EXPECT_EQ(lines[0].points.front(), lines[0].points.back());
-    EXPECT_EQ(cornerAngles(lines[0], { 0, 0 }), GetParam().angles);
+    EXPECT_EQ(cornerAngles(lines[0], {0, 0}), GetParam().angles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PolygonCorners,
-    ::testing::Values(
-        // Step 51, start 64: the closing side spans 54 degrees.
-        PolygonCase{ 7, { 64, 115, 166, 217, 268, 319, 10 } },
-        // Step 45, start 67.5 rounded to the even 68.
-        PolygonCase{ 8, { 68, 113, 158, 203, 248, 293, 338, 23 } }, PolygonCase{ 4, { 45, 135, 225, 315 } }));
+                         ::testing::Values(
+                             // Step 51, start 64: the closing side spans 54 degrees.
+                             PolygonCase{7, {64, 115, 166, 217, 268, 319, 10}},
+                             // Step 45, start 67.5 rounded to the even 68.
+                             PolygonCase{8, {68, 113, 158, 203, 248, 293, 338, 23}},
+                             PolygonCase{4, {45, 135, 225, 315}}));
 
 TEST_F(PageTest, FivePointedStarHasAnOuterPointStraightUp)
 {
@@ -78,10 +79,10 @@ TEST_F(PageTest, FivePointedStarHasAnOuterPointStraightUp)
     const auto lines = page.named("polyline");
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(lines[0].points.size(), 11u);
-    const auto angles = cornerAngles(lines[0], { 0, 0 });
-    EXPECT_EQ(angles, (std::vector<int>{ 54, 90, 126, 162, 198, 234, 270, 306, 342, 18 }));
-    EXPECT_EQ(lines[0].points[6], (Point{ 0, -60000 }));
-    EXPECT_EQ(lines[0].points[1], (Point{ 0, 30000 }));
+    const auto angles = cornerAngles(lines[0], {0, 0});
+    EXPECT_EQ(angles, (std::vector<int>{54, 90, 126, 162, 198, 234, 270, 306, 342, 18}));
+    EXPECT_EQ(lines[0].points[6], (Point{0, -60000}));
+    EXPECT_EQ(lines[0].points[1], (Point{0, 30000}));
 }
 
 TEST_F(PageTest, QuarterArcRunsFromRightmostToLowestPoint)
@@ -92,7 +93,7 @@ TEST_F(PageTest, QuarterArcRunsFromRightmostToLowestPoint)
     ASSERT_EQ(arcs.size(), 1u);
     // Box, then the first radial point E (90 degrees: lowest) and the second
     // S (0 degrees: rightmost); GDI runs counter-clockwise from E to S.
-    EXPECT_EQ(arcs[0].points, (Points{ { 1762, 1762 }, { 2962, 2962 }, { 2362, 2962 }, { 2962, 2362 } }));
+    EXPECT_EQ(arcs[0].points, (Points{{1762, 1762}, {2962, 2962}, {2362, 2962}, {2962, 2362}}));
     EXPECT_EQ(arcs[0].args[0], R2_MASKPEN);
     EXPECT_EQ(page.rop2, R2_COPYPEN);
 }
@@ -104,8 +105,7 @@ TEST_F(PageTest, RotatedRectangleTurnsAboutItsCentre)
     meta.F_Rectangle(0, 0, 200, 100, 90.0f);
     const auto polygons = page.named("polygon");
     ASSERT_EQ(polygons.size(), 1u);
-    EXPECT_EQ(polygons[0].points,
-        (Points{ { 354, -118 }, { 354, 354 }, { 118, 354 }, { 118, -118 }, { 354, -118 } }));
+    EXPECT_EQ(polygons[0].points, (Points{{354, -118}, {354, 354}, {118, 354}, {118, -118}, {354, -118}}));
 }
 
 TEST_F(PageTest, RotatedRectangleHalvesRoundToEven)
@@ -116,7 +116,7 @@ TEST_F(PageTest, RotatedRectangleHalvesRoundToEven)
     meta.L_Rectangle(0, 0, 2, 3, 180.0f);
     const auto lines = page.named("polyline");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].points, (Points{ { 4, 8 }, { -1, 8 }, { -1, 1 }, { 4, 1 }, { 4, 8 } }));
+    EXPECT_EQ(lines[0].points, (Points{{4, 8}, {-1, 8}, {-1, 1}, {4, 1}, {4, 8}}));
 }
 
 TEST_F(PageTest, EllipseWithOnePointIsCircleOfMarginRadius)
@@ -126,7 +126,7 @@ TEST_F(PageTest, EllipseWithOnePointIsCircleOfMarginRadius)
     meta.L_Circle(1000, 1000, 254);
     const auto ellipses = page.named("ellipse");
     ASSERT_EQ(ellipses.size(), 2u);
-    EXPECT_EQ(ellipses[0].points, (Points{ { 1762, 1762 }, { 2962, 2962 } }));
+    EXPECT_EQ(ellipses[0].points, (Points{{1762, 1762}, {2962, 2962}}));
     EXPECT_EQ(ellipses[1].points, ellipses[0].points);
     EXPECT_EQ(ellipses[0].args[0], R2_MASKPEN);
 }
@@ -149,8 +149,8 @@ TEST_F(PageTest, VectorEndsAtLengthAlongDirection)
     meta.Vector(0, 0, 254, -45.0f);
     const auto lines = page.named("polyline");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].points, (Points{ { 0, 0 }, { 0, 600 } }));
-    EXPECT_EQ(lines[1].points, (Points{ { 0, 0 }, { 424, -424 } }));
+    EXPECT_EQ(lines[0].points, (Points{{0, 0}, {0, 600}}));
+    EXPECT_EQ(lines[1].points, (Points{{0, 0}, {424, -424}}));
 }
 
 struct PenCase {
@@ -159,7 +159,7 @@ struct PenCase {
     std::vector<std::int64_t> pen; // style, width, colour
 };
 
-class PenChoice : public PageTest, public ::testing::WithParamInterface<PenCase> { };
+class PenChoice : public PageTest, public ::testing::WithParamInterface<PenCase> {};
 
 TEST_P(PenChoice, ArgumentsOrProperties)
 {
@@ -174,12 +174,12 @@ TEST_P(PenChoice, ArgumentsOrProperties)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PenChoice,
-    ::testing::Values(PenCase{ "none", 0, 0, 0, { PS_DOT, 2, 0x0000FF } },
-        PenCase{ "negatives", -1, -1, -1, { PS_DOT, 2, 0x0000FF } },
-        PenCase{ "widthOnly", 3, 0, 0, { PS_SOLID, 3, 0 } },
-        PenCase{ "colourOnly", 0, 0x00FF00, 0, { PS_SOLID, 0, 0x00FF00 } },
-        PenCase{ "all", 4, 0x123456, PS_DASH, { PS_DASH, 4, 0x123456 } }),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(PenCase{"none", 0, 0, 0, {PS_DOT, 2, 0x0000FF}},
+                                           PenCase{"negatives", -1, -1, -1, {PS_DOT, 2, 0x0000FF}},
+                                           PenCase{"widthOnly", 3, 0, 0, {PS_SOLID, 3, 0}},
+                                           PenCase{"colourOnly", 0, 0x00FF00, 0, {PS_SOLID, 0, 0x00FF00}},
+                                           PenCase{"all", 4, 0x123456, PS_DASH, {PS_DASH, 4, 0x123456}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageTest, FillOnlyShapesUseFillColourAndNoOutline)
 {
@@ -190,7 +190,7 @@ TEST_F(PageTest, FillOnlyShapesUseFillColourAndNoOutline)
     meta.F_Box(0, 0, 100, 100, 0x0000FF);
     const auto boxes = page.named("rectangle");
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(penOf(page, Handle(boxes[0].args[0])), (std::vector<std::int64_t>{ PS_NULL, 0, 0 }));
+    EXPECT_EQ(penOf(page, Handle(boxes[0].args[0])), (std::vector<std::int64_t>{PS_NULL, 0, 0}));
     EXPECT_EQ(page.named("createSolidBrush")[0].args[0], 0x00FFFF);
     const auto hatches = page.named("createHatchBrush");
     ASSERT_EQ(hatches.size(), 1u);
@@ -217,11 +217,11 @@ struct MemberCase {
     std::function<void(EnhMeta&)> draw;
 };
 
-class EveryMember : public PageTest, public ::testing::WithParamInterface<MemberCase> { };
+class EveryMember : public PageTest, public ::testing::WithParamInterface<MemberCase> {};
 
 TEST_P(EveryMember, LeavesThePageAsItFoundIt)
 {
-    for (bool gradient : { false, true }) {
+    for (bool gradient : {false, true}) {
         meta.setGradientFill(gradient);
         Recorded& page = openPage();
         GetParam().draw(meta);
@@ -236,42 +236,44 @@ TEST_P(EveryMember, LeavesThePageAsItFoundIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, EveryMember,
-    ::testing::Values(MemberCase{ "L_Circle", [](EnhMeta& m) { m.L_Circle(500, 500, 100); } },
-        MemberCase{ "F_Circle", [](EnhMeta& m) { m.F_Circle(500, 500, 100); } },
-        MemberCase{ "LF_Circle", [](EnhMeta& m) { m.LF_Circle(500, 500, 100, 2, 0xFF, 0, 0xFF00); } },
-        MemberCase{ "L_Ellipse", [](EnhMeta& m) { m.L_Ellipse(100, 100, 300, 200, 10); } },
-        MemberCase{ "F_Ellipse", [](EnhMeta& m) { m.F_Ellipse(100, 100, 300, 200, 10); } },
-        MemberCase{ "LF_Ellipse", [](EnhMeta& m) { m.LF_Ellipse(100, 100, 300, 200, 10); } },
-        MemberCase{ "L_Arc", [](EnhMeta& m) { m.L_Arc(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "L_Chord", [](EnhMeta& m) { m.L_Chord(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "LF_Chord", [](EnhMeta& m) { m.LF_Chord(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "F_Chord", [](EnhMeta& m) { m.F_Chord(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "L_Pie", [](EnhMeta& m) { m.L_Pie(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "LF_Pie", [](EnhMeta& m) { m.LF_Pie(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "F_Pie", [](EnhMeta& m) { m.F_Pie(500, 500, 100, 10.0f, 200.0f); } },
-        MemberCase{ "LF_Box", [](EnhMeta& m) { m.LF_Box(100, 100, 300, 200); } },
-        MemberCase{ "F_Box", [](EnhMeta& m) { m.F_Box(100, 100, 300, 200); } },
-        MemberCase{ "L_Box", [](EnhMeta& m) { m.L_Box(100, 100, 300, 200); } },
-        MemberCase{ "L_RoundBox", [](EnhMeta& m) { m.L_RoundBox(100, 100, 300, 200, 20, 20); } },
-        MemberCase{ "F_RoundBox", [](EnhMeta& m) { m.F_RoundBox(100, 100, 300, 200, 20, 20); } },
-        MemberCase{ "LF_RoundBox", [](EnhMeta& m) { m.LF_RoundBox(100, 100, 300, 200, 20, 20); } },
-        MemberCase{ "F_Rectangle", [](EnhMeta& m) { m.F_Rectangle(100, 100, 300, 200, 30.0f); } },
-        MemberCase{ "LF_Rectangle", [](EnhMeta& m) { m.LF_Rectangle(100, 100, 300, 200, 30.0f); } },
-        MemberCase{ "L_Rectangle", [](EnhMeta& m) { m.L_Rectangle(100, 100, 300, 200, 30.0f); } },
-        MemberCase{ "L_Polygon", [](EnhMeta& m) { m.L_Polygon(500, 500, 6, 100); } },
-        MemberCase{ "F_Polygon", [](EnhMeta& m) { m.F_Polygon(500, 500, 6, 100); } },
-        MemberCase{ "LF_Polygon", [](EnhMeta& m) { m.LF_Polygon(500, 500, 30, 100); } },
-        MemberCase{ "L_Star", [](EnhMeta& m) { m.L_Star(500, 500, 20, 100, 40); } },
-        MemberCase{ "LF_Star", [](EnhMeta& m) { m.LF_Star(500, 500, 5, 100, 40); } },
-        MemberCase{ "F_Star", [](EnhMeta& m) { m.F_Star(500, 500, 5, 100, 40); } },
-        MemberCase{ "L_Line", [](EnhMeta& m) { m.L_Line(100, 100, 300, 200); } },
-        MemberCase{ "Vector", [](EnhMeta& m) { m.Vector(100, 100, 300, 20.0f); } },
-        MemberCase{ "SetText", [](EnhMeta& m) { m.SetText(QStringLiteral("ni3"), 100, 100); } },
-        MemberCase{ "TextBox",
-            [](EnhMeta& m) { m.TextBox(QStringLiteral("a b"), 100, 100, 300, 200, 0, 12, {}, 0, 0, 1); } },
-        MemberCase{ "TextBoxFilled",
-            [](EnhMeta& m) { m.TextBox(QStringLiteral("a b"), 100, 100, 300, 200, 0, 12, {}, 0, 0, 2); } }),
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, EveryMember,
+    ::testing::Values(
+        MemberCase{"L_Circle", [](EnhMeta& m) { m.L_Circle(500, 500, 100); }},
+        MemberCase{"F_Circle", [](EnhMeta& m) { m.F_Circle(500, 500, 100); }},
+        MemberCase{"LF_Circle", [](EnhMeta& m) { m.LF_Circle(500, 500, 100, 2, 0xFF, 0, 0xFF00); }},
+        MemberCase{"L_Ellipse", [](EnhMeta& m) { m.L_Ellipse(100, 100, 300, 200, 10); }},
+        MemberCase{"F_Ellipse", [](EnhMeta& m) { m.F_Ellipse(100, 100, 300, 200, 10); }},
+        MemberCase{"LF_Ellipse", [](EnhMeta& m) { m.LF_Ellipse(100, 100, 300, 200, 10); }},
+        MemberCase{"L_Arc", [](EnhMeta& m) { m.L_Arc(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"L_Chord", [](EnhMeta& m) { m.L_Chord(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"LF_Chord", [](EnhMeta& m) { m.LF_Chord(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"F_Chord", [](EnhMeta& m) { m.F_Chord(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"L_Pie", [](EnhMeta& m) { m.L_Pie(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"LF_Pie", [](EnhMeta& m) { m.LF_Pie(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"F_Pie", [](EnhMeta& m) { m.F_Pie(500, 500, 100, 10.0f, 200.0f); }},
+        MemberCase{"LF_Box", [](EnhMeta& m) { m.LF_Box(100, 100, 300, 200); }},
+        MemberCase{"F_Box", [](EnhMeta& m) { m.F_Box(100, 100, 300, 200); }},
+        MemberCase{"L_Box", [](EnhMeta& m) { m.L_Box(100, 100, 300, 200); }},
+        MemberCase{"L_RoundBox", [](EnhMeta& m) { m.L_RoundBox(100, 100, 300, 200, 20, 20); }},
+        MemberCase{"F_RoundBox", [](EnhMeta& m) { m.F_RoundBox(100, 100, 300, 200, 20, 20); }},
+        MemberCase{"LF_RoundBox", [](EnhMeta& m) { m.LF_RoundBox(100, 100, 300, 200, 20, 20); }},
+        MemberCase{"F_Rectangle", [](EnhMeta& m) { m.F_Rectangle(100, 100, 300, 200, 30.0f); }},
+        MemberCase{"LF_Rectangle", [](EnhMeta& m) { m.LF_Rectangle(100, 100, 300, 200, 30.0f); }},
+        MemberCase{"L_Rectangle", [](EnhMeta& m) { m.L_Rectangle(100, 100, 300, 200, 30.0f); }},
+        MemberCase{"L_Polygon", [](EnhMeta& m) { m.L_Polygon(500, 500, 6, 100); }},
+        MemberCase{"F_Polygon", [](EnhMeta& m) { m.F_Polygon(500, 500, 6, 100); }},
+        MemberCase{"LF_Polygon", [](EnhMeta& m) { m.LF_Polygon(500, 500, 30, 100); }},
+        MemberCase{"L_Star", [](EnhMeta& m) { m.L_Star(500, 500, 20, 100, 40); }},
+        MemberCase{"LF_Star", [](EnhMeta& m) { m.LF_Star(500, 500, 5, 100, 40); }},
+        MemberCase{"F_Star", [](EnhMeta& m) { m.F_Star(500, 500, 5, 100, 40); }},
+        MemberCase{"L_Line", [](EnhMeta& m) { m.L_Line(100, 100, 300, 200); }},
+        MemberCase{"Vector", [](EnhMeta& m) { m.Vector(100, 100, 300, 20.0f); }},
+        MemberCase{"SetText", [](EnhMeta& m) { m.SetText(QStringLiteral("ni3"), 100, 100); }},
+        MemberCase{"TextBox",
+                   [](EnhMeta& m) { m.TextBox(QStringLiteral("a b"), 100, 100, 300, 200, 0, 12, {}, 0, 0, 1); }},
+        MemberCase{"TextBoxFilled",
+                   [](EnhMeta& m) { m.TextBox(QStringLiteral("a b"), 100, 100, 300, 200, 0, 12, {}, 0, 0, 2); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ gradients
@@ -294,7 +296,7 @@ std::vector<Stripe> stripes(const Recorded& page)
     for (const Call& call : page.named("polyline")) {
         const auto pen = stepPens.find(Handle(call.args[0]));
         if (pen != stepPens.end() && call.points.size() == 2)
-            result.push_back({ pen->second, call.points });
+            result.push_back({pen->second, call.points});
     }
     return result;
 }
@@ -321,17 +323,16 @@ TEST_F(Gradient, LeftToRightOverABoxFromBeginToEndColour)
     const auto steps = stripes(page);
     ASSERT_EQ(steps.size(), 100u);
     EXPECT_EQ(steps.front().colour, rgb(200, 0, 0));
-    EXPECT_EQ(steps.front().line, (Points{ { 0, 0 }, { 0, 47 } }));
+    EXPECT_EQ(steps.front().line, (Points{{0, 0}, {0, 47}}));
     EXPECT_EQ(steps.back().colour, rgb(0, 0, 200));
-    EXPECT_EQ(steps.back().line, (Points{ { 99, 0 }, { 99, 47 } }));
+    EXPECT_EQ(steps.back().line, (Points{{99, 0}, {99, 47}}));
     // Clipped to the box, unclipped afterwards, outline with the box's corners.
     const auto clips = page.named("selectClipRgn");
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_NE(clips[0].args[0], 0);
     EXPECT_EQ(clips[1].args[0], 0);
-    EXPECT_EQ(page.named("createRectRgn")[0].points, (Points{ { 0, 0 }, { 99, 47 } }));
-    EXPECT_EQ(page.named("polyline").back().points,
-        (Points{ { 0, 0 }, { 99, 0 }, { 99, 47 }, { 0, 47 }, { 0, 0 } }));
+    EXPECT_EQ(page.named("createRectRgn")[0].points, (Points{{0, 0}, {99, 47}}));
+    EXPECT_EQ(page.named("polyline").back().points, (Points{{0, 0}, {99, 0}, {99, 47}, {0, 47}, {0, 0}}));
 }
 
 TEST_F(Gradient, BlackToWhiteOver255StepsRisesByOnePerStep)
@@ -355,7 +356,7 @@ struct LayoutCase {
     Color centre;
 };
 
-class GradientLayout : public Gradient, public ::testing::WithParamInterface<LayoutCase> { };
+class GradientLayout : public Gradient, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(GradientLayout, EdgesAndCentre)
 {
@@ -376,13 +377,13 @@ TEST_P(GradientLayout, EdgesAndCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GradientLayout,
-    ::testing::Values(LayoutCase{ 0, 103, rgb(0, 0, 0), rgb(255, 255, 255) },
-        LayoutCase{ 1, 103, rgb(0, 0, 0), rgb(255, 255, 255) },
-        LayoutCase{ 2, 104, rgb(0, 0, 0), rgb(255, 255, 255) },
-        LayoutCase{ 3, 104, rgb(0, 0, 0), rgb(255, 255, 255) },
-        LayoutCase{ 4, 104, rgb(255, 255, 255), rgb(0, 0, 0) },
-        LayoutCase{ 5, 104, rgb(255, 255, 255), rgb(0, 0, 0) }, LayoutCase{ 6, 0, 0, 0 },
-        LayoutCase{ -1, 0, 0, 0 }));
+                         ::testing::Values(LayoutCase{0, 103, rgb(0, 0, 0), rgb(255, 255, 255)},
+                                           LayoutCase{1, 103, rgb(0, 0, 0), rgb(255, 255, 255)},
+                                           LayoutCase{2, 104, rgb(0, 0, 0), rgb(255, 255, 255)},
+                                           LayoutCase{3, 104, rgb(0, 0, 0), rgb(255, 255, 255)},
+                                           LayoutCase{4, 104, rgb(255, 255, 255), rgb(0, 0, 0)},
+                                           LayoutCase{5, 104, rgb(255, 255, 255), rgb(0, 0, 0)}, LayoutCase{6, 0, 0, 0},
+                                           LayoutCase{-1, 0, 0, 0}));
 
 TEST_F(Gradient, NoGradientForOtherLayoutsButTheOutlineStays)
 {

@@ -24,9 +24,10 @@ TEST_F(PageTest, GridCountsOfZeroOrLessDrawOneCell)
 {
     Recorded& page = openPage();
     meta.L_Grid(254, 254, 254, 254, 0, -3);
-    EXPECT_EQ(rulesOf(page),
-        (Rules{ { { 600, 600 }, { 1200, 600 } }, { { 600, 1200 }, { 1200, 1200 } }, { { 600, 600 }, { 600, 1200 } },
-            { { 1200, 600 }, { 1200, 1200 } } }));
+    EXPECT_EQ(rulesOf(page), (Rules{{{600, 600}, {1200, 600}},
+                                    {{600, 1200}, {1200, 1200}},
+                                    {{600, 600}, {600, 1200}},
+                                    {{1200, 600}, {1200, 1200}}}));
     expectToolsReleased(page);
 }
 
@@ -37,12 +38,12 @@ TEST_F(PageTest, GridCellsAreWholePixelsSoTheGridCanFallShort)
     meta.L_Grid(0, 0, 254, 127, 7, 2, 3, 255, 0);
     const Rules rules = rulesOf(page);
     ASSERT_EQ(rules.size(), 3u + 8u);
-    EXPECT_EQ(rules[0], (Points{ { 0, 0 }, { 595, 0 } }));
-    EXPECT_EQ(rules[2], (Points{ { 0, 300 }, { 595, 300 } }));
-    EXPECT_EQ(rules[4], (Points{ { 85, 0 }, { 85, 300 } }));
-    EXPECT_EQ(rules[10], (Points{ { 595, 0 }, { 595, 300 } }));
+    EXPECT_EQ(rules[0], (Points{{0, 0}, {595, 0}}));
+    EXPECT_EQ(rules[2], (Points{{0, 300}, {595, 300}}));
+    EXPECT_EQ(rules[4], (Points{{85, 0}, {85, 300}}));
+    EXPECT_EQ(rules[10], (Points{{595, 0}, {595, 300}}));
     const Handle pen = Handle(page.named("polyline")[0].args[0]);
-    EXPECT_EQ(penOf(page, pen), (std::vector<std::int64_t>{ PS_SOLID, 3, 255 }));
+    EXPECT_EQ(penOf(page, pen), (std::vector<std::int64_t>{PS_SOLID, 3, 255}));
 }
 
 TEST_F(PageTest, GridGradientLiesUnderTheRulesAndIsPaintedBeforeThePen)
@@ -69,11 +70,11 @@ TEST_F(PageTest, TableLayersFillThenHeaderRowThenColumnThenRules)
     meta.Table(0, 0, 100, 50, 3, 2, 3);
     const auto rectangles = page.named("rectangle");
     ASSERT_EQ(rectangles.size(), 3u);
-    EXPECT_EQ(rectangles[0].points, (Points{ { 0, 0 }, { 708, 236 } }));
+    EXPECT_EQ(rectangles[0].points, (Points{{0, 0}, {708, 236}}));
     EXPECT_EQ(brushColour(page, Handle(rectangles[0].args[1])), 0x00FFEE);
     // The top-left cell is shaded twice, by the row and by the column.
-    EXPECT_EQ(rectangles[1].points, (Points{ { 0, 0 }, { 708, 118 } }));
-    EXPECT_EQ(rectangles[2].points, (Points{ { 0, 0 }, { 236, 236 } }));
+    EXPECT_EQ(rectangles[1].points, (Points{{0, 0}, {708, 118}}));
+    EXPECT_EQ(rectangles[2].points, (Points{{0, 0}, {236, 236}}));
     EXPECT_EQ(brushColour(page, Handle(rectangles[1].args[1])), 0xDCDCDC);
     EXPECT_EQ(rectangles[2].args[1], rectangles[1].args[1]);
 
@@ -81,10 +82,13 @@ TEST_F(PageTest, TableLayersFillThenHeaderRowThenColumnThenRules)
     const auto names = page.names();
     const auto firstRule = std::find(names.begin(), names.end(), "polyline");
     EXPECT_EQ(std::find(firstRule, names.end(), "rectangle"), names.end());
-    EXPECT_EQ(rulesOf(page),
-        (Rules{ { { 0, 0 }, { 708, 0 } }, { { 0, 118 }, { 708, 118 } }, { { 0, 236 }, { 708, 236 } },
-            { { 0, 0 }, { 0, 236 } }, { { 236, 0 }, { 236, 236 } }, { { 472, 0 }, { 472, 236 } },
-            { { 708, 0 }, { 708, 236 } } }));
+    EXPECT_EQ(rulesOf(page), (Rules{{{0, 0}, {708, 0}},
+                                    {{0, 118}, {708, 118}},
+                                    {{0, 236}, {708, 236}},
+                                    {{0, 0}, {0, 236}},
+                                    {{236, 0}, {236, 236}},
+                                    {{472, 0}, {472, 236}},
+                                    {{708, 0}, {708, 236}}}));
     expectToolsReleased(page);
 }
 
@@ -92,9 +96,7 @@ TEST_F(PageTest, TableWithoutColumnsHasNoWidth)
 {
     Recorded& page = openPage();
     meta.Table(0, 0, 100, 50, 0, 2);
-    EXPECT_EQ(rulesOf(page),
-        (Rules{ { { 0, 0 }, { 0, 0 } }, { { 0, 118 }, { 0, 118 } }, { { 0, 236 }, { 0, 236 } },
-            { { 0, 0 }, { 0, 236 } } }));
+    EXPECT_EQ(rulesOf(page), (Rules{{{0, 0}, {0, 0}}, {{0, 118}, {0, 118}}, {{0, 236}, {0, 236}}, {{0, 0}, {0, 236}}}));
     expectToolsReleased(page);
 }
 
@@ -105,7 +107,7 @@ TEST_F(PageTest, TableGradientReplacesTheFillButNotTheHeader)
     meta.Table(0, 0, 100, 50, 3, 2, 1);
     const auto rectangles = page.named("rectangle");
     ASSERT_EQ(rectangles.size(), 1u);
-    EXPECT_EQ(rectangles[0].points, (Points{ { 0, 0 }, { 708, 118 } }));
+    EXPECT_EQ(rectangles[0].points, (Points{{0, 0}, {708, 118}}));
     // Gradient lines from pixel 0 to 709 (300 page units), then 3 + 4 rules.
     EXPECT_EQ(page.named("polyline").size(), 710u + 7u);
     expectToolsReleased(page);
@@ -149,11 +151,10 @@ TEST_F(PageTest, CountsBeyondSixteenBitsDrawNothingButAreRecorded)
     meta.L_Grid(0, 0, 100, 100, 32767, 1);
     EXPECT_EQ(page.named("polyline").size(), 2u + 32768u);
     meta.CloseMeta();
-    EXPECT_EQ(readLines(report).mid(1, 4),
-        (QStringList{ QStringLiteral("LGrid_ 0_ 0_ 100_ 100_ 32768_ 2_ 0_ 0_ 0"),
-            QStringLiteral("LGrid_ 0_ 0_ 100_ 100_ 2_ 40000_ 0_ 0_ 0"),
-            QStringLiteral("Table_ 0_ 0_ 10_ 10_ 32768_ 1_ 3_ 0_ 0_ 0"),
-            QStringLiteral("Table_ 0_ 0_ 10_ 10_ 1_-32769_ 0_ 0_ 0_ 0") }));
+    EXPECT_EQ(readLines(report).mid(1, 4), (QStringList{QStringLiteral("LGrid_ 0_ 0_ 100_ 100_ 32768_ 2_ 0_ 0_ 0"),
+                                                        QStringLiteral("LGrid_ 0_ 0_ 100_ 100_ 2_ 40000_ 0_ 0_ 0"),
+                                                        QStringLiteral("Table_ 0_ 0_ 10_ 10_ 32768_ 1_ 3_ 0_ 0_ 0"),
+                                                        QStringLiteral("Table_ 0_ 0_ 10_ 10_ 1_-32769_ 0_ 0_ 0_ 0")}));
 }
 
 } // namespace

@@ -118,7 +118,7 @@ TEST_F(PageFileTest, GradientOfABoxWithoutHeightDrawsOneLinePerStep)
     int lines = 0;
     for (const RecordView& r : file.records)
         lines += r.type() == 87; // EMR_POLYLINE16
-    EXPECT_EQ(lines, 237 + 1); // the steps, then the outline
+    EXPECT_EQ(lines, 237 + 1);   // the steps, then the outline
 }
 
 } // namespace

@@ -44,14 +44,14 @@ protected:
 TEST_F(Pictures, OneInchBitmapCoversItsInchDividedBySc)
 {
     Recorded& page = openPage();
-    for (const int sc : { 1, 2, 3 })
+    for (const int sc : {1, 2, 3})
         meta.Bitmap(inch, 254, 508, sc);
     const auto copies = page.named("stretchImage");
     ASSERT_EQ(copies.size(), 3u);
-    EXPECT_EQ(copies[0].points, (Points{ { 600, 1200 }, { 1200, 1800 } }));
-    EXPECT_EQ(copies[1].points, (Points{ { 600, 1200 }, { 900, 1500 } }));
-    EXPECT_EQ(copies[2].points, (Points{ { 600, 1200 }, { 800, 1400 } }));
-    EXPECT_EQ(copies[0].args, (std::vector<std::int64_t>{ 100, 100 }));
+    EXPECT_EQ(copies[0].points, (Points{{600, 1200}, {1200, 1800}}));
+    EXPECT_EQ(copies[1].points, (Points{{600, 1200}, {900, 1500}}));
+    EXPECT_EQ(copies[2].points, (Points{{600, 1200}, {800, 1400}}));
+    EXPECT_EQ(copies[0].args, (std::vector<std::int64_t>{100, 100}));
     expectToolsReleased(page);
 }
 
@@ -68,15 +68,15 @@ TEST_F(Pictures, WhatCannotBePlacedThrowsAfterTheReportLine)
     ASSERT_TRUE(QFile::copy(golden, dir.filePath(QStringLiteral("damaged.emf"))));
     ASSERT_TRUE(QFile::resize(dir.filePath(QStringLiteral("damaged.emf")), 400));
     const RefusedCase cases[] = {
-        { "missing file", [](EnhMeta& m, const QString& d) { m.Bitmap(d + "/none.bmp", 0, 0); }, "no such file" },
-        { "sc 0", [this](EnhMeta& m, const QString&) { m.Bitmap(inch, 0, 0, 0); }, "the size divisor 0" },
-        { "negative sc", [](EnhMeta& m, const QString&) { m.Emf(kData + "/golden_page.emf", 0, 0, -2); },
-            "the size divisor -2" },
-        { "bitmap as EMF", [this](EnhMeta& m, const QString&) { m.Emf(inch, 0, 0); }, "not an enhanced metafile" },
-        { "EMF as WMF", [golden](EnhMeta& m, const QString&) { m.Wmf(golden, 0, 0); }, "not a Windows metafile" },
-        { "WMF as bitmap", [](EnhMeta& m, const QString&) { m.Bitmap(kForeignWmf, 0, 0); }, "not a bitmap" },
-        { "damaged EMF", [](EnhMeta& m, const QString& d) { m.Emf(d + "/damaged.emf", 0, 0); },
-            "damaged enhanced metafile" },
+        {"missing file", [](EnhMeta& m, const QString& d) { m.Bitmap(d + "/none.bmp", 0, 0); }, "no such file"},
+        {"sc 0", [this](EnhMeta& m, const QString&) { m.Bitmap(inch, 0, 0, 0); }, "the size divisor 0"},
+        {"negative sc", [](EnhMeta& m, const QString&) { m.Emf(kData + "/golden_page.emf", 0, 0, -2); },
+         "the size divisor -2"},
+        {"bitmap as EMF", [this](EnhMeta& m, const QString&) { m.Emf(inch, 0, 0); }, "not an enhanced metafile"},
+        {"EMF as WMF", [golden](EnhMeta& m, const QString&) { m.Wmf(golden, 0, 0); }, "not a Windows metafile"},
+        {"WMF as bitmap", [](EnhMeta& m, const QString&) { m.Bitmap(kForeignWmf, 0, 0); }, "not a bitmap"},
+        {"damaged EMF", [](EnhMeta& m, const QString& d) { m.Emf(d + "/damaged.emf", 0, 0); },
+         "damaged enhanced metafile"},
     };
     const QString report = dir.filePath(QStringLiteral("r.epr"));
     meta.WithReport(report);
@@ -96,7 +96,7 @@ TEST_F(Pictures, WhatCannotBePlacedThrowsAfterTheReportLine)
     EXPECT_EQ(readLines(report).size(), 2u + std::size(cases));
 }
 
-class PicturePages : public RecordedPages { };
+class PicturePages : public RecordedPages {};
 
 TEST_F(PicturePages, BitmapPixelsArrivedUnchanged)
 {
@@ -116,9 +116,9 @@ TEST_F(PicturePages, BitmapPixelsArrivedUnchanged)
     meta.CloseMeta();
 
     const QByteArray bytes = read(page);
-    EXPECT_NE(dumpEmf({ reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) })
+    EXPECT_NE(dumpEmf({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())})
                   .find("EMR_STRETCHDIBITS"),
-        std::string::npos);
+              std::string::npos);
     const QImage image = render(page, QSize(600, 600));
     const QImage source = inchBitmap();
     int differing = 0;
@@ -165,10 +165,10 @@ TEST_F(PicturePages, WindowsMetafileFromAnotherProgramFillsItsBox)
     meta.Wmf(kForeignWmf, 0, 0);
     meta.CloseMeta();
     const QImage image = render(page, QSize(374, 274));
-    EXPECT_EQ(image.pixel(106, 105), qRgb(255, 0, 0)); // the ellipse
-    EXPECT_EQ(image.pixel(260, 140), qRgb(0, 160, 0)); // the triangle
+    EXPECT_EQ(image.pixel(106, 105), qRgb(255, 0, 0));    // the ellipse
+    EXPECT_EQ(image.pixel(260, 140), qRgb(0, 160, 0));    // the triangle
     EXPECT_EQ(image.pixel(56, 219), qRgb(255, 255, 223)); // the ground
-    EXPECT_EQ(image.pixel(190, 241), qRgb(0, 0, 255)); // the line
+    EXPECT_EQ(image.pixel(190, 241), qRgb(0, 0, 255));    // the line
 }
 
 } // namespace

@@ -31,14 +31,14 @@ Rgb at(const QImage& image, int x, int y)
     return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
 }
 
-constexpr Rgb kWhite {255, 255, 255};
-constexpr Rgb kBlack {0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
 
 class Rendering : public ::testing::Test {
 protected:
     platform::FixedPrinter printer;
     ImagePages images;
-    EnhMeta meta {printer, nullptr, std::make_unique<PagesProxy>(images)};
+    EnhMeta meta{printer, nullptr, std::make_unique<PagesProxy>(images)};
 
     void SetUp() override { meta.OpenMeta(QStringLiteral("page"), 0, 0, 20000, 25000); }
     QImage finish()
@@ -57,8 +57,8 @@ TEST_F(Rendering, GradientRunsFromBeginColourInFirstColumnToEndColourInLast)
     meta.TextBox(QStringLiteral(" "), 0, 0, 42, 20);
     const QImage image = finish();
     EXPECT_EQ(at(image, 0, 10), kBlack);
-    EXPECT_EQ(at(image, 99, 10), (Rgb {255, 0, 0}));
-    EXPECT_EQ(at(image, 50, 10), (Rgb {129, 0, 0})); // 255 / 99 x 50 = 128.8
+    EXPECT_EQ(at(image, 99, 10), (Rgb{255, 0, 0}));
+    EXPECT_EQ(at(image, 50, 10), (Rgb{129, 0, 0})); // 255 / 99 x 50 = 128.8
     EXPECT_EQ(at(image, 100, 10), kWhite);
 }
 
@@ -69,16 +69,16 @@ TEST_F(Rendering, ClippedGradientStaysInsideTheOutline)
     meta.setEndColor(int(rgb(0, 0, 255)));
     meta.L_Circle(42, 42, 30); // centre 99, radius 71 pixels
     const QImage image = finish();
-    EXPECT_EQ(at(image, 99, 99), (Rgb {0, 0, 255}));
+    EXPECT_EQ(at(image, 99, 99), (Rgb{0, 0, 255}));
     EXPECT_EQ(at(image, 99 - 60, 99 - 60), kWhite); // inside the square, outside the circle
-    EXPECT_EQ(at(image, 99, 99 - 71), kBlack);       // the outline on top
+    EXPECT_EQ(at(image, 99, 99 - 71), kBlack);      // the outline on top
 }
 
 TEST_F(Rendering, MaskMixOutlineKeepsWhatWasPaintedInside)
 {
-    const Rgb yellow {255, 255, 0};
-    meta.F_Box(0, 0, 84, 84, int(rgb(255, 255, 0)));  // 0..198 pixels
-    meta.L_Circle(42, 42, 30, 1, int(rgb(255, 0, 255))); // over the yellow box
+    const Rgb yellow{255, 255, 0};
+    meta.F_Box(0, 0, 84, 84, int(rgb(255, 255, 0)));      // 0..198 pixels
+    meta.L_Circle(42, 42, 30, 1, int(rgb(255, 0, 255)));  // over the yellow box
     meta.L_Circle(150, 42, 20, 1, int(rgb(255, 0, 255))); // over white paper
     const QImage image = finish();
 
@@ -87,7 +87,7 @@ TEST_F(Rendering, MaskMixOutlineKeepsWhatWasPaintedInside)
     for (int x = 99; x < 190; ++x) {
         const Rgb c = at(image, x, 99);
         if (c != yellow) {
-            EXPECT_EQ(c, (Rgb {255, 0, 0})) << "x " << x; // yellow AND magenta
+            EXPECT_EQ(c, (Rgb{255, 0, 0})) << "x " << x; // yellow AND magenta
             ++outline;
         }
     }
@@ -96,7 +96,7 @@ TEST_F(Rendering, MaskMixOutlineKeepsWhatWasPaintedInside)
     for (int x = 354; x < 470; ++x) {
         const Rgb c = at(image, x, 99);
         if (c != kWhite) {
-            EXPECT_EQ(c, (Rgb {255, 0, 255})) << "x " << x; // white AND magenta
+            EXPECT_EQ(c, (Rgb{255, 0, 255})) << "x " << x; // white AND magenta
             ++outline;
         }
     }
@@ -105,8 +105,8 @@ TEST_F(Rendering, MaskMixOutlineKeepsWhatWasPaintedInside)
 
 TEST_F(Rendering, HatchGapsShowWhatLiesBelow)
 {
-    const Rgb blue {0, 0, 255};
-    const Rgb red {255, 0, 0};
+    const Rgb blue{0, 0, 255};
+    const Rgb red{255, 0, 0};
     meta.F_Box(0, 0, 84, 84, int(rgb(0, 0, 255)));
     meta.setFillStyle(0); // horizontal lines
     meta.F_Box(0, 0, 84, 84, int(rgb(255, 0, 0)));
@@ -139,7 +139,7 @@ TEST_F(Rendering, HatchGapsShowWhatLiesBelow)
 
 TEST_F(Rendering, DottedLineLeavesItsGapsUnpainted)
 {
-    const Rgb blue {0, 0, 255};
+    const Rgb blue{0, 0, 255};
     meta.F_Box(0, 0, 200, 40, int(rgb(0, 0, 255)));
     meta.L_Line(0, 20, 150, 20, 1, 0, 2); // dotted, black, 1 pixel: y = 47
     meta.setLineStyle(2);

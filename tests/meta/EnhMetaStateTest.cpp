@@ -26,7 +26,7 @@ TEST_F(PageTest, NewObjectHasItsDefaults)
 
     Recorded& page = openPage();
     meta.LF_Box(0, 0, 100, 100);
-    EXPECT_EQ(page.named("createPen")[0].args, (std::vector<std::int64_t>{ PS_SOLID, 1, 0, 1 }));
+    EXPECT_EQ(page.named("createPen")[0].args, (std::vector<std::int64_t>{PS_SOLID, 1, 0, 1}));
     EXPECT_EQ(page.named("createSolidBrush")[0].args[0], 0xFFFFFF);
 }
 
@@ -43,11 +43,11 @@ TEST_F(PageTest, OpenedPageIsTextMappedAndTransparent)
     Recorded& page = openPage();
     EXPECT_TRUE(meta.pageOpen());
     EXPECT_EQ(meta.MetaFile, QStringLiteral("page.emf"));
-    EXPECT_EQ(page.names(), (std::vector<std::string>{ "setMapMode", "setBkMode" }));
+    EXPECT_EQ(page.names(), (std::vector<std::string>{"setMapMode", "setBkMode"}));
     EXPECT_EQ(page.calls[0].args[0], MM_TEXT);
     EXPECT_EQ(page.calls[1].args[0], TRANSPARENT);
     const FakePages::Page& made = pages->pages.back();
-    EXPECT_EQ(made.frame, (Rect{ 0, 0, 20000, 25000 }));
+    EXPECT_EQ(made.frame, (Rect{0, 0, 20000, 25000}));
     EXPECT_EQ(made.reference.dpiX, 600);
     EXPECT_EQ(made.reference.widthMillimetres, 202);
     EXPECT_EQ(meta.metawidth, 20000);
@@ -61,7 +61,7 @@ struct FrameCase {
     platform::Printer::Orientation orientation;
 };
 
-class FrameOrientation : public PageTest, public ::testing::WithParamInterface<FrameCase> { };
+class FrameOrientation : public PageTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(FrameOrientation, FollowsTheFramesShape)
 {
@@ -72,15 +72,15 @@ TEST_P(FrameOrientation, FollowsTheFramesShape)
     EXPECT_EQ(pages->pages.back().frame, f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, FrameOrientation,
-    ::testing::Values(FrameCase{ "tall", platform::Printer::Landscape, { 0, 0, 20000, 25000 },
-                          platform::Printer::Portrait },
+INSTANTIATE_TEST_SUITE_P(
+    Pages, FrameOrientation,
+    ::testing::Values(
+        FrameCase{"tall", platform::Printer::Landscape, {0, 0, 20000, 25000}, platform::Printer::Portrait},
+        FrameCase{"wide", platform::Printer::Portrait, {0, 0, 25000, 20000}, platform::Printer::Landscape},
         FrameCase{
-            "wide", platform::Printer::Portrait, { 0, 0, 25000, 20000 }, platform::Printer::Landscape },
-        FrameCase{ "squareKeepsLandscape", platform::Printer::Landscape, { 0, 0, 9000, 9000 },
-            platform::Printer::Landscape },
-        FrameCase{ "squareKeepsPortrait", platform::Printer::Portrait, { 100, 100, 9100, 9100 },
-            platform::Printer::Portrait }),
+            "squareKeepsLandscape", platform::Printer::Landscape, {0, 0, 9000, 9000}, platform::Printer::Landscape},
+        FrameCase{
+            "squareKeepsPortrait", platform::Printer::Portrait, {100, 100, 9100, 9100}, platform::Printer::Portrait}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageTest, MissingFrameSizeTakesThePrintableArea)
@@ -88,7 +88,7 @@ TEST_F(PageTest, MissingFrameSizeTakesThePrintableArea)
     printer.setOrientation(platform::Printer::Landscape);
     meta.OpenMeta(QStringLiteral("p.emf"), 500, 500, 0, 9000);
     // Landscape A4 less the 100-pixel border: 297 mm - 2 x 4.233 mm across.
-    EXPECT_EQ(pages->pages.back().frame, (Rect{ 0, 0, 28853, 20153 }));
+    EXPECT_EQ(pages->pages.back().frame, (Rect{0, 0, 28853, 20153}));
     EXPECT_EQ(meta.metawidth, 28853);
     EXPECT_EQ(printer.orientation(), platform::Printer::Landscape);
     EXPECT_EQ(printer.scaleMode(), platform::Printer::Twips);
@@ -100,7 +100,7 @@ TEST_F(PageTest, FailedCreationShowsItsMessageAndKeepsThePreviousFile)
     meta.CloseMeta();
     pages->failCreate = true;
     meta.OpenMeta(QStringLiteral("other.emf"), 0, 0, 1000, 2000);
-    EXPECT_EQ(messages.shown, QStringList{ QStringLiteral("Metafile creation failed") });
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Metafile creation failed")});
     EXPECT_EQ(meta.MetaFile, QStringLiteral("page.emf"));
     EXPECT_EQ(meta.metawidth, 1000);
     EXPECT_FALSE(meta.pageOpen());
@@ -115,7 +115,7 @@ TEST_F(PageTest, ClosingTwiceShowsTheReleaseMessage)
     EXPECT_NE(meta.hemf, 0u);
     EXPECT_FALSE(meta.pageOpen());
     meta.CloseMeta();
-    EXPECT_EQ(messages.shown, QStringList{ QStringLiteral("Delete metafile error in function clMeta !") });
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Delete metafile error in function clMeta !")});
     EXPECT_EQ(meta.hemf, 0u);
 }
 
@@ -153,7 +153,7 @@ TEST(PageObject, DestructionFinishesAnOpenPageSilently)
     EXPECT_EQ(pages.pages.back().device, nullptr);
     EXPECT_TRUE(messages.shown.isEmpty());
     // No CloseMeta line: destruction records nothing.
-    EXPECT_EQ(readLines(report), QStringList{ QStringLiteral("OpenMeta_p.emf_ 0_ 0_ 100_ 100") });
+    EXPECT_EQ(readLines(report), QStringList{QStringLiteral("OpenMeta_p.emf_ 0_ 0_ 100_ 100")});
 }
 
 class Recording : public PageTest {
@@ -182,13 +182,12 @@ TEST_F(Recording, RecordsFirstPageUpToItsCloseMeta)
     meta.OpenMeta(QStringLiteral("t1.emf"), 0, 0, 20000, 25000);
     meta.L_Line(1, 2, 3, 4);
     meta.CloseMeta();
-    EXPECT_EQ(readLines(report()),
-        (QStringList{
-            QStringLiteral("LineColor_ 14680063"),
-            QStringLiteral("OpenMeta_t0.emf_ 0_ 0_ 20000_ 25000"),
-            QStringLiteral("LLine_ 25_ 50_ 100_ 50_ 0_ 0_ 0"),
-            QStringLiteral("CloseMeta"),
-        }));
+    EXPECT_EQ(readLines(report()), (QStringList{
+                                       QStringLiteral("LineColor_ 14680063"),
+                                       QStringLiteral("OpenMeta_t0.emf_ 0_ 0_ 20000_ 25000"),
+                                       QStringLiteral("LLine_ 25_ 50_ 100_ 50_ 0_ 0_ 0"),
+                                       QStringLiteral("CloseMeta"),
+                                   }));
 }
 
 TEST_F(Recording, FailedCloseKeepsRecording)
@@ -200,8 +199,8 @@ TEST_F(Recording, FailedCloseKeepsRecording)
     openPage();
     meta.CloseMeta();
     EXPECT_EQ(readLines(report()),
-        (QStringList{ QStringLiteral("CloseMeta"), QStringLiteral("LBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0"),
-            QStringLiteral("OpenMeta_page.emf_ 0_ 0_ 20000_ 25000"), QStringLiteral("CloseMeta") }));
+              (QStringList{QStringLiteral("CloseMeta"), QStringLiteral("LBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0"),
+                           QStringLiteral("OpenMeta_page.emf_ 0_ 0_ 20000_ 25000"), QStringLiteral("CloseMeta")}));
 }
 
 TEST_F(Recording, UnwritableReportLeavesRecordingOff)

@@ -12,7 +12,7 @@ struct FontCase {
     int height; // at 600 dpi; negative asks for the character height
 };
 
-class TextFont : public PageTest, public ::testing::WithParamInterface<FontCase> { };
+class TextFont : public PageTest, public ::testing::WithParamInterface<FontCase> {};
 
 TEST_P(TextFont, SizeFromArgumentOrPrinter)
 {
@@ -24,14 +24,14 @@ TEST_P(TextFont, SizeFromArgumentOrPrinter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Text, TextFont,
-    ::testing::Values(
-        // 10.5 points round to 10: -10 x 600 / 72 = -83.3.
-        FontCase{ "printerHalfDown", 10.5, 0, -83 },
-        // 11.5 points round to 12: -100.
-        FontCase{ "printerHalfUp", 11.5, 0, -100 }, FontCase{ "given", 10.5, 24, -200 },
-        // A negative size asks for the cell height instead.
-        FontCase{ "negative", 10.5, -24, 200 }),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(
+                             // 10.5 points round to 10: -10 x 600 / 72 = -83.3.
+                             FontCase{"printerHalfDown", 10.5, 0, -83},
+                             // 11.5 points round to 12: -100.
+                             FontCase{"printerHalfUp", 11.5, 0, -100}, FontCase{"given", 10.5, 24, -200},
+                             // A negative size asks for the cell height instead.
+                             FontCase{"negative", 10.5, -24, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageTest, SetTextDrawsAtTopLeftInTheRequestedFont)
 {
@@ -41,7 +41,7 @@ TEST_F(PageTest, SetTextDrawsAtTopLeftInTheRequestedFont)
     meta.SetText(QStringLiteral("hǎo"), 0, 0);
     const auto texts = page.named("extTextOut");
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].points[0], (Point{ 59, 600 }));
+    EXPECT_EQ(texts[0].points[0], (Point{59, 600}));
     EXPECT_EQ(texts[0].text, u"nǐ");
     const LogFont& first = page.fonts.at(Handle(texts[0].args[1]));
     EXPECT_EQ(first.faceName, u"宋体");
@@ -74,13 +74,12 @@ TEST_F(PageTest, TextBoxFlagsAndFrames)
     EXPECT_EQ(texts[0].args[0], DT_CENTER | DT_WORDBREAK | DT_EXTERNALLEADING);
     EXPECT_EQ(texts[1].args[0], DT_RIGHT | DT_WORDBREAK | DT_EXTERNALLEADING);
     EXPECT_EQ(texts[2].args[0], DT_WORDBREAK | DT_EXTERNALLEADING);
-    EXPECT_EQ(texts[0].points, (std::vector<Point>{ { 0, 0 }, { 600, 300 } }));
+    EXPECT_EQ(texts[0].points, (std::vector<Point>{{0, 0}, {600, 300}}));
     // Frame 1: an outline of five points with the page's own pen; frame 2:
     // a rectangle with the page's pen and brush.
     const auto outlines = page.named("polyline");
     ASSERT_EQ(outlines.size(), 1u);
-    EXPECT_EQ(
-        outlines[0].points, (std::vector<Point>{ { 0, 0 }, { 600, 0 }, { 600, 300 }, { 0, 300 }, { 0, 0 } }));
+    EXPECT_EQ(outlines[0].points, (std::vector<Point>{{0, 0}, {600, 0}, {600, 300}, {0, 300}, {0, 0}}));
     EXPECT_EQ(Handle(outlines[0].args[0]), BLACK_PEN);
     const auto rectangles = page.named("rectangle");
     ASSERT_EQ(rectangles.size(), 1u);

@@ -22,7 +22,7 @@ std::string stockKind(Handle h)
 
 std::vector<Point> corners(const Rect& box)
 {
-    return { { box.left, box.top }, { box.right, box.bottom } };
+    return {{box.left, box.top}, {box.right, box.bottom}};
 }
 
 } // namespace
@@ -63,57 +63,56 @@ bool FakeDevice::log(Call call)
 Handle FakeDevice::createPen(std::int32_t style, std::int32_t width, Color color)
 {
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
-        log({ "createPen", { style, width, color }, {}, {} });
+        log({"createPen", {style, width, color}, {}, {}});
         return 0;
     }
-    return make("pen", { "createPen", { style, width, color }, {}, {} });
+    return make("pen", {"createPen", {style, width, color}, {}, {}});
 }
 
 Handle FakeDevice::createSolidBrush(Color color)
 {
-    return make("brush", { "createSolidBrush", { color }, {}, {} });
+    return make("brush", {"createSolidBrush", {color}, {}, {}});
 }
 
 Handle FakeDevice::createHatchBrush(std::int32_t hatch, Color color)
 {
     if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) {
-        log({ "createHatchBrush", { hatch, color }, {}, {} });
+        log({"createHatchBrush", {hatch, color}, {}, {}});
         return 0;
     }
-    return make("brush", { "createHatchBrush", { hatch, color }, {}, {} });
+    return make("brush", {"createHatchBrush", {hatch, color}, {}, {}});
 }
 
 Handle FakeDevice::createFont(const LogFont& font)
 {
-    const Handle h
-        = make("font", { "createFont", { font.height, font.escapement, font.underline }, {}, font.faceName });
+    const Handle h = make("font", {"createFont", {font.height, font.escapement, font.underline}, {}, font.faceName});
     r->fonts[h] = font;
     return h;
 }
 
 Handle FakeDevice::createRectRgn(const Rect& box)
 {
-    return make("region", { "createRectRgn", {}, corners(box), {} });
+    return make("region", {"createRectRgn", {}, corners(box), {}});
 }
 
 Handle FakeDevice::createEllipticRgn(const Rect& box)
 {
-    return make("region", { "createEllipticRgn", {}, corners(box), {} });
+    return make("region", {"createEllipticRgn", {}, corners(box), {}});
 }
 
 Handle FakeDevice::createRoundRectRgn(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
 {
-    return make("region", { "createRoundRectRgn", { cornerWidth, cornerHeight }, corners(box), {} });
+    return make("region", {"createRoundRectRgn", {cornerWidth, cornerHeight}, corners(box), {}});
 }
 
 Handle FakeDevice::createPolygonRgn(std::span<const Point> points, std::int32_t fillMode)
 {
-    return make("region", { "createPolygonRgn", { fillMode }, { points.begin(), points.end() }, {} });
+    return make("region", {"createPolygonRgn", {fillMode}, {points.begin(), points.end()}, {}});
 }
 
 Handle FakeDevice::createRegion(std::span<const Rect> rects)
 {
-    Call call {"createRegion", {}, {}, {}};
+    Call call{"createRegion", {}, {}, {}};
     for (const Rect& box : rects) {
         call.points.push_back({box.left, box.top});
         call.points.push_back({box.right, box.bottom});
@@ -123,12 +122,12 @@ Handle FakeDevice::createRegion(std::span<const Rect> rects)
 
 Handle FakeDevice::selectObject(Handle h)
 {
-    log({ "selectObject", { h }, {}, {} });
+    log({"selectObject", {h}, {}, {}});
     std::string kind = isStock(h) ? stockKind(h) : (r->live.contains(h) ? r->live[h] : std::string());
-    Handle* slot = kind == "pen" ? &r->selectedPen
-        : kind == "brush"        ? &r->selectedBrush
-        : kind == "font"         ? &r->selectedFont
-                                 : nullptr;
+    Handle* slot = kind == "pen"     ? &r->selectedPen
+                   : kind == "brush" ? &r->selectedBrush
+                   : kind == "font"  ? &r->selectedFont
+                                     : nullptr;
     if (slot == nullptr)
         return 0;
     const Handle previous = *slot;
@@ -138,9 +137,8 @@ Handle FakeDevice::selectObject(Handle h)
 
 bool FakeDevice::deleteObject(Handle h)
 {
-    log({ "deleteObject", { h }, {}, {} });
-    if (isStock(h) || !r->live.contains(h) || h == r->selectedPen || h == r->selectedBrush
-        || h == r->selectedFont)
+    log({"deleteObject", {h}, {}, {}});
+    if (isStock(h) || !r->live.contains(h) || h == r->selectedPen || h == r->selectedBrush || h == r->selectedFont)
         return false;
     r->live.erase(h);
     return true;
@@ -149,7 +147,7 @@ bool FakeDevice::deleteObject(Handle h)
 bool FakeDevice::selectClipRgn(Handle region)
 {
     r->clip = region;
-    return log({ "selectClipRgn", { region }, {}, {} });
+    return log({"selectClipRgn", {region}, {}, {}});
 }
 
 bool FakeDevice::extSelectClipRgn(Handle region, std::int32_t mode)
@@ -161,24 +159,24 @@ bool FakeDevice::extSelectClipRgn(Handle region, std::int32_t mode)
 
 bool FakeDevice::selectClipPath(std::int32_t mode)
 {
-    return log({ "selectClipPath", { mode }, {}, {} });
+    return log({"selectClipPath", {mode}, {}, {}});
 }
 
 std::int32_t FakeDevice::setMapMode(std::int32_t mode)
 {
-    log({ "setMapMode", { mode }, {}, {} });
+    log({"setMapMode", {mode}, {}, {}});
     return MM_TEXT;
 }
 
 std::int32_t FakeDevice::setBkMode(std::int32_t mode)
 {
-    log({ "setBkMode", { mode }, {}, {} });
+    log({"setBkMode", {mode}, {}, {}});
     return OPAQUE;
 }
 
 std::int32_t FakeDevice::setROP2(std::int32_t rop)
 {
-    log({ "setROP2", { rop }, {}, {} });
+    log({"setROP2", {rop}, {}, {}});
     const std::int32_t previous = r->rop2;
     r->rop2 = rop;
     return previous;
@@ -186,142 +184,141 @@ std::int32_t FakeDevice::setROP2(std::int32_t rop)
 
 std::int32_t FakeDevice::setPolyFillMode(std::int32_t mode)
 {
-    log({ "setPolyFillMode", { mode }, {}, {} });
+    log({"setPolyFillMode", {mode}, {}, {}});
     return ALTERNATE;
 }
 
 Color FakeDevice::setTextColor(Color color)
 {
-    log({ "setTextColor", { color }, {}, {} });
+    log({"setTextColor", {color}, {}, {}});
     return 0;
 }
 
 Color FakeDevice::setBkColor(Color color)
 {
-    log({ "setBkColor", { color }, {}, {} });
+    log({"setBkColor", {color}, {}, {}});
     return 0xFFFFFF;
 }
 
 bool FakeDevice::setWorldTransform(const XForm&)
 {
-    return log({ "setWorldTransform", {}, {}, {} });
+    return log({"setWorldTransform", {}, {}, {}});
 }
 
 std::int32_t FakeDevice::saveDC()
 {
-    log({ "saveDC", {}, {}, {} });
+    log({"saveDC", {}, {}, {}});
     return 1;
 }
 
 bool FakeDevice::restoreDC(std::int32_t level)
 {
-    return log({ "restoreDC", { level }, {}, {} });
+    return log({"restoreDC", {level}, {}, {}});
 }
 
 bool FakeDevice::beginPath()
 {
-    return log({ "beginPath", {}, {}, {} });
+    return log({"beginPath", {}, {}, {}});
 }
 bool FakeDevice::endPath()
 {
-    return log({ "endPath", {}, {}, {} });
+    return log({"endPath", {}, {}, {}});
 }
 bool FakeDevice::abortPath()
 {
-    return log({ "abortPath", {}, {}, {} });
+    return log({"abortPath", {}, {}, {}});
 }
 bool FakeDevice::closeFigure()
 {
-    return log({ "closeFigure", {}, {}, {} });
+    return log({"closeFigure", {}, {}, {}});
 }
 bool FakeDevice::fillPath()
 {
-    return log({ "fillPath", { r->selectedPen, r->selectedBrush }, {}, {} });
+    return log({"fillPath", {r->selectedPen, r->selectedBrush}, {}, {}});
 }
 bool FakeDevice::strokePath()
 {
-    return log({ "strokePath", {}, {}, {} });
+    return log({"strokePath", {}, {}, {}});
 }
 bool FakeDevice::strokeAndFillPath()
 {
-    return log({ "strokeAndFillPath", { r->selectedPen, r->selectedBrush }, {}, {} });
+    return log({"strokeAndFillPath", {r->selectedPen, r->selectedBrush}, {}, {}});
 }
 
 bool FakeDevice::moveTo(Point p)
 {
-    return log({ "moveTo", {}, { p }, {} });
+    return log({"moveTo", {}, {p}, {}});
 }
 
 bool FakeDevice::lineTo(Point p)
 {
-    return log({ "lineTo", {}, { p }, {} });
+    return log({"lineTo", {}, {p}, {}});
 }
 
 bool FakeDevice::polyline(std::span<const Point> points)
 {
-    return log({ "polyline", { r->selectedPen }, { points.begin(), points.end() }, {} });
+    return log({"polyline", {r->selectedPen}, {points.begin(), points.end()}, {}});
 }
 
 bool FakeDevice::polylineTo(std::span<const Point> points)
 {
-    return log({ "polylineTo", { r->selectedPen }, { points.begin(), points.end() }, {} });
+    return log({"polylineTo", {r->selectedPen}, {points.begin(), points.end()}, {}});
 }
 
 bool FakeDevice::polyBezier(std::span<const Point> points)
 {
-    return log({ "polyBezier", { r->selectedPen }, { points.begin(), points.end() }, {} });
+    return log({"polyBezier", {r->selectedPen}, {points.begin(), points.end()}, {}});
 }
 
 bool FakeDevice::polyBezierTo(std::span<const Point> points)
 {
-    return log({ "polyBezierTo", {}, { points.begin(), points.end() }, {} });
+    return log({"polyBezierTo", {}, {points.begin(), points.end()}, {}});
 }
 
 bool FakeDevice::arc(const Rect& box, Point start, Point end)
 {
-    return log({ "arc", { r->rop2 }, { { box.left, box.top }, { box.right, box.bottom }, start, end }, {} });
+    return log({"arc", {r->rop2}, {{box.left, box.top}, {box.right, box.bottom}, start, end}, {}});
 }
 
 bool FakeDevice::polygon(std::span<const Point> points)
 {
-    return log({ "polygon", { r->selectedPen, r->selectedBrush }, { points.begin(), points.end() }, {} });
+    return log({"polygon", {r->selectedPen, r->selectedBrush}, {points.begin(), points.end()}, {}});
 }
 
 bool FakeDevice::rectangle(const Rect& box)
 {
-    return log({ "rectangle", { r->selectedPen, r->selectedBrush }, corners(box), {} });
+    return log({"rectangle", {r->selectedPen, r->selectedBrush}, corners(box), {}});
 }
 
 bool FakeDevice::roundRect(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight)
 {
-    return log({ "roundRect", { cornerWidth, cornerHeight, r->rop2 }, corners(box), {} });
+    return log({"roundRect", {cornerWidth, cornerHeight, r->rop2}, corners(box), {}});
 }
 
 bool FakeDevice::ellipse(const Rect& box)
 {
-    return log({ "ellipse", { r->rop2 }, corners(box), {} });
+    return log({"ellipse", {r->rop2}, corners(box), {}});
 }
 
 bool FakeDevice::chord(const Rect& box, Point start, Point end)
 {
-    return log(
-        { "chord", { r->rop2 }, { { box.left, box.top }, { box.right, box.bottom }, start, end }, {} });
+    return log({"chord", {r->rop2}, {{box.left, box.top}, {box.right, box.bottom}, start, end}, {}});
 }
 
 bool FakeDevice::pie(const Rect& box, Point start, Point end)
 {
-    return log({ "pie", { r->rop2 }, { { box.left, box.top }, { box.right, box.bottom }, start, end }, {} });
+    return log({"pie", {r->rop2}, {{box.left, box.top}, {box.right, box.bottom}, start, end}, {}});
 }
 
-bool FakeDevice::extTextOut(
-    Point origin, std::u16string_view text, std::uint32_t options, const Rect*, std::span<const std::int32_t>)
+bool FakeDevice::extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect*,
+                            std::span<const std::int32_t>)
 {
-    return log({ "extTextOut", { options, r->selectedFont }, { origin }, std::u16string(text) });
+    return log({"extTextOut", {options, r->selectedFont}, {origin}, std::u16string(text)});
 }
 
 std::int32_t FakeDevice::drawText(std::u16string_view text, const Rect& box, std::uint32_t format)
 {
-    log({ "drawText", { format, r->selectedFont }, corners(box), std::u16string(text) });
+    log({"drawText", {format, r->selectedFont}, corners(box), std::u16string(text)});
     return text.empty() ? 0 : 1;
 }
 
@@ -329,14 +326,14 @@ bool FakeDevice::stretchImage(const Rect& dest, const ImagePixels& image)
 {
     if (!image.valid())
         return false;
-    return log({ "stretchImage", { image.width, image.height }, corners(dest), {} });
+    return log({"stretchImage", {image.width, image.height}, corners(dest), {}});
 }
 
-std::unique_ptr<DeviceContext> FakePages::createPage(
-    const QString& path, const ReferenceDevice& reference, const Rect& frame)
+std::unique_ptr<DeviceContext> FakePages::createPage(const QString& path, const ReferenceDevice& reference,
+                                                     const Rect& frame)
 {
     auto recorded = std::make_shared<Recorded>();
-    pages.push_back({ path, reference, frame, recorded, nullptr });
+    pages.push_back({path, reference, frame, recorded, nullptr});
     if (failCreate)
         return nullptr;
     auto device = std::make_unique<FakeDevice>(recorded);

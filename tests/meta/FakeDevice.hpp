@@ -16,7 +16,7 @@ namespace meta::test {
 struct Call {
     std::string name;
     std::vector<std::int64_t> args; // numbers in the order of the parameters
-    std::vector<Point> points; // points, boxes as two corners, radial points
+    std::vector<Point> points;      // points, boxes as two corners, radial points
     std::u16string text;
 };
 
@@ -93,7 +93,7 @@ public:
     bool chord(const Rect& box, Point start, Point end) override;
     bool pie(const Rect& box, Point start, Point end) override;
     bool extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
-        std::span<const std::int32_t> advances) override;
+                    std::span<const std::int32_t> advances) override;
     std::int32_t drawText(std::u16string_view text, const Rect& box, std::uint32_t format) override;
     bool stretchImage(const Rect& dest, const ImagePixels& image) override;
 
@@ -119,8 +119,8 @@ public:
     bool failCreate = false;
     bool failClose = false;
 
-    std::unique_ptr<DeviceContext> createPage(
-        const QString& path, const ReferenceDevice& reference, const Rect& frame) override;
+    std::unique_ptr<DeviceContext> createPage(const QString& path, const ReferenceDevice& reference,
+                                              const Rect& frame) override;
     bool closePage(DeviceContext& page) override;
 
     // What the last page opened recorded.
@@ -135,8 +135,8 @@ public:
         : target_(target)
     {
     }
-    std::unique_ptr<DeviceContext> createPage(
-        const QString& path, const ReferenceDevice& reference, const Rect& frame) override
+    std::unique_ptr<DeviceContext> createPage(const QString& path, const ReferenceDevice& reference,
+                                              const Rect& frame) override
     {
         return target_.createPage(path, reference, frame);
     }

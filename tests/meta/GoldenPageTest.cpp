@@ -110,7 +110,7 @@ QByteArray readFile(const QString& path)
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& data)
 {
-    return { reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()) };
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 TEST(GoldenPage, RecordsAsCommitted)
@@ -138,8 +138,7 @@ TEST(GoldenPage, RecordsAsCommitted)
     }
 
     EXPECT_EQ(dump, readFile(goldenDump).toStdString());
-    EXPECT_TRUE(emf == readFile(goldenEmf))
-        << "bytes differ from the committed page although the dump may not";
+    EXPECT_TRUE(emf == readFile(goldenEmf)) << "bytes differ from the committed page although the dump may not";
 }
 
 TEST(PageFiles, UncreatableFileShowsTheMessageAndDrawsNothing)
@@ -153,7 +152,7 @@ TEST(PageFiles, UncreatableFileShowsTheMessageAndDrawsNothing)
     platform::FixedPrinter printer;
     EnhMeta meta(printer, &messages);
     meta.OpenMeta(dir.filePath(QStringLiteral("no/such/folder/t0.emf")), 0, 0, 20000, 25000);
-    EXPECT_EQ(messages.shown, QStringList{ QStringLiteral("Metafile creation failed") });
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Metafile creation failed")});
     meta.L_Line(0, 0, 100, 100);
     meta.CloseMeta();
     EXPECT_EQ(messages.shown.size(), 2);
@@ -174,7 +173,7 @@ TEST(GoldenPage, HeaderMatchesTheRecords)
     ASSERT_TRUE(parseEmf(bytesOf(emf), file, error)) << error;
     EXPECT_EQ(file.header.bytes, std::uint32_t(emf.size()));
     EXPECT_EQ(file.header.records, file.records.size());
-    EXPECT_EQ(file.header.frame, (Rect{ 0, 0, 20000, 25000 }));
+    EXPECT_EQ(file.header.frame, (Rect{0, 0, 20000, 25000}));
     EXPECT_EQ(file.header.deviceWidthPx, 4761);
 }
 

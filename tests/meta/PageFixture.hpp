@@ -18,7 +18,7 @@ inline QStringList readLines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return { QStringLiteral("<missing>") };
+        return {QStringLiteral("<missing>")};
     QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -38,7 +38,7 @@ protected:
     RecordingMessages messages;
     FakePages pageStore;
     FakePages* pages = &pageStore;
-    EnhMeta meta{ printer, &messages, std::make_unique<PagesProxy>(pageStore) };
+    EnhMeta meta{printer, &messages, std::make_unique<PagesProxy>(pageStore)};
 
     // Opens a 200 mm x 250 mm page and returns what its device records.
     Recorded& openPage()
@@ -74,7 +74,7 @@ protected:
     {
         for (const Call& call : page.named("createPen")) {
             if (call.args.size() == 4 && Handle(call.args[3]) == pen)
-                return { call.args[0], call.args[1], call.args[2] };
+                return {call.args[0], call.args[1], call.args[2]};
         }
         return {};
     }

@@ -180,7 +180,8 @@ TEST(PainterDevice, ThinnestPenStaysOneDevicePixelAtAnyScale)
                 60, 20,
                 [&](PainterDevice& dc) {
                     dc.selectObject(dc.createPen(PS_SOLID, width, 0));
-                    const Point line[2] = {{0, std::int32_t(10 / scale)}, {std::int32_t(50 / scale), std::int32_t(10 / scale)}};
+                    const Point line[2] = {{0, std::int32_t(10 / scale)},
+                                           {std::int32_t(50 / scale), std::int32_t(10 / scale)}};
                     dc.polyline(line);
                 },
                 QTransform::fromScale(scale, scale));
@@ -314,9 +315,7 @@ TEST(PainterDevice, ClipPathAndSavedStates)
 // page to the lowest point (90 degrees), passed as end ray first.
 TEST(PainterDevice, ArcRunsCounterClockwiseFromStartRayToEndRay)
 {
-    const QImage image = paint(41, 41, [](PainterDevice& dc) {
-        dc.arc({5, 5, 36, 36}, Point{20, 36}, Point{36, 20});
-    });
+    const QImage image = paint(41, 41, [](PainterDevice& dc) { dc.arc({5, 5, 36, 36}, Point{20, 36}, Point{36, 20}); });
     int quadrant[2][2] = {};
     for (int y = 0; y < 41; ++y) {
         for (int x = 0; x < 41; ++x) {

@@ -18,10 +18,10 @@ namespace meta::test {
 class RecordedPages : public ::testing::Test {
 protected:
     // No underscore in the folder's name: paths are fields of report lines.
-    QTemporaryDir dir{ QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX") };
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX")};
     platform::FixedPrinter printer;
     RecordingMessages messages;
-    EnhMeta meta{ printer, &messages };
+    EnhMeta meta{printer, &messages};
 
     QString file(const QString& name) const { return dir.filePath(name); }
 
@@ -36,8 +36,9 @@ protected:
     {
         const QByteArray bytes = read(path);
         PlayResult result;
-        const QImage image = played(renderEmf,
-            { reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()) }, size, result);
+        const QImage image =
+            played(renderEmf, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
+                   size, result);
         EXPECT_TRUE(result.ok) << path.toStdString() << ": " << result.error;
         return image;
     }

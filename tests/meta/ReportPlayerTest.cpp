@@ -37,7 +37,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& data)
 {
-    return { reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()) };
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 // One page that makes every call a report holds, with whole-number angles so
@@ -102,7 +102,7 @@ void drawEveryCall(EnhMeta& m, const QString& page, const QDir& pictures)
 
 class EveryCall : public RecordedPages {
 protected:
-    QDir pictures{ dir.path() };
+    QDir pictures{dir.path()};
 
     void SetUp() override
     {
@@ -113,8 +113,8 @@ protected:
         ASSERT_TRUE(inch.save(pictures.filePath(QStringLiteral("inch.bmp"))));
         // Copied, so that no underscore in the checkout's path splits a field.
         ASSERT_TRUE(QFile::copy(kData + QStringLiteral("/emf/pages/shapes.emf"), file(QStringLiteral("shapes.emf"))));
-        ASSERT_TRUE(QFile::copy(
-            kData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"), file(QStringLiteral("shapes.wmf"))));
+        ASSERT_TRUE(QFile::copy(kData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"),
+                                file(QStringLiteral("shapes.wmf"))));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sheet")));
     }
 };
@@ -139,7 +139,7 @@ TEST_F(EveryCall, PlaysIntoTheSamePagesAndRecordsTheSameReport)
     EnhMeta player(printer, &shown);
     player.WithReport(file(QStringLiteral("replayed.epr")));
     ASSERT_TRUE(player.FromReport(report));
-    EXPECT_EQ(shown.shown, QStringList{ QStringLiteral("Report File ") + report + QStringLiteral("Created") });
+    EXPECT_EQ(shown.shown, QStringList{QStringLiteral("Report File ") + report + QStringLiteral("Created")});
     EXPECT_EQ(read(file(QStringLiteral("replayed.epr"))), read(report));
 
     const Inspection inspection = inspectEmf(bytesOf(read(page)));
@@ -152,11 +152,11 @@ TEST_F(EveryCall, PlaysIntoTheSamePagesAndRecordsTheSameReport)
 
 struct LineCase {
     const char* name;
-    QString line; // as played
+    QString line;         // as played
     QStringList recorded; // the calls it made, recorded again; empty when skipped
 };
 
-class PlayedLines : public ::testing::TestWithParam<LineCase> { };
+class PlayedLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(PlayedLines, ConvertFieldsOrSkipTheLine)
 {
@@ -181,47 +181,49 @@ TEST_P(PlayedLines, ConvertFieldsOrSkipTheLine)
     EXPECT_EQ(messages.shown.last(), QStringLiteral("Report File ") + report + QStringLiteral("Created"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, PlayedLines,
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PlayedLines,
     ::testing::Values(
-        LineCase{ "fill_colour_of_a_rounded_box", "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6_ 255",
-            { "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6_ 255" } },
-        LineCase{ "one_field_short", "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6", {} },
-        LineCase{ "one_field_over", "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6_ 7_ 8", {} },
-        LineCase{ "angles_round_halves_to_even", "LArc_ 0_ 0_ 10_ 45.5_ 44.5_ 0_ 0_ 0",
-            { "LArc_ 0_ 0_ 10_ 46_ 44_ 0_ 0_ 0" } },
-        LineCase{ "vector_angle", "Vector_ 1_ 2_ 3_ 0.5_ 0_ 0_ 0", { "Vector_ 1_ 2_ 3_ 0_ 0_ 0_ 0" } },
-        LineCase{ "blanks_signs_and_exponents", "LBox_  2.5 _3.5_-0.5_+1e2_ 0_ 0_-7",
-            { "LBox_ 2_ 4_ 0_ 100_ 0_ 0_-7" } },
-        LineCase{ "not_a_number", "LBox_ 1x_ 1_ 2_ 3_ 0_ 0_ 0", {} },
-        LineCase{ "empty_number", "LBox__ 1_ 2_ 3_ 0_ 0_ 0", {} },
-        LineCase{ "beyond_32_bits", "LBox_ 2147483648_ 1_ 2_ 3_ 0_ 0_ 0", {} },
-        LineCase{ "keyword_case_counts", "lbox_ 1_ 2_ 3_ 4_ 0_ 0_ 0", {} },
-        LineCase{ "unknown_keyword", "LBoxes_ 1_ 2_ 3_ 4_ 0_ 0_ 0", {} },
-        LineCase{ "truth_word", "GradientFill_   True", { "GradientFill_True" } },
-        LineCase{ "truth_zero", "GradientFill_ 0", { "GradientFill_False" } },
-        LineCase{ "truth_fraction", "GradientFill_ 0.25", { "GradientFill_True" } },
-        LineCase{ "truth_other", "GradientFill_yes", {} },
-        LineCase{ "sixteen_bit_flags", "TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_-32768",
-            { "TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_-32768" } },
-        LineCase{ "flags_beyond_16_bits", "TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_ 32768", {} },
-        LineCase{ "decorated_box", "FDecoBox_ 1_ 2_ 3_ 4_1111_2222_ 5_ 6", { "FDecoBox_ 1_ 2_ 3_ 4_1111_2222_ 5_ 6" } },
-        LineCase{ "gbk_text", QStringLiteral(u"SetText_中文 zhōng_ 1_ 2_ 0_ 0_宋体_ 0"),
-            { QStringLiteral(u"SetText_中文 zhōng_ 1_ 2_ 0_ 0_宋体_ 0") } },
-        LineCase{ "underscore_in_a_text", "SetText_a_b_ 1_ 2_ 0_ 0__ 0", {} },
-        LineCase{ "blank_line", "   ", {} },
+        LineCase{
+            "fill_colour_of_a_rounded_box", "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6_ 255", {"FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6_ 255"}},
+        LineCase{"one_field_short", "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6", {}},
+        LineCase{"one_field_over", "FRoundBox_ 1_ 2_ 3_ 4_ 5_ 6_ 7_ 8", {}},
+        LineCase{
+            "angles_round_halves_to_even", "LArc_ 0_ 0_ 10_ 45.5_ 44.5_ 0_ 0_ 0", {"LArc_ 0_ 0_ 10_ 46_ 44_ 0_ 0_ 0"}},
+        LineCase{"vector_angle", "Vector_ 1_ 2_ 3_ 0.5_ 0_ 0_ 0", {"Vector_ 1_ 2_ 3_ 0_ 0_ 0_ 0"}},
+        LineCase{"blanks_signs_and_exponents", "LBox_  2.5 _3.5_-0.5_+1e2_ 0_ 0_-7", {"LBox_ 2_ 4_ 0_ 100_ 0_ 0_-7"}},
+        LineCase{"not_a_number", "LBox_ 1x_ 1_ 2_ 3_ 0_ 0_ 0", {}},
+        LineCase{"empty_number", "LBox__ 1_ 2_ 3_ 0_ 0_ 0", {}},
+        LineCase{"beyond_32_bits", "LBox_ 2147483648_ 1_ 2_ 3_ 0_ 0_ 0", {}},
+        LineCase{"keyword_case_counts", "lbox_ 1_ 2_ 3_ 4_ 0_ 0_ 0", {}},
+        LineCase{"unknown_keyword", "LBoxes_ 1_ 2_ 3_ 4_ 0_ 0_ 0", {}},
+        LineCase{"truth_word", "GradientFill_   True", {"GradientFill_True"}},
+        LineCase{"truth_zero", "GradientFill_ 0", {"GradientFill_False"}},
+        LineCase{"truth_fraction", "GradientFill_ 0.25", {"GradientFill_True"}},
+        LineCase{"truth_other", "GradientFill_yes", {}},
+        LineCase{"sixteen_bit_flags",
+                 "TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_-32768",
+                 {"TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_-32768"}},
+        LineCase{"flags_beyond_16_bits", "TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_ 32768", {}},
+        LineCase{"decorated_box", "FDecoBox_ 1_ 2_ 3_ 4_1111_2222_ 5_ 6", {"FDecoBox_ 1_ 2_ 3_ 4_1111_2222_ 5_ 6"}},
+        LineCase{"gbk_text",
+                 QStringLiteral(u"SetText_中文 zhōng_ 1_ 2_ 0_ 0_宋体_ 0"),
+                 {QStringLiteral(u"SetText_中文 zhōng_ 1_ 2_ 0_ 0_宋体_ 0")}},
+        LineCase{"underscore_in_a_text", "SetText_a_b_ 1_ 2_ 0_ 0__ 0", {}}, LineCase{"blank_line", "   ", {}},
         // The call is made and records its line, then fails: the player
         // goes on.
-        LineCase{ "picture_that_fails", "Bitmap_/no/such.bmp_ 0_ 0_ 1_\r\nLineWidth_ 3",
-            { "LineWidth_ 3" } },
-        LineCase{ "picture_failing_in_the_call", "Bitmap_/no/such.bmp_ 0_ 0_ 1\r\nLineWidth_ 3",
-            { "Bitmap_/no/such.bmp_ 0_ 0_ 1", "LineWidth_ 3" } },
-        LineCase{ "every_line_end", "LineWidth_ 2\rLineStyle_ 1\nLineColor_ 3\r\n\r\nFillStyle_ 4",
-            { "LineWidth_ 2", "LineStyle_ 1", "LineColor_ 3", "FillStyle_ 4" } }),
+        LineCase{"picture_that_fails", "Bitmap_/no/such.bmp_ 0_ 0_ 1_\r\nLineWidth_ 3", {"LineWidth_ 3"}},
+        LineCase{"picture_failing_in_the_call",
+                 "Bitmap_/no/such.bmp_ 0_ 0_ 1\r\nLineWidth_ 3",
+                 {"Bitmap_/no/such.bmp_ 0_ 0_ 1", "LineWidth_ 3"}},
+        LineCase{"every_line_end",
+                 "LineWidth_ 2\rLineStyle_ 1\nLineColor_ 3\r\n\r\nFillStyle_ 4",
+                 {"LineWidth_ 2", "LineStyle_ 1", "LineColor_ 3", "FillStyle_ 4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class Playback : public PageTest {
 protected:
-    QTemporaryDir dir{ QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX") };
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX")};
     QString report = dir.filePath(QStringLiteral("r.epr"));
     QString created = QStringLiteral("Report File ") + report + QStringLiteral("Created");
 };
@@ -230,19 +232,20 @@ TEST_F(Playback, CloseMetaAloneMakesThatCallThenShowsTheClosingMessage)
 {
     ASSERT_TRUE(writeFile(report, "CloseMeta\r\n"));
     ASSERT_TRUE(meta.FromReport(report));
-    EXPECT_EQ(messages.shown, (QStringList{ QStringLiteral("Delete metafile error in function clMeta !"), created }));
+    EXPECT_EQ(messages.shown, (QStringList{QStringLiteral("Delete metafile error in function clMeta !"), created}));
 }
 
 TEST_F(Playback, PageLeftOpenIsClosedAtTheEnd)
 {
-    ASSERT_TRUE(writeFile(report, "LBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\nOpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\nLBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\n"));
+    ASSERT_TRUE(writeFile(
+        report, "LBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\nOpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\nLBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\n"));
     ASSERT_TRUE(meta.FromReport(report));
     ASSERT_EQ(pages->pages.size(), 1u);
     EXPECT_EQ(pages->pages[0].device, nullptr);
     EXPECT_FALSE(meta.pageOpen());
     // The box before the page was played on no page.
     EXPECT_EQ(pages->last().named("polyline").size(), 1u);
-    EXPECT_EQ(messages.shown, QStringList{ created });
+    EXPECT_EQ(messages.shown, QStringList{created});
 }
 
 TEST_F(Playback, MissingOrUnreadableReportEndsSilently)
@@ -256,7 +259,8 @@ TEST_F(Playback, MissingOrUnreadableReportEndsSilently)
 
 TEST_F(Playback, OverlongLineIsSkippedWithoutStoppingThePlayer)
 {
-    QByteArray bytes = "SetText_" + QByteArray(3 << 20, 'x') + "_ 0_ 0_ 0_ 0__ 0\r\nOpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\n";
+    QByteArray bytes =
+        "SetText_" + QByteArray(3 << 20, 'x') + "_ 0_ 0_ 0_ 0__ 0\r\nOpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\n";
     ASSERT_TRUE(writeFile(report, bytes));
     ASSERT_TRUE(meta.FromReport(report));
     ASSERT_EQ(pages->pages.size(), 1u);
@@ -271,8 +275,8 @@ public:
         , report_(std::move(report))
     {
     }
-    std::unique_ptr<DeviceContext> createPage(
-        const QString& path, const ReferenceDevice& reference, const Rect& frame) override
+    std::unique_ptr<DeviceContext> createPage(const QString& path, const ReferenceDevice& reference,
+                                              const Rect& frame) override
     {
         QFile::remove(report_);
         return pages_.createPage(path, reference, frame);
@@ -289,7 +293,7 @@ TEST_F(Playback, ReportGoneAtTheEndShowsCreationFailed)
     ASSERT_TRUE(writeFile(report, "OpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\nCloseMeta\r\n"));
     EnhMeta vanishing(printer, &messages, std::make_unique<VanishingReport>(pageStore, report));
     ASSERT_TRUE(vanishing.FromReport(report));
-    EXPECT_EQ(messages.shown, QStringList{ QStringLiteral("Report File Creation Failed") });
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Report File Creation Failed")});
 }
 
 struct PagePathCase {
@@ -298,7 +302,7 @@ struct PagePathCase {
     QString written; // inside the playback folder; empty when refused
 };
 
-class PagePaths : public Playback, public ::testing::WithParamInterface<PagePathCase> { };
+class PagePaths : public Playback, public ::testing::WithParamInterface<PagePathCase> {};
 
 TEST_P(PagePaths, PagesAreWrittenOnlyInsideThePlaybackFolder)
 {
@@ -314,14 +318,16 @@ TEST_P(PagePaths, PagesAreWrittenOnlyInsideThePlaybackFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Confined, PagePaths,
-    ::testing::Values(PagePathCase{ "beside_the_report", "t0.emf", "t0.emf" },
-        PagePathCase{ "another_folder", "/var/tmp/sheets/t1.emf", "t1.emf" },
-        PagePathCase{ "windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf" },
-        PagePathCase{ "climbing_out", "../../../etc/t3.emf", "t3.emf" },
-        PagePathCase{ "resource_name", ":t4.emf", ":t4.emf" },
-        PagePathCase{ "parent_folder", "sheets/..", "" }, PagePathCase{ "this_folder", ".", "" },
-        PagePathCase{ "no_name", "/tmp/sheets/", "" }, PagePathCase{ "planted_link", "link.emf", "" }),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(PagePathCase{"beside_the_report", "t0.emf", "t0.emf"},
+                                           PagePathCase{"another_folder", "/var/tmp/sheets/t1.emf", "t1.emf"},
+                                           PagePathCase{"windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf"},
+                                           PagePathCase{"climbing_out", "../../../etc/t3.emf", "t3.emf"},
+                                           PagePathCase{"resource_name", ":t4.emf", ":t4.emf"},
+                                           PagePathCase{"parent_folder", "sheets/..", ""},
+                                           PagePathCase{"this_folder", ".", ""},
+                                           PagePathCase{"no_name", "/tmp/sheets/", ""},
+                                           PagePathCase{"planted_link", "link.emf", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, CallerMayNameThePlaybackFolder)
 {
@@ -332,16 +338,16 @@ TEST_F(Playback, CallerMayNameThePlaybackFolder)
     EXPECT_EQ(pages->pages[0].path, out + QStringLiteral("/t0.emf"));
 }
 
-class PlaybackFiles : public RecordedPages { };
+class PlaybackFiles : public RecordedPages {};
 
 TEST_F(PlaybackFiles, NoPageFileAppearsOutsideTheFolder)
 {
     const QDir root(dir.path());
     ASSERT_TRUE(root.mkpath(QStringLiteral("in")) && root.mkpath(QStringLiteral("out")));
     const QString report = file(QStringLiteral("in/r.epr"));
-    ASSERT_TRUE(writeFile(report,
-        gbk(QStringLiteral("OpenMeta_") + file(QStringLiteral("out/t0.emf"))
-            + QStringLiteral("_ 0_ 0_ 2000_ 2000\r\nLBox_ 10_ 10_ 100_ 100_ 0_ 0_ 0\r\nCloseMeta\r\n"))));
+    ASSERT_TRUE(writeFile(
+        report, gbk(QStringLiteral("OpenMeta_") + file(QStringLiteral("out/t0.emf")) +
+                    QStringLiteral("_ 0_ 0_ 2000_ 2000\r\nLBox_ 10_ 10_ 100_ 100_ 0_ 0_ 0\r\nCloseMeta\r\n"))));
     ASSERT_TRUE(meta.FromReport(report));
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("in/t0.emf"))));
     EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());

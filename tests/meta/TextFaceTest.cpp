@@ -46,8 +46,7 @@ const FaceCase kFaces[] = {
 
 // Whether each of count cells, cell wide and height high from origin (in
 // pixels of image), holds some ink: every character was drawn.
-::testing::AssertionResult inkInEveryCell(const QImage& image, QPointF origin, double cell, double height,
-                                          int count)
+::testing::AssertionResult inkInEveryCell(const QImage& image, QPointF origin, double cell, double height, int count)
 {
     for (int k = 0; k < count; ++k) {
         int dark = 0;

@@ -46,7 +46,8 @@ TEST_P(Layout, BreaksLinesLikeDrawText)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Layout,
     ::testing::Values(
-        LayoutCase{"cjk_breaks_between_characters", u"一二三四五六七", 3.5, DT_WORDBREAK, {u"一二三", u"四五六", u"七"}},
+        LayoutCase{
+            "cjk_breaks_between_characters", u"一二三四五六七", 3.5, DT_WORDBREAK, {u"一二三", u"四五六", u"七"}},
         LayoutCase{"no_wrap_without_wordbreak", u"一二三四五六七", 3.5, 0, {u"一二三四五六七"}},
         LayoutCase{"latin_breaks_at_spaces", u"ab cd ef", 2.6, DT_WORDBREAK, {u"ab cd", u"ef"}},
         LayoutCase{"long_word_stays_whole", u"abcdefghij kl", 2, DT_WORDBREAK, {u"abcdefghij", u"kl"}},
@@ -74,7 +75,8 @@ TEST(TextLayout, AlignsEachLineAndSpacesLinesByHeightAndLeading)
 
     EXPECT_EQ(left.lines[0].origin, (Point{1000, 2000}));
     EXPECT_EQ(left.lines[1].origin, (Point{1000, 2000 + font->height()}));
-    EXPECT_EQ(centred.lines[1].origin, (Point{1000 + (5 * full - 2 * full) / 2, 2000 + font->height() + font->externalLeading()}));
+    EXPECT_EQ(centred.lines[1].origin,
+              (Point{1000 + (5 * full - 2 * full) / 2, 2000 + font->height() + font->externalLeading()}));
     EXPECT_EQ(right.lines[1].origin.x, 1000 + 5 * full - 2 * full);
     EXPECT_EQ(left.height, 2 * font->height());
 }
@@ -129,20 +131,23 @@ TEST_P(Align, PutsTheTopLeftCornerWhereTheAnchorSays)
     const double along = c.widths * width;
     const double down = c.ascents * font->ascent() + c.heights * font->height();
     if (c.escapement == 0) {
-        EXPECT_EQ(placed.origin, (Point{1000 + std::int32_t(std::lround(along)), 2000 + std::int32_t(std::lround(down))}));
+        EXPECT_EQ(placed.origin,
+                  (Point{1000 + std::int32_t(std::lround(along)), 2000 + std::int32_t(std::lround(down))}));
     } else { // a quarter turn: along the text is up the page, down is to the right
-        EXPECT_EQ(placed.origin, (Point{1000 + std::int32_t(std::lround(down)), 2000 - std::int32_t(std::lround(along))}));
+        EXPECT_EQ(placed.origin,
+                  (Point{1000 + std::int32_t(std::lround(down)), 2000 - std::int32_t(std::lround(along))}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, Align,
-    ::testing::Values(AlignCase{"top_left", 0, 0, 0, 0, 0}, AlignCase{"baseline", TA_BASELINE, 0, 0, -1, 0},
-                      AlignCase{"bottom", TA_BOTTOM, 0, 0, 0, -1}, AlignCase{"right", TA_RIGHT, 0, -1, 0, 0},
-                      AlignCase{"centre_baseline", TA_CENTER | TA_BASELINE, 0, -0.5, -1, 0},
-                      AlignCase{"right_turned", TA_RIGHT, 900, -1, 0, 0},
-                      AlignCase{"baseline_turned", TA_BASELINE, 900, 0, -1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, Align,
+                         ::testing::Values(AlignCase{"top_left", 0, 0, 0, 0, 0},
+                                           AlignCase{"baseline", TA_BASELINE, 0, 0, -1, 0},
+                                           AlignCase{"bottom", TA_BOTTOM, 0, 0, 0, -1},
+                                           AlignCase{"right", TA_RIGHT, 0, -1, 0, 0},
+                                           AlignCase{"centre_baseline", TA_CENTER | TA_BASELINE, 0, -0.5, -1, 0},
+                                           AlignCase{"right_turned", TA_RIGHT, 900, -1, 0, 0},
+                                           AlignCase{"baseline_turned", TA_BASELINE, 900, 0, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextAlign, UpdateCpDrawsFromThePositionAndMovesIt)
 {

@@ -42,7 +42,8 @@ public:
     std::uint32_t pen(std::uint16_t style, std::uint16_t width, Color c)
     {
         std::uint32_t index = 0;
-        add(wcreatepenindirect_set(&index, handles_, U_PEN_set(style, width, colorref3_set(redOf(c), greenOf(c), blueOf(c)))));
+        add(wcreatepenindirect_set(&index, handles_,
+                                   U_PEN_set(style, width, colorref3_set(redOf(c), greenOf(c), blueOf(c)))));
         return index;
     }
     std::uint32_t brush(std::uint16_t style, Color c, std::uint16_t hatch)
@@ -80,7 +81,6 @@ U_RECT16 rect16(std::int16_t l, std::int16_t t, std::int16_t r, std::int16_t b)
 {
     return U_RECT16{l, t, r, b};
 }
-
 
 TEST(WmfPlayer, DrawsShapesLikeTheDevicesDo)
 {
@@ -257,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"text_length_past_the_record", [](auto& b) { put16(b, recordAt(b, 0x0521) + 6, 30000); }, true},
         Damage{"negative_text_length", [](auto& b) { put16(b, recordAt(b, 0x0521) + 6, 0xFFFF); }, true},
         Damage{"select_of_a_missing_slot", [](auto& b) { put16(b, recordAt(b, 0x012D) + 6, 500); }, true},
-        Damage{"font_record_cut_short", [](auto& b) {
+        Damage{"font_record_cut_short",
+               [](auto& b) {
                    // Shrink the font record to its header and pad with an
                    // unknown record, keeping the chain intact.
                    const std::size_t at = recordAt(b, 0x02FB);
@@ -266,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                    put32(b, at, 4);
                    put32(b, at + 8, words - 4);
                    put16(b, at + 12, 0x00FE);
-               }, true}),
+               },
+               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

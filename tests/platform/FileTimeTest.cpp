@@ -17,26 +17,26 @@ TEST(FileTime, FromDateFields)
         std::optional<FileTime> expected;
     };
     const Case cases[] = {
-        { {}, 0 },
-        { { 2008, 1, 0, 30, 12, 34, 56, 0 }, 128461700960000000 },
-        { { 2008, 1, 3, 30, 12, 34, 56, 789 }, 128461700967890000 }, // the weekday is not checked
-        { { 2020, 2, 0, 29, 0, 0, 0, 0 }, 132274080000000000 },
-        { { 1970, 1, 0, 1, 0, 0, 0, 0 }, 116444736000000000 },
-        { { 2019, 2, 0, 29, 0, 0, 0, 0 }, std::nullopt },
-        { { 2008, 4, 0, 31, 0, 0, 0, 0 }, std::nullopt },
-        { { 2008, 13, 0, 1, 0, 0, 0, 0 }, std::nullopt },
-        { { 2008, 0, 0, 1, 0, 0, 0, 0 }, std::nullopt },
-        { { 2008, 1, 0, 0, 0, 0, 0, 0 }, std::nullopt },
-        { { 2008, 1, 0, 1, 24, 0, 0, 0 }, std::nullopt },
-        { { 2008, 1, 0, 1, 0, 60, 0, 0 }, std::nullopt },
-        { { 2008, 1, 0, 1, 0, 0, 60, 0 }, std::nullopt },
-        { { 2008, 1, 0, 1, 0, 0, 0, 1000 }, std::nullopt },
-        { { 1600, 12, 0, 31, 23, 59, 59, 0 }, std::nullopt },
-        { { 30828, 1, 0, 1, 0, 0, 0, 0 }, std::nullopt },
+        {{}, 0},
+        {{2008, 1, 0, 30, 12, 34, 56, 0}, 128461700960000000},
+        {{2008, 1, 3, 30, 12, 34, 56, 789}, 128461700967890000}, // the weekday is not checked
+        {{2020, 2, 0, 29, 0, 0, 0, 0}, 132274080000000000},
+        {{1970, 1, 0, 1, 0, 0, 0, 0}, 116444736000000000},
+        {{2019, 2, 0, 29, 0, 0, 0, 0}, std::nullopt},
+        {{2008, 4, 0, 31, 0, 0, 0, 0}, std::nullopt},
+        {{2008, 13, 0, 1, 0, 0, 0, 0}, std::nullopt},
+        {{2008, 0, 0, 1, 0, 0, 0, 0}, std::nullopt},
+        {{2008, 1, 0, 0, 0, 0, 0, 0}, std::nullopt},
+        {{2008, 1, 0, 1, 24, 0, 0, 0}, std::nullopt},
+        {{2008, 1, 0, 1, 0, 60, 0, 0}, std::nullopt},
+        {{2008, 1, 0, 1, 0, 0, 60, 0}, std::nullopt},
+        {{2008, 1, 0, 1, 0, 0, 0, 1000}, std::nullopt},
+        {{1600, 12, 0, 31, 23, 59, 59, 0}, std::nullopt},
+        {{30828, 1, 0, 1, 0, 0, 0, 0}, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.time.year << '-' << c.time.month << '-' << c.time.day << ' '
-                                        << c.time.hour << ':' << c.time.minute << ':' << c.time.second);
+        SCOPED_TRACE(testing::Message() << c.time.year << '-' << c.time.month << '-' << c.time.day << ' ' << c.time.hour
+                                        << ':' << c.time.minute << ':' << c.time.second);
         EXPECT_EQ(fileTimeFromSystemTime(c.time), c.expected);
     }
 }
@@ -77,7 +77,7 @@ TEST(Processes, FoundByExecutableNameWhateverItsCase)
     EXPECT_FALSE(isProcessRunning(QStringLiteral("CLIENT.EXE")));
 
     QProcess running;
-    running.start(path, { QStringLiteral("30") });
+    running.start(path, {QStringLiteral("30")});
     ASSERT_TRUE(running.waitForStarted());
     EXPECT_TRUE(isProcessRunning(QStringLiteral("CLIENT.EXE")));
     EXPECT_TRUE(isProcessRunning(QStringLiteral("client.exe")));

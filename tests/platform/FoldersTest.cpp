@@ -14,7 +14,7 @@ namespace {
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info { };
+    struct stat info {};
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }

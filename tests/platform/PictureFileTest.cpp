@@ -54,9 +54,9 @@ TEST_F(PictureFileTest, BitmapsTakeTheirStoredResolutionOr96PerInch)
     };
     const Case cases[] = {
         // 100 pixels at 100 per inch (3937 per metre) are one inch.
-        { "inch.bmp", square(100, 3937), { 2540, 2540 } },
-        { "inch.png", square(300, 11811), { 2540, 2540 } },
-        { "half-inch.jpg", square(150, 11811), { 1270, 1270 } },
+        {"inch.bmp", square(100, 3937), {2540, 2540}},
+        {"inch.png", square(300, 11811), {2540, 2540}},
+        {"half-inch.jpg", square(150, 11811), {1270, 1270}},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
@@ -110,21 +110,22 @@ TEST_F(PictureFileTest, RefusesWhatIsNoPictureWithAReason)
         const char* reason;
     };
     const Case cases[] = {
-        { dir.filePath(QStringLiteral("missing.png")), "no such file" },
-        { dir.path(), "not a regular file" },
-        { QStringLiteral("/dev/zero"), "not a regular file" },
-        { write(QStringLiteral("notes.txt"), "just some text\n"), "not a picture file" },
-        { write(QStringLiteral("broken.png"), truncatedPng), "cannot decode the png bitmap" },
-        { write(QStringLiteral("bare.wmf"), bareWmf), "a Windows metafile without a placeable header has no size" },
-        { write(QStringLiteral("flat.emf"), flatEmf), "the enhanced metafile has no size" },
-        { write(QStringLiteral("no-inch.wmf"), noInch), "the Windows metafile has no size" },
-        { write(QStringLiteral("short.emf"), read(kData + QStringLiteral("/golden_page.emf")).left(60)),
-            "damaged enhanced metafile header" },
+        {dir.filePath(QStringLiteral("missing.png")), "no such file"},
+        {dir.path(), "not a regular file"},
+        {QStringLiteral("/dev/zero"), "not a regular file"},
+        {write(QStringLiteral("notes.txt"), "just some text\n"), "not a picture file"},
+        {write(QStringLiteral("broken.png"), truncatedPng), "cannot decode the png bitmap"},
+        {write(QStringLiteral("bare.wmf"), bareWmf), "a Windows metafile without a placeable header has no size"},
+        {write(QStringLiteral("flat.emf"), flatEmf), "the enhanced metafile has no size"},
+        {write(QStringLiteral("no-inch.wmf"), noInch), "the Windows metafile has no size"},
+        {write(QStringLiteral("short.emf"), read(kData + QStringLiteral("/golden_page.emf")).left(60)),
+         "damaged enhanced metafile header"},
     };
     for (const Case& c : cases) {
         QString error;
         EXPECT_FALSE(loadPicture(c.path, &error)) << c.path.toStdString();
-        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.reason))) << c.path.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.reason)))
+            << c.path.toStdString() << ": " << error.toStdString();
     }
 }
 

@@ -19,10 +19,7 @@ public:
     {
     }
     QSize sizeHimetric() const override { return size_; }
-    void render(QPainter& painter, const QRectF& target) const override
-    {
-        painter.fillRect(target, Qt::black);
-    }
+    void render(QPainter& painter, const QRectF& target) const override { painter.fillRect(target, Qt::black); }
 
 private:
     QSize size_;
@@ -152,7 +149,7 @@ TEST(PagedPrinter, PdfPrinterWritesOneFilePerDocument)
     printer->endDoc();
     EXPECT_NE(printer->lastOutputFile(), first);
 
-    const QStringList files = QDir(dir.path()).entryList({ QStringLiteral("*.pdf") });
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.pdf")});
     ASSERT_EQ(files.size(), 2);
     QFile pdf(first);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -174,7 +171,7 @@ TEST(PagedPrinter, PdfFilePrinterWritesTheNamedFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     auto printer = PagedPrinter::pdfFilePrinter(path);
-    for (int pages : { 2, 1 }) {
+    for (int pages : {2, 1}) {
         for (int i = 0; i < pages; ++i) {
             if (i > 0)
                 printer->newPage();

@@ -27,7 +27,7 @@ namespace {
 
 // A sheet of `lines` input lines of two characters, written for printer.
 std::int32_t writeInputSheet(platform::Printer& printer, const QString& folder, int lines,
-    std::int32_t gridColour = kDefaultGridLineColor)
+                             std::int32_t gridColour = kDefaultGridLineColor)
 {
     preparePrinter(printer);
     SheetSource source;
@@ -162,12 +162,12 @@ QPointF onPaper(const platform::Printer& printer, double x, double y, double dpi
 int pdfPageCount(const QString& pdf)
 {
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
+    info.start(QStringLiteral("pdfinfo"), {pdf});
     if (!info.waitForFinished(30000) || info.exitCode() != 0)
         return -1;
-    const QRegularExpressionMatch pages
-        = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-              .match(QString::fromUtf8(info.readAllStandardOutput()));
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(info.readAllStandardOutput()));
     return pages.hasMatch() ? pages.captured(1).toInt() : -1;
 }
 
@@ -175,9 +175,9 @@ QImage rasterisedFirstPage(const QString& pdf, double dpi, const QString& folder
 {
     const QString stem = folder + QStringLiteral("/page");
     QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-            QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem });
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, stem});
     if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
         return {};
     return QImage(stem + QStringLiteral(".png"));
@@ -266,7 +266,7 @@ QString waitForJob(const QString& folder, const QDateTime& since)
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 60000) {
-        const QFileInfoList files = QDir(folder).entryInfoList({ QStringLiteral("Marvisten*.pdf") }, QDir::Files);
+        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("Marvisten*.pdf")}, QDir::Files);
         for (const QFileInfo& file : files) {
             if (file.lastModified() >= since && pdfPageCount(file.filePath()) > 0)
                 return file.filePath();

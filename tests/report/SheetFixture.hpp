@@ -25,13 +25,13 @@ public:
         QString title;
     };
     QList<Message> shown;
-    void showMessage(const QString& text, const QString& title) override { shown.append({ text, title }); }
+    void showMessage(const QString& text, const QString& title) override { shown.append({text, title}); }
 };
 
 class SheetTest : public ::testing::Test {
 protected:
     // No underscore in the path: it would split the report's OpenMeta line.
-    QTemporaryDir folder{ QDir::tempPath() + QStringLiteral("/sheet-XXXXXX") };
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/sheet-XXXXXX")};
     platform::FixedPrinter printer;
     RecordingMessages messages;
 

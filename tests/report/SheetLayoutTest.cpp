@@ -21,7 +21,8 @@ int recordCount(const QString& path, const std::string& kind)
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray bytes = file.readAll();
-    std::istringstream dump(meta::dumpEmf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    std::istringstream dump(
+        meta::dumpEmf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
     int count = 0;
     for (std::string line; std::getline(dump, line);) {
         std::istringstream fields(line);
@@ -56,7 +57,7 @@ TEST(SheetGeometry, TenAndAHalfPoints)
 TEST(SheetGeometry, LinesAreCutAtCarriageReturnLineFeed)
 {
     EXPECT_TRUE(sheetLines(QString()).isEmpty());
-    EXPECT_EQ(sheetLines(QStringLiteral("a\r\nb\nc\r\n")), (QStringList{ "a", "b\nc", "" }));
+    EXPECT_EQ(sheetLines(QStringLiteral("a\r\nb\nc\r\n")), (QStringList{"a", "b\nc", ""}));
 }
 
 struct PageCase {
@@ -87,17 +88,21 @@ TEST_P(PageCounts, PagesAndRows)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheet, PageCounts,
-    ::testing::Values(PageCase{ "Input15Lines", SheetContent::InputPane, 10.5,
-                          repeatedLines(QStringLiteral("字"), 15), { 15 }, true },
-        PageCase{ "Input16Lines", SheetContent::InputPane, 10.5, repeatedLines(QStringLiteral("字"), 16), { 15, 1 },
-            true },
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, PageCounts,
+    ::testing::Values(
+        PageCase{"Input15Lines", SheetContent::InputPane, 10.5, repeatedLines(QStringLiteral("字"), 15), {15}, true},
+        PageCase{"Input16Lines", SheetContent::InputPane, 10.5, repeatedLines(QStringLiteral("字"), 16), {15, 1}, true},
         // 16 rows: 15 pairs and a last pinyin line on a row of its own.
-        PageCase{ "Above31Lines", SheetContent::PinyinAboveCharacters, 10.5, pinyinAbove(31), { 30, 1 }, true },
-        PageCase{ "PinyinOnly16Lines", SheetContent::PinyinOnly, 10.5,
-            repeatedLines(QStringLiteral("pīn\tyīn\t"), 16), { 30, 2 }, true },
-        PageCase{ "EmptyPane", SheetContent::InputPane, 10.5, QString(), { 0 }, true },
-        PageCase{ "NoRowFits", SheetContent::InputPane, 200, repeatedLines(QStringLiteral("字"), 3), { 0 }, false }),
+        PageCase{"Above31Lines", SheetContent::PinyinAboveCharacters, 10.5, pinyinAbove(31), {30, 1}, true},
+        PageCase{"PinyinOnly16Lines",
+                 SheetContent::PinyinOnly,
+                 10.5,
+                 repeatedLines(QStringLiteral("pīn\tyīn\t"), 16),
+                 {30, 2},
+                 true},
+        PageCase{"EmptyPane", SheetContent::InputPane, 10.5, QString(), {0}, true},
+        PageCase{"NoRowFits", SheetContent::InputPane, 200, repeatedLines(QStringLiteral("字"), 3), {0}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fields of the report lines with a given keyword.
@@ -114,7 +119,7 @@ QList<QStringList> withKeyword(const QList<QStringList>& lines, const QString& k
 QStringList lineCall(int x1, int y1, int x2, int y2)
 {
     auto field = [](int v) { return v < 0 ? QString::number(v) : QStringLiteral(" %1").arg(v); };
-    return { "LLine", field(x1), field(y1), field(x2), field(y2), " 0", " 0", " 0" };
+    return {"LLine", field(x1), field(y1), field(x2), field(y2), " 0", " 0", " 0"};
 }
 
 TEST_F(SheetTest, ReportHoldsTheFirstPageAtThePlacesOfTheLayout)
@@ -128,23 +133,23 @@ TEST_F(SheetTest, ReportHoldsTheFirstPageAtThePlacesOfTheLayout)
 
     const QList<QStringList> lines = reportLines();
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.first(), (QStringList{ "OpenMeta", pageFile(0), " 0", " 0", " 20000", " 25000" }));
-    EXPECT_EQ(lines[1], (QStringList{ "LineColor", " 16777183" }));
-    EXPECT_EQ(lines[2], (QStringList{ "LineStyle", " 0" }));
-    EXPECT_EQ(lines.last(), QStringList{ "CloseMeta" });
+    EXPECT_EQ(lines.first(), (QStringList{"OpenMeta", pageFile(0), " 0", " 0", " 20000", " 25000"}));
+    EXPECT_EQ(lines[1], (QStringList{"LineColor", " 16777183"}));
+    EXPECT_EQ(lines[2], (QStringList{"LineStyle", " 0"}));
+    EXPECT_EQ(lines.last(), QStringList{"CloseMeta"});
     EXPECT_EQ(withKeyword(lines, "OpenMeta").size(), 1);
 
     // Row 0 of a 10.5-point sheet: a = b = 17.85, 18 squares of 107.1, 15 rows
     // of 160.65; the staff from y 50 to 103.55, the squares down to 210.65.
     QList<QStringList> expected;
     expected << lineCall(25, 50, 1953, 50) << lineCall(25, 104, 1953, 104);
-    for (const int x : { 25, 132, 239, 346, 453, 560, 668, 775, 882, 989, 1096, 1203, 1310, 1417, 1524, 1631, 1739,
-             1846, 1953 })
+    for (const int x :
+         {25, 132, 239, 346, 453, 560, 668, 775, 882, 989, 1096, 1203, 1310, 1417, 1524, 1631, 1739, 1846, 1953})
         expected << lineCall(x, 50, x, 2460);
     expected << lineCall(25, 211, 1953, 211);
-    expected << QStringList{ "LineStyle", " 2" } << lineCall(25, 68, 1953, 68) << lineCall(25, 86, 1953, 86);
-    for (const int x : { 79, 186, 293, 400, 507, 614, 721, 828, 935, 1042, 1150, 1257, 1364, 1471, 1578, 1685,
-             1792, 1899 })
+    expected << QStringList{"LineStyle", " 2"} << lineCall(25, 68, 1953, 68) << lineCall(25, 86, 1953, 86);
+    for (const int x :
+         {79, 186, 293, 400, 507, 614, 721, 828, 935, 1042, 1150, 1257, 1364, 1471, 1578, 1685, 1792, 1899})
         expected << lineCall(x, 104, x, 211);
     expected << lineCall(25, 157, 1953, 157);
     EXPECT_EQ(lines.mid(3, expected.size()), expected);
@@ -156,8 +161,14 @@ TEST_F(SheetTest, ReportHoldsTheFirstPageAtThePlacesOfTheLayout)
     const QList<QStringList> texts = withKeyword(lines, "SetText");
     ASSERT_EQ(texts.size(), 4 + 4 + 28 * 2);
     auto text = [](const char* t, int x, int y, int rot, int size) {
-        return QStringList{ "SetText", QString::fromUtf8(t), QStringLiteral(" %1").arg(x), QStringLiteral(" %1").arg(y),
-            QStringLiteral(" %1").arg(rot), QStringLiteral(" %1").arg(size), QStringLiteral("宋体"), " 0" };
+        return QStringList{"SetText",
+                           QString::fromUtf8(t),
+                           QStringLiteral(" %1").arg(x),
+                           QStringLiteral(" %1").arg(y),
+                           QStringLiteral(" %1").arg(rot),
+                           QStringLiteral(" %1").arg(size),
+                           QStringLiteral("宋体"),
+                           " 0"};
     };
     // Syllables hang a quarter staff spacing below the staff's top, tilted by
     // a tenth of a degree, 10 points (10.5 to even); the one-letter one 2.5 b

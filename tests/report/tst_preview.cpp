@@ -8,10 +8,10 @@
 #include "client/report/PageFiles.hpp"
 #include "client/report/PageImage.hpp"
 #include "client/report/PreviewWindow.hpp"
-#include "platform/Twips.hpp"
 #include "client/report/WindowSkin.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
+#include "platform/Twips.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
-using report::prForm1;
 using platform::px;
+using report::prForm1;
 
 class NoMessages final : public meta::MessageSink {
 public:
@@ -225,7 +225,7 @@ void PreviewTest::pageImageIsRenderedAtItsSize()
 {
     Pages pages(1);
     report::PageImage* image = pages.preview->Image1();
-    for (const prForm1::Command size : { prForm1::FullSize, prForm1::HalfSize }) {
+    for (const prForm1::Command size : {prForm1::FullSize, prForm1::HalfSize}) {
         pages.button(size)->click();
         const QImage rendered = image->rendered();
         QCOMPARE(rendered.size(), image->contentsRect().size() * rendered.devicePixelRatio());
@@ -255,7 +255,7 @@ void PreviewTest::closingDeletesTheSheetsFiles()
     Pages pages(3);
     // Files of an earlier, longer run: t3.emf is one name past the pages and
     // goes too, t4.emf stays.
-    for (int i : { 3, 4 })
+    for (int i : {3, 4})
         QFile::copy(pages.file(0), pages.file(i));
     pages.preview->show();
     QVERIFY(pages.preview->close());
@@ -274,7 +274,8 @@ void PreviewTest::aboutBox()
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("PrintAbout"));
         QCOMPARE(about->size(), QSize(px(5040), px(3360)));
-        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("SkinLabel1"))->text(), QStringLiteral("Marvisten 打印控件 V1.2"));
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("SkinLabel1"))->text(),
+                 QStringLiteral("Marvisten 打印控件 V1.2"));
         const QLabel* picture = about->findChild<QLabel*>(QStringLiteral("Picture1"));
         QVERIFY(!picture->pixmap().isNull());
         QCOMPARE(picture->pos(), QPoint(px(120), px(120)));

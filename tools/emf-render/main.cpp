@@ -95,8 +95,8 @@ int main(int argc, char* argv[])
         QPainter(&opaque).drawImage(0, 0, reference);
         const QImage left = captioned(ours, QStringLiteral("Marvisten's player"));
         const QImage right = captioned(opaque, args[4]);
-        out = QImage(left.width() + kGap + right.width(), std::max(left.height(), right.height()),
-                     QImage::Format_RGB32);
+        out =
+            QImage(left.width() + kGap + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
         out.fill(Qt::white);
         QPainter painter(&out);
         painter.drawImage(0, 0, left);

@@ -33,7 +33,10 @@ namespace {
 /// Answers the font dialog with the face "宋体" at a chosen size; shows nothing.
 class FontAnswer final : public client::DialogHost {
 public:
-    explicit FontAnswer(double points) : points_(points) {}
+    explicit FontAnswer(double points)
+        : points_(points)
+    {
+    }
     QString fileDialog(QWidget*, const client::FileDialogRequest&) override { return {}; }
     std::optional<client::ColorRef> colorDialog(QWidget*, const client::ColorDialogRequest&) override { return {}; }
     std::optional<client::FontDialogResult> fontDialog(QWidget*, const client::FontDialogRequest& request) override
@@ -60,14 +63,15 @@ QString option(const QStringList& arguments, const QString& name, const QString&
     return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : fallback;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 3 || arguments.size() % 2 == 0) {
-        std::fprintf(stderr, "usage: client-screenshot TEXT-FILE OUTPUT.png [--points P] [--per-line N] [--open LIST]\n");
+        std::fprintf(stderr,
+                     "usage: client-screenshot TEXT-FILE OUTPUT.png [--points P] [--per-line N] [--open LIST]\n");
         return 2;
     }
     platform::installChineseTranslations();

@@ -13,8 +13,8 @@
 
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/MessageSink.hpp"
-#include "client/report/PageFiles.hpp"
 #include "client/report/AboutBox.hpp"
+#include "client/report/PageFiles.hpp"
 #include "client/report/PreviewWindow.hpp"
 #include "client/report/Printing.hpp"
 #include "client/report/SheetLayout.hpp"
@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     report::SheetSource source;
     source.content = report::SheetContent::PinyinAboveCharacters;
     source.text = QString::fromStdU16String(
-        convert::convertInput(convert::Converter(convert::DictionaryTables::loadEmbedded()), state, convert::decodeInputText(file.readAll().toStdString()).text, options));
+        convert::convertInput(convert::Converter(convert::DictionaryTables::loadEmbedded()), state,
+                              convert::decodeInputText(file.readAll().toStdString()).text, options));
 
     QTemporaryDir folder;
     platform::FixedPrinter printer;

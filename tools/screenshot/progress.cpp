@@ -49,8 +49,8 @@ int main(int argc, char* argv[])
     watch.start(0);
 
     QTemporaryDir folder;
-    const bool downloaded = launcher::MdlLoader::DownloadUpdate(folder.filePath(QStringLiteral("CLIENT.EXE")),
-                                                                address, remoteTime, session);
+    const bool downloaded = launcher::MdlLoader::DownloadUpdate(folder.filePath(QStringLiteral("CLIENT.EXE")), address,
+                                                                remoteTime, session);
     if (!saved) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
     }

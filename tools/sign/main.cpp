@@ -26,11 +26,12 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: marvisten-sign keygen SECRET-KEY-FILE\n"
-               "       marvisten-sign public SECRET-KEY-FILE\n"
-               "       marvisten-sign sign SECRET-KEY-FILE FILE\n"
-               "       marvisten-sign verify PUBLIC-KEY FILE\n",
-               stderr);
+    std::fputs(
+        "usage: marvisten-sign keygen SECRET-KEY-FILE\n"
+        "       marvisten-sign public SECRET-KEY-FILE\n"
+        "       marvisten-sign sign SECRET-KEY-FILE FILE\n"
+        "       marvisten-sign verify PUBLIC-KEY FILE\n",
+        stderr);
     return 2;
 }
 
@@ -100,9 +101,10 @@ int signFile(const char* keyPath, const char* path)
     }
     const launcher::Signature signature = launcher::sign(*message, *seed);
     QFile out(QFile::decodeName(path) + QStringLiteral(".sig"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || out.write(reinterpret_cast<const char*>(signature.data()), qint64(signature.size())) != qint64(signature.size())
-        || !out.flush()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(reinterpret_cast<const char*>(signature.data()), qint64(signature.size())) !=
+            qint64(signature.size()) ||
+        !out.flush()) {
         return fail("cannot write the signature", qPrintable(out.fileName()));
     }
     return 0;

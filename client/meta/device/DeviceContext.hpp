@@ -90,10 +90,7 @@ struct ImagePixels {
     std::int32_t height = 0;
     std::span<const std::uint32_t> pixels;
 
-    bool valid() const
-    {
-        return width > 0 && height > 0 && pixels.size() == std::size_t(width) * std::size_t(height);
-    }
+    bool valid() const { return width > 0 && height > 0 && pixels.size() == std::size_t(width) * std::size_t(height); }
 };
 
 // Pen styles (CreatePen).
@@ -143,8 +140,8 @@ inline constexpr std::int32_t R2_NOTCOPYPEN = 4;  // NOT P
 inline constexpr std::int32_t R2_MASKPENNOT = 5;  // P AND NOT D
 inline constexpr std::int32_t R2_NOT = 6;
 inline constexpr std::int32_t R2_XORPEN = 7;
-inline constexpr std::int32_t R2_NOTMASKPEN = 8;  // NOT (D AND P)
-inline constexpr std::int32_t R2_MASKPEN = 9;     // D AND P
+inline constexpr std::int32_t R2_NOTMASKPEN = 8; // NOT (D AND P)
+inline constexpr std::int32_t R2_MASKPEN = 9;    // D AND P
 inline constexpr std::int32_t R2_NOTXORPEN = 10;
 inline constexpr std::int32_t R2_NOP = 11;
 inline constexpr std::int32_t R2_MERGENOTPEN = 12; // D OR NOT P
@@ -215,8 +212,7 @@ public:
     virtual Handle createFont(const LogFont& font) = 0;
     virtual Handle createRectRgn(const Rect& box) = 0;
     virtual Handle createEllipticRgn(const Rect& box) = 0;
-    virtual Handle createRoundRectRgn(const Rect& box, std::int32_t cornerWidth,
-                                      std::int32_t cornerHeight) = 0;
+    virtual Handle createRoundRectRgn(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight) = 0;
     virtual Handle createPolygonRgn(std::span<const Point> points, std::int32_t fillMode) = 0;
     // The union of rects (an empty list gives an empty region).
     virtual Handle createRegion(std::span<const Rect> rects) = 0;
@@ -303,18 +299,14 @@ public:
     // is clipped to clip, with ETO_OPAQUE clip is filled with the background
     // colour first (clip is required with either). Fonts are realised with
     // Qt, so text needs a QGuiApplication (the offscreen platform will do).
-    virtual bool extTextOut(Point origin, std::u16string_view text, std::uint32_t options,
-                            const Rect* clip, std::span<const std::int32_t> advances) = 0;
-    bool textOut(Point origin, std::u16string_view text)
-    {
-        return extTextOut(origin, text, 0, nullptr, {});
-    }
+    virtual bool extTextOut(Point origin, std::u16string_view text, std::uint32_t options, const Rect* clip,
+                            std::span<const std::int32_t> advances) = 0;
+    bool textOut(Point origin, std::u16string_view text) { return extTextOut(origin, text, 0, nullptr, {}); }
 
     // DrawText: lays text out in box with the DT_ flags (alignment, word
     // breaks at the right edge, external leading, clipping to box unless
     // DT_NOCLIP). Returns the height of the text drawn, 0 on failure.
-    virtual std::int32_t drawText(std::u16string_view text, const Rect& box,
-                                  std::uint32_t format) = 0;
+    virtual std::int32_t drawText(std::u16string_view text, const Rect& box, std::uint32_t format) = 0;
 
     // StretchDIBits with SRCCOPY: the whole image copied into dest (logical
     // units), stretched to fit, its pixels unchanged; a dest with its right

@@ -24,8 +24,8 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 
 std::uint32_t get32(std::span<const std::uint8_t> in, std::size_t at)
 {
-    return std::uint32_t(in[at]) | std::uint32_t(in[at + 1]) << 8 | std::uint32_t(in[at + 2]) << 16
-        | std::uint32_t(in[at + 3]) << 24;
+    return std::uint32_t(in[at]) | std::uint32_t(in[at + 1]) << 8 | std::uint32_t(in[at + 2]) << 16 |
+           std::uint32_t(in[at + 3]) << 24;
 }
 
 std::uint16_t get16(std::span<const std::uint8_t> in, std::size_t at)
@@ -91,8 +91,15 @@ bool decodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
     if (headerSize < kInfoHeaderSize || headerSize > info.size() || planes != 1 || compression != kBiRgb)
         return false;
     switch (bitsPerPixel) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
     }
     if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
         return false;
@@ -126,8 +133,12 @@ bool decodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
         for (std::int32_t x = 0; x < width; ++x) {
             const std::size_t ux = std::size_t(x);
             switch (bitsPerPixel) {
-            case 24: target[x] = rgbOf(row[3 * ux + 2], row[3 * ux + 1], row[3 * ux]); break;
-            case 32: target[x] = rgbOf(row[4 * ux + 2], row[4 * ux + 1], row[4 * ux]); break;
+            case 24:
+                target[x] = rgbOf(row[3 * ux + 2], row[3 * ux + 1], row[3 * ux]);
+                break;
+            case 32:
+                target[x] = rgbOf(row[4 * ux + 2], row[4 * ux + 1], row[4 * ux]);
+                break;
             case 16: {
                 const std::uint16_t v = std::uint16_t(row[2 * ux] | row[2 * ux + 1] << 8);
                 const auto five = [](unsigned c) { return std::uint8_t(c << 3 | c >> 2); };

@@ -40,7 +40,6 @@ bool decodeDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
 
 // The part of image from (x, y) (top-left origin), w x h pixels, cut to the
 // image; empty when nothing of it lies inside.
-DecodedImage cropImage(const DecodedImage& image, std::int64_t x, std::int64_t y, std::int64_t w,
-                       std::int64_t h);
+DecodedImage cropImage(const DecodedImage& image, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
 
 } // namespace meta

@@ -89,42 +89,51 @@ void fields(Line& line, const RecordView& r, Show&& show, std::uint64_t size = s
 
 void dumpHeader(Line& line, const RecordView& r)
 {
-    fields<U_EMRHEADER>(line, r, [&](const U_EMRHEADER& h) {
-        line.rect("bounds", h.rclBounds);
-        line.rect("frame", h.rclFrame);
-        line.number("bytes", h.nBytes);
-        line.number("records", h.nRecords);
-        line.number("handles", h.nHandles);
-        line.number("description", h.nDescription);
-        line.number("device_px_w", h.szlDevice.cx);
-        line.number("device_px_h", h.szlDevice.cy);
-        line.number("device_mm_w", h.szlMillimeters.cx);
-        line.number("device_mm_h", h.szlMillimeters.cy);
-    }, offsetof(U_EMRHEADER, cbPixelFormat));
+    fields<U_EMRHEADER>(
+        line, r,
+        [&](const U_EMRHEADER& h) {
+            line.rect("bounds", h.rclBounds);
+            line.rect("frame", h.rclFrame);
+            line.number("bytes", h.nBytes);
+            line.number("records", h.nRecords);
+            line.number("handles", h.nHandles);
+            line.number("description", h.nDescription);
+            line.number("device_px_w", h.szlDevice.cx);
+            line.number("device_px_h", h.szlDevice.cy);
+            line.number("device_mm_w", h.szlMillimeters.cx);
+            line.number("device_mm_h", h.szlMillimeters.cy);
+        },
+        offsetof(U_EMRHEADER, cbPixelFormat));
 }
 
 void dumpPoints(Line& line, const RecordView& r)
 {
-    fields<U_EMRPOLYLINE>(line, r, [&](const U_EMRPOLYLINE& record) {
-        line.rect("bounds", record.rclBounds);
-        std::vector<Point> pts;
-        if (!readPolyPoints(r, pts))
-            return line.truncated();
-        line.points("points", pts);
-    }, offsetof(U_EMRPOLYLINE, aptl));
+    fields<U_EMRPOLYLINE>(
+        line, r,
+        [&](const U_EMRPOLYLINE& record) {
+            line.rect("bounds", record.rclBounds);
+            std::vector<Point> pts;
+            if (!readPolyPoints(r, pts))
+                return line.truncated();
+            line.points("points", pts);
+        },
+        offsetof(U_EMRPOLYLINE, aptl));
 }
 
 void dumpPolyPoly(Line& line, const RecordView& r)
 {
-    fields<U_EMRPOLYPOLYLINE>(line, r, [&](const U_EMRPOLYPOLYLINE& record) {
-        line.rect("bounds", record.rclBounds);
-        std::vector<std::uint32_t> counts;
-        std::vector<Point> pts;
-        if (!readPolyPolyPoints(r, counts, pts))
-            return line.truncated();
-        line.list("counts", counts);
-        line.points("points", pts);
-    }, offsetof(U_EMRPOLYPOLYLINE, aPolyCounts));
+    fields<U_EMRPOLYPOLYLINE>(
+        line, r,
+        [&](const U_EMRPOLYPOLYLINE& record) {
+            line.rect("bounds", record.rclBounds);
+            std::vector<std::uint32_t> counts;
+            std::vector<Point> pts;
+            if (!readPolyPolyPoints(r, counts, pts))
+                return line.truncated();
+            line.list("counts", counts);
+            line.points("points", pts);
+        },
+        offsetof(U_EMRPOLYPOLYLINE, aPolyCounts));
 }
 
 void dumpFont(Line& line, const RecordView& r)
@@ -197,55 +206,78 @@ std::string dumpRecord(const RecordView& r, std::size_t index)
     case U_EMR_HEADER:
         dumpHeader(line, r);
         break;
-    case U_EMR_POLYBEZIER: case U_EMR_POLYGON: case U_EMR_POLYLINE: case U_EMR_POLYBEZIERTO:
-    case U_EMR_POLYLINETO: case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16:
-    case U_EMR_POLYBEZIERTO16: case U_EMR_POLYLINETO16:
+    case U_EMR_POLYBEZIER:
+    case U_EMR_POLYGON:
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYBEZIERTO:
+    case U_EMR_POLYLINETO:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO16:
         dumpPoints(line, r);
         break;
-    case U_EMR_POLYPOLYLINE: case U_EMR_POLYPOLYGON: case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16:
+    case U_EMR_POLYPOLYLINE:
+    case U_EMR_POLYPOLYGON:
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16:
         dumpPolyPoly(line, r);
         break;
-    case U_EMR_SETWINDOWEXTEX: case U_EMR_SETVIEWPORTEXTEX:
+    case U_EMR_SETWINDOWEXTEX:
+    case U_EMR_SETVIEWPORTEXTEX:
         fields<U_EMRSETWINDOWEXTEX>(line, r, [&](const U_EMRSETWINDOWEXTEX& record) {
             line.number("cx", record.szlExtent.cx);
             line.number("cy", record.szlExtent.cy);
         });
         break;
-    case U_EMR_SETWINDOWORGEX: case U_EMR_SETVIEWPORTORGEX: case U_EMR_SETBRUSHORGEX: case U_EMR_MOVETOEX:
+    case U_EMR_SETWINDOWORGEX:
+    case U_EMR_SETVIEWPORTORGEX:
+    case U_EMR_SETBRUSHORGEX:
+    case U_EMR_MOVETOEX:
     case U_EMR_LINETO:
-        fields<U_EMRSETWINDOWORGEX>(line, r, [&](const U_EMRSETWINDOWORGEX& record) {
-            line.point("point", record.ptlOrigin);
-        });
+        fields<U_EMRSETWINDOWORGEX>(line, r,
+                                    [&](const U_EMRSETWINDOWORGEX& record) { line.point("point", record.ptlOrigin); });
         break;
-    case U_EMR_SETMAPMODE: case U_EMR_SETBKMODE: case U_EMR_SETPOLYFILLMODE: case U_EMR_SETROP2:
-    case U_EMR_SETSTRETCHBLTMODE: case U_EMR_SETTEXTALIGN: case U_EMR_SETARCDIRECTION: case U_EMR_SELECTCLIPPATH:
+    case U_EMR_SETMAPMODE:
+    case U_EMR_SETBKMODE:
+    case U_EMR_SETPOLYFILLMODE:
+    case U_EMR_SETROP2:
+    case U_EMR_SETSTRETCHBLTMODE:
+    case U_EMR_SETTEXTALIGN:
+    case U_EMR_SETARCDIRECTION:
+    case U_EMR_SELECTCLIPPATH:
         fields<U_EMRSETMAPMODE>(line, r, [&](const U_EMRSETMAPMODE& record) { line.number("mode", record.iMode); });
         break;
-    case U_EMR_SETTEXTCOLOR: case U_EMR_SETBKCOLOR:
-        fields<U_EMRSETTEXTCOLOR>(line, r, [&](const U_EMRSETTEXTCOLOR& record) {
-            line.color("color", record.crColor);
-        });
+    case U_EMR_SETTEXTCOLOR:
+    case U_EMR_SETBKCOLOR:
+        fields<U_EMRSETTEXTCOLOR>(line, r,
+                                  [&](const U_EMRSETTEXTCOLOR& record) { line.color("color", record.crColor); });
         break;
     case U_EMR_RESTOREDC:
-        fields<U_EMRRESTOREDC>(line, r, [&](const U_EMRRESTOREDC& record) {
-            line.number("relative", record.iRelative);
-        });
+        fields<U_EMRRESTOREDC>(line, r,
+                               [&](const U_EMRRESTOREDC& record) { line.number("relative", record.iRelative); });
         break;
-    case U_EMR_SETWORLDTRANSFORM: case U_EMR_MODIFYWORLDTRANSFORM: {
+    case U_EMR_SETWORLDTRANSFORM:
+    case U_EMR_MODIFYWORLDTRANSFORM: {
         const bool modify = r.type() == U_EMR_MODIFYWORLDTRANSFORM;
-        fields<U_EMRMODIFYWORLDTRANSFORM>(line, r, [&](const U_EMRMODIFYWORLDTRANSFORM& record) {
-            line.real("m11", record.xform.eM11);
-            line.real("m12", record.xform.eM12);
-            line.real("m21", record.xform.eM21);
-            line.real("m22", record.xform.eM22);
-            line.real("dx", record.xform.eDx);
-            line.real("dy", record.xform.eDy);
-            if (modify)
-                line.number("mode", record.iMode);
-        }, modify ? sizeof(U_EMRMODIFYWORLDTRANSFORM) : sizeof(U_EMRSETWORLDTRANSFORM));
+        fields<U_EMRMODIFYWORLDTRANSFORM>(
+            line, r,
+            [&](const U_EMRMODIFYWORLDTRANSFORM& record) {
+                line.real("m11", record.xform.eM11);
+                line.real("m12", record.xform.eM12);
+                line.real("m21", record.xform.eM21);
+                line.real("m22", record.xform.eM22);
+                line.real("dx", record.xform.eDx);
+                line.real("dy", record.xform.eDy);
+                if (modify)
+                    line.number("mode", record.iMode);
+            },
+            modify ? sizeof(U_EMRMODIFYWORLDTRANSFORM) : sizeof(U_EMRSETWORLDTRANSFORM));
         break;
     }
-    case U_EMR_SELECTOBJECT: case U_EMR_DELETEOBJECT:
+    case U_EMR_SELECTOBJECT:
+    case U_EMR_DELETEOBJECT:
         fields<U_EMRSELECTOBJECT>(line, r, [&](const U_EMRSELECTOBJECT& record) { line.hex("ih", record.ihObject); });
         break;
     case U_EMR_CREATEPEN:
@@ -267,7 +299,8 @@ std::string dumpRecord(const RecordView& r, std::size_t index)
     case U_EMR_EXTCREATEFONTINDIRECTW:
         dumpFont(line, r);
         break;
-    case U_EMR_RECTANGLE: case U_EMR_ELLIPSE:
+    case U_EMR_RECTANGLE:
+    case U_EMR_ELLIPSE:
         fields<U_EMRRECTANGLE>(line, r, [&](const U_EMRRECTANGLE& record) { line.rect("box", record.rclBox); });
         break;
     case U_EMR_ROUNDRECT:
@@ -277,20 +310,25 @@ std::string dumpRecord(const RecordView& r, std::size_t index)
             line.number("corner_h", record.szlCorner.cy);
         });
         break;
-    case U_EMR_ARC: case U_EMR_CHORD: case U_EMR_PIE: case U_EMR_ARCTO:
+    case U_EMR_ARC:
+    case U_EMR_CHORD:
+    case U_EMR_PIE:
+    case U_EMR_ARCTO:
         fields<U_EMRARC>(line, r, [&](const U_EMRARC& record) {
             line.rect("box", record.rclBox);
             line.point("start", record.ptlStart);
             line.point("end", record.ptlEnd);
         });
         break;
-    case U_EMR_FILLPATH: case U_EMR_STROKEANDFILLPATH: case U_EMR_STROKEPATH:
+    case U_EMR_FILLPATH:
+    case U_EMR_STROKEANDFILLPATH:
+    case U_EMR_STROKEPATH:
         fields<U_EMRFILLPATH>(line, r, [&](const U_EMRFILLPATH& record) { line.rect("bounds", record.rclBounds); });
         break;
-    case U_EMR_INTERSECTCLIPRECT: case U_EMR_EXCLUDECLIPRECT:
-        fields<U_EMRINTERSECTCLIPRECT>(line, r, [&](const U_EMRINTERSECTCLIPRECT& record) {
-            line.rect("clip", record.rclClip);
-        });
+    case U_EMR_INTERSECTCLIPRECT:
+    case U_EMR_EXCLUDECLIPRECT:
+        fields<U_EMRINTERSECTCLIPRECT>(
+            line, r, [&](const U_EMRINTERSECTCLIPRECT& record) { line.rect("clip", record.rclClip); });
         break;
     case U_EMR_EXTSELECTCLIPRGN:
         dumpRegion(line, r);
@@ -308,12 +346,20 @@ std::string dumpRecord(const RecordView& r, std::size_t index)
             line.number("bits_bytes", record.cbBitsSrc);
         });
         break;
-    case U_EMR_SAVEDC: case U_EMR_BEGINPATH: case U_EMR_ENDPATH: case U_EMR_CLOSEFIGURE: case U_EMR_ABORTPATH:
-    case U_EMR_FLATTENPATH: case U_EMR_WIDENPATH: case U_EMR_REALIZEPALETTE: case U_EMR_SETMETARGN:
+    case U_EMR_SAVEDC:
+    case U_EMR_BEGINPATH:
+    case U_EMR_ENDPATH:
+    case U_EMR_CLOSEFIGURE:
+    case U_EMR_ABORTPATH:
+    case U_EMR_FLATTENPATH:
+    case U_EMR_WIDENPATH:
+    case U_EMR_REALIZEPALETTE:
+    case U_EMR_SETMETARGN:
         break;
     case U_EMR_EOF:
-        fields<U_EMREOF>(line, r, [&](const U_EMREOF& record) { line.number("palette_entries", record.cbPalEntries); },
-                         offsetof(U_EMREOF, offPalEntries));
+        fields<U_EMREOF>(
+            line, r, [&](const U_EMREOF& record) { line.number("palette_entries", record.cbPalEntries); },
+            offsetof(U_EMREOF, offPalEntries));
         break;
     default:
         line.raw(" size=" + std::to_string(r.size()));
@@ -325,9 +371,12 @@ std::string dumpRecord(const RecordView& r, std::size_t index)
 const char* supportName(Support support)
 {
     switch (support) {
-    case Support::Full: return "full";
-    case Support::Partial: return "partial";
-    case Support::Ignored: return "ignored";
+    case Support::Full:
+        return "full";
+    case Support::Partial:
+        return "partial";
+    case Support::Ignored:
+        return "ignored";
     }
     return "";
 }

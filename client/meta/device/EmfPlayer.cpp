@@ -60,7 +60,9 @@ struct Mapping {
 // through the table below.
 class Player {
 public:
-    Player(const EmfFile& file, DeviceContext& dc, const QRectF& dest) : file_(file), dc_(dc)
+    Player(const EmfFile& file, DeviceContext& dc, const QRectF& dest)
+        : file_(file)
+        , dc_(dc)
     {
         const EmfHeader& h = file.header;
         pxPerMmX_ = (h.deviceWidthMm > 0 && h.deviceWidthPx > 0) ? double(h.deviceWidthPx) / h.deviceWidthMm : 1;
@@ -68,7 +70,8 @@ public:
         QRectF picture(QPointF(h.frame.left * pxPerMmX_ / 100, h.frame.top * pxPerMmY_ / 100),
                        QPointF(h.frame.right * pxPerMmX_ / 100, h.frame.bottom * pxPerMmY_ / 100));
         if (!(picture.width() > 0 && picture.height() > 0))
-            picture = QRectF(QPointF(h.bounds.left, h.bounds.top), QPointF(h.bounds.right + 1.0, h.bounds.bottom + 1.0));
+            picture =
+                QRectF(QPointF(h.bounds.left, h.bounds.top), QPointF(h.bounds.right + 1.0, h.bounds.bottom + 1.0));
         if (picture.width() > 0 && picture.height() > 0 && dest.width() != 0 && dest.height() != 0) {
             const double sx = dest.width() / picture.width();
             const double sy = dest.height() / picture.height();
@@ -150,9 +153,8 @@ public:
     bool roundRect(const RecordView& r)
     {
         U_EMRROUNDRECT record;
-        return r.read(record)
-            && dc_.roundRect(clamped(rectOf(record.rclBox)), clampCoordinate(record.szlCorner.cx),
-                             clampCoordinate(record.szlCorner.cy));
+        return r.read(record) && dc_.roundRect(clamped(rectOf(record.rclBox)), clampCoordinate(record.szlCorner.cx),
+                                               clampCoordinate(record.szlCorner.cy));
     }
 
     bool arcLike(const RecordView& r, bool (DeviceContext::*draw)(const Rect&, Point, Point), bool moves)
@@ -190,10 +192,11 @@ public:
     {
         U_EMRSTRETCHDIBITS record;
         std::int32_t dibHeight = 0;
-        if (!r.read(record) || !r.i32(std::uint64_t(record.offBmiSrc) + offsetof(U_BITMAPINFOHEADER, biHeight), dibHeight))
+        if (!r.read(record) ||
+            !r.i32(std::uint64_t(record.offBmiSrc) + offsetof(U_BITMAPINFOHEADER, biHeight), dibHeight))
             return false;
-        if (record.iUsageSrc != U_DIB_RGB_COLORS || record.dwRop != U_SRCCOPY || !r.fits(record.offBmiSrc, record.cbBmiSrc)
-            || !r.fits(record.offBitsSrc, record.cbBitsSrc))
+        if (record.iUsageSrc != U_DIB_RGB_COLORS || record.dwRop != U_SRCCOPY ||
+            !r.fits(record.offBmiSrc, record.cbBmiSrc) || !r.fits(record.offBitsSrc, record.cbBitsSrc))
             return false;
         DecodedImage image;
         if (!decodeDib(r.bytes().subspan(record.offBmiSrc, record.cbBmiSrc),
@@ -313,8 +316,9 @@ public:
         if (!r.read(record))
             return false;
         const U_LOGPEN& pen = record.lopn;
-        return store(record.ihPen, dc_.createPen(penStyle(pen.lopnStyle), std::clamp(pen.lopnWidth.x, 0, kCoordinateLimit),
-                                                 colorOf(pen.lopnColor)));
+        return store(record.ihPen,
+                     dc_.createPen(penStyle(pen.lopnStyle), std::clamp(pen.lopnWidth.x, 0, kCoordinateLimit),
+                                   colorOf(pen.lopnColor)));
     }
 
     bool extCreatePen(const RecordView& r)
@@ -324,8 +328,9 @@ public:
             return false;
         const U_EXTLOGPEN& pen = record.elp;
         const std::int32_t style = pen.elpBrushStyle == U_BS_NULL ? PS_NULL : penStyle(pen.elpPenStyle);
-        return store(record.ihPen, dc_.createPen(style, std::int32_t(std::min<std::uint32_t>(pen.elpWidth, kCoordinateLimit)),
-                                                 colorOf(pen.elpColor)));
+        return store(record.ihPen,
+                     dc_.createPen(style, std::int32_t(std::min<std::uint32_t>(pen.elpWidth, kCoordinateLimit)),
+                                   colorOf(pen.elpColor)));
     }
 
     bool createBrush(const RecordView& r)
@@ -406,8 +411,8 @@ public:
     bool setMapMode(const RecordView& r)
     {
         U_EMRSETMAPMODE record;
-        return r.read(record) && validMapMode(record.iMode)
-            && mapping([&] { m_.mapMode = std::int32_t(record.iMode); });
+        return r.read(record) && validMapMode(record.iMode) &&
+               mapping([&] { m_.mapMode = std::int32_t(record.iMode); });
     }
 
     // SETWINDOWEXTEX and SETVIEWPORTEXTEX
@@ -433,7 +438,8 @@ public:
         if (!r.read(record) || record.xDenom == 0 || record.yDenom == 0)
             return false;
         return mapping([&] {
-            extent = QSizeF(extent.width() * record.xNum / record.xDenom, extent.height() * record.yNum / record.yDenom);
+            extent =
+                QSizeF(extent.width() * record.xNum / record.xDenom, extent.height() * record.yNum / record.yDenom);
         });
     }
 
@@ -449,10 +455,18 @@ public:
         const std::uint32_t mode = modify ? record.iMode : kSetTransform;
         return mapping([&] {
             switch (mode) {
-            case U_MWT_IDENTITY: m_.world = QTransform(); break;
-            case U_MWT_LEFTMULTIPLY: m_.world = t * m_.world; break;
-            case U_MWT_RIGHTMULTIPLY: m_.world = m_.world * t; break;
-            default: m_.world = t; break;
+            case U_MWT_IDENTITY:
+                m_.world = QTransform();
+                break;
+            case U_MWT_LEFTMULTIPLY:
+                m_.world = t * m_.world;
+                break;
+            case U_MWT_RIGHTMULTIPLY:
+                m_.world = m_.world * t;
+                break;
+            default:
+                m_.world = t;
+                break;
             }
         });
     }
@@ -485,7 +499,8 @@ public:
     bool setArcDirection(const RecordView& r)
     {
         U_EMRSETARCDIRECTION record;
-        if (!r.read(record) || (record.iArcDirection != U_AD_COUNTERCLOCKWISE && record.iArcDirection != U_AD_CLOCKWISE))
+        if (!r.read(record) ||
+            (record.iArcDirection != U_AD_COUNTERCLOCKWISE && record.iArcDirection != U_AD_CLOCKWISE))
             return false;
         m_.arcDirection = record.iArcDirection;
         return true;
@@ -499,12 +514,28 @@ private:
     {
         double sx = 1, sy = 1;
         switch (m_.mapMode) {
-        case MM_LOMETRIC: sx = pxPerMmX_ * 0.1; sy = -pxPerMmY_ * 0.1; break;
-        case MM_HIMETRIC: sx = pxPerMmX_ * 0.01; sy = -pxPerMmY_ * 0.01; break;
-        case MM_LOENGLISH: sx = pxPerMmX_ * 0.254; sy = -pxPerMmY_ * 0.254; break;
-        case MM_HIENGLISH: sx = pxPerMmX_ * 0.0254; sy = -pxPerMmY_ * 0.0254; break;
-        case MM_TWIPS: sx = pxPerMmX_ * 25.4 / 1440; sy = -pxPerMmY_ * 25.4 / 1440; break;
-        case MM_ISOTROPIC: case MM_ANISOTROPIC: {
+        case MM_LOMETRIC:
+            sx = pxPerMmX_ * 0.1;
+            sy = -pxPerMmY_ * 0.1;
+            break;
+        case MM_HIMETRIC:
+            sx = pxPerMmX_ * 0.01;
+            sy = -pxPerMmY_ * 0.01;
+            break;
+        case MM_LOENGLISH:
+            sx = pxPerMmX_ * 0.254;
+            sy = -pxPerMmY_ * 0.254;
+            break;
+        case MM_HIENGLISH:
+            sx = pxPerMmX_ * 0.0254;
+            sy = -pxPerMmY_ * 0.0254;
+            break;
+        case MM_TWIPS:
+            sx = pxPerMmX_ * 25.4 / 1440;
+            sy = -pxPerMmY_ * 25.4 / 1440;
+            break;
+        case MM_ISOTROPIC:
+        case MM_ANISOTROPIC: {
             sx = m_.windowExt.width() != 0 ? m_.viewportExt.width() / m_.windowExt.width() : 1;
             sy = m_.windowExt.height() != 0 ? m_.viewportExt.height() / m_.windowExt.height() : 1;
             if (m_.mapMode == MM_ISOTROPIC) {
@@ -514,7 +545,8 @@ private:
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return QTransform(sx, 0, 0, sy, m_.viewportOrg.x() - m_.windowOrg.x() * sx,
                           m_.viewportOrg.y() - m_.windowOrg.y() * sy);
@@ -528,8 +560,7 @@ private:
 
     // Changes the mapping; a change whose transform the device refuses is
     // undone.
-    template <typename Change>
-    bool mapping(Change&& change)
+    template <typename Change> bool mapping(Change&& change)
     {
         return changeMapping(m_, std::forward<Change>(change), [this] { return applyTransform(); });
     }
@@ -609,8 +640,10 @@ const Handler kHandlers[] = {
     {full(U_EMR_POLYBEZIER, kDrawing), [](Player& p, R r) { return p.polyPoints(r, &DeviceContext::polyBezier); }},
     {full(U_EMR_POLYBEZIER16, kDrawing), [](Player& p, R r) { return p.polyPoints(r, &DeviceContext::polyBezier); }},
     {full(U_EMR_POLYLINETO, kDrawing, kInPath), [](Player& p, R r) { return p.drawTo(r, &DeviceContext::polylineTo); }},
-    {full(U_EMR_POLYLINETO16, kDrawing, kInPath), [](Player& p, R r) { return p.drawTo(r, &DeviceContext::polylineTo); }},
-    {full(U_EMR_POLYBEZIERTO, kDrawing, kInPath), [](Player& p, R r) { return p.drawTo(r, &DeviceContext::polyBezierTo); }},
+    {full(U_EMR_POLYLINETO16, kDrawing, kInPath),
+     [](Player& p, R r) { return p.drawTo(r, &DeviceContext::polylineTo); }},
+    {full(U_EMR_POLYBEZIERTO, kDrawing, kInPath),
+     [](Player& p, R r) { return p.drawTo(r, &DeviceContext::polyBezierTo); }},
     {full(U_EMR_POLYBEZIERTO16, kDrawing, kInPath),
      [](Player& p, R r) { return p.drawTo(r, &DeviceContext::polyBezierTo); }},
     {full(U_EMR_POLYPOLYLINE, kDrawing), [](Player& p, R r) { return p.polyPoly(r, false); }},
@@ -647,8 +680,9 @@ const Handler kHandlers[] = {
     ignored(U_EMR_ALPHABLEND, kDrawing, "bitmap"),
     ignored(U_EMR_TRANSPARENTBLT, kDrawing, "bitmap"),
     // Text
-    {full(U_EMR_EXTTEXTOUTW, kText, "alignment, update of the position, advances, clipping and opaque rectangles; "
-                                    "not glyph indexes"),
+    {full(U_EMR_EXTTEXTOUTW, kText,
+          "alignment, update of the position, advances, clipping and opaque rectangles; "
+          "not glyph indexes"),
      [](Player& p, R r) { return p.text(r, true); }},
     {partial(U_EMR_EXTTEXTOUTA, kText, "bytes read as Latin-1"), [](Player& p, R r) { return p.text(r, false); }},
     ignored(U_EMR_POLYTEXTOUTA, kText),

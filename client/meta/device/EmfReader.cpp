@@ -12,8 +12,7 @@ namespace {
 
 constexpr std::uint32_t kMinHeaderSize = offsetof(U_EMRHEADER, cbPixelFormat); // without the extensions
 
-template <typename T>
-T load(const std::uint8_t* p)
+template <typename T> T load(const std::uint8_t* p)
 {
     T value;
     std::memcpy(&value, p, sizeof value);
@@ -155,13 +154,13 @@ bool parseEmf(std::span<const std::uint8_t> data, EmfFile& out, std::string& err
         }
         const std::uint32_t size = load<std::uint32_t>(data.data() + offset + 4);
         if (size < 8 || size % 4 != 0) {
-            error = "record " + std::to_string(index) + " at byte " + std::to_string(offset) + " has size "
-                + std::to_string(size);
+            error = "record " + std::to_string(index) + " at byte " + std::to_string(offset) + " has size " +
+                    std::to_string(size);
             return false;
         }
         if (size > left) {
-            error = "record " + std::to_string(index) + " at byte " + std::to_string(offset)
-                + " runs past the end of the file";
+            error = "record " + std::to_string(index) + " at byte " + std::to_string(offset) +
+                    " runs past the end of the file";
             return false;
         }
         RecordView record(data.subspan(std::size_t(offset), size), std::size_t(offset));
@@ -181,9 +180,9 @@ bool parseEmf(std::span<const std::uint8_t> data, EmfFile& out, std::string& err
     // Older headers end before the extensions; what they lack reads as 0.
     const RecordView& first = out.records.front();
     U_EMRHEADER header;
-    if (first.type() != U_EMR_HEADER || first.size() < kMinHeaderSize
-        || !first.read(header, std::min<std::uint64_t>(first.size(), sizeof header))
-        || header.dSignature != U_ENHMETA_SIGNATURE) {
+    if (first.type() != U_EMR_HEADER || first.size() < kMinHeaderSize ||
+        !first.read(header, std::min<std::uint64_t>(first.size(), sizeof header)) ||
+        header.dSignature != U_ENHMETA_SIGNATURE) {
         error = "no EMF header";
         return false;
     }

@@ -24,7 +24,11 @@ namespace meta {
 class RecordView {
 public:
     RecordView() = default;
-    RecordView(std::span<const std::uint8_t> bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {}
+    RecordView(std::span<const std::uint8_t> bytes, std::size_t offset)
+        : bytes_(bytes)
+        , offset_(offset)
+    {
+    }
 
     std::uint32_t type() const;
     std::uint32_t size() const { return std::uint32_t(bytes_.size()); }
@@ -52,8 +56,7 @@ public:
     // `size` bytes are copied into out (the rest of out is zero), e.g. the
     // fixed part of a record into libUEMF's structure for it, whose fields
     // name every offset. False, with out untouched, when they do not fit.
-    template <typename T>
-    bool read(T& out, std::uint64_t size = sizeof(T), std::uint64_t at = 0) const
+    template <typename T> bool read(T& out, std::uint64_t size = sizeof(T), std::uint64_t at = 0) const
     {
         static_assert(std::is_trivially_copyable_v<T>);
         if (size > sizeof(T) || !fits(at, size))
@@ -69,8 +72,8 @@ private:
 };
 
 struct EmfHeader {
-    Rect bounds;         // device units, inclusive
-    Rect frame;          // 0.01 mm, inclusive
+    Rect bounds; // device units, inclusive
+    Rect frame;  // 0.01 mm, inclusive
     std::uint32_t bytes = 0;
     std::uint32_t records = 0;
     std::uint16_t handles = 0;

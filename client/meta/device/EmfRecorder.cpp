@@ -136,7 +136,7 @@ struct EmfRecorder::State {
     Emitted emitted;
     std::vector<SaveEntry> saves;
     // Kept as the stack changes, so that deep nesting costs no scans:
-    std::size_t userSaves = 0; // entries made by saveDC
+    std::size_t userSaves = 0;                                        // entries made by saveDC
     std::unordered_map<std::uint32_t, std::uint32_t> savedSelections; // object index -> entries selecting it
     std::vector<CachedObject> cache;
     std::uint64_t useClock = 0;
@@ -147,7 +147,9 @@ struct EmfRecorder::State {
 
     Rect bounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
-    State(const ReferenceDevice& ref, const Rect& frameRect) : reference(ref), frame(frameRect)
+    State(const ReferenceDevice& ref, const Rect& frameRect)
+        : reference(ref)
+        , frame(frameRect)
     {
         // libUEMF insists on a file name; the bytes are taken from its
         // buffer and written by us, so nothing real is opened.
@@ -258,7 +260,8 @@ struct EmfRecorder::State {
         std::uint32_t index = 0;
         char* record = nullptr;
         if (const auto* pen = std::get_if<PenSpec>(&value)) {
-            const U_LOGPEN logpen = logpen_set(std::uint32_t(pen->style), point32_set(pen->width, 0), colorRef(pen->color));
+            const U_LOGPEN logpen =
+                logpen_set(std::uint32_t(pen->style), point32_set(pen->width, 0), colorRef(pen->color));
             record = createpen_set(&index, eht, logpen);
         } else if (const auto* brush = std::get_if<BrushSpec>(&value)) {
             const U_LOGBRUSH logbrush = logbrush_set(std::uint32_t(brush->style), colorRef(brush->color), brush->hatch);
@@ -268,9 +271,9 @@ struct EmfRecorder::State {
             std::uint16_t face[U_LF_FACESIZE] = {};
             const std::size_t n = std::min<std::size_t>(f.faceName.size(), U_LF_FACESIZE - 1);
             std::copy_n(f.faceName.begin(), n, face);
-            const U_LOGFONT lf = logfont_set(f.height, f.width, f.escapement, f.orientation, f.weight, f.italic,
-                                             f.underline, f.strikeOut, f.charSet, f.outPrecision,
-                                             f.clipPrecision, f.quality, f.pitchAndFamily, face);
+            const U_LOGFONT lf =
+                logfont_set(f.height, f.width, f.escapement, f.orientation, f.weight, f.italic, f.underline,
+                            f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality, f.pitchAndFamily, face);
             record = extcreatefontindirectw_set(&index, eht, reinterpret_cast<const char*>(&lf), nullptr);
         }
         if (!append(record))
@@ -297,18 +300,9 @@ struct EmfRecorder::State {
             emittedIndex = wanted;
     }
 
-    void syncPen()
-    {
-        syncObject(logical.selection.pen, logical.selection.penValue, emitted.pen);
-    }
-    void syncBrush()
-    {
-        syncObject(logical.selection.brush, logical.selection.brushValue, emitted.brush);
-    }
-    void syncFont()
-    {
-        syncObject(logical.selection.font, logical.selection.fontValue, emitted.font);
-    }
+    void syncPen() { syncObject(logical.selection.pen, logical.selection.penValue, emitted.pen); }
+    void syncBrush() { syncObject(logical.selection.brush, logical.selection.brushValue, emitted.brush); }
+    void syncFont() { syncObject(logical.selection.font, logical.selection.fontValue, emitted.font); }
 
     // ---- modes ------------------------------------------------------------
 
@@ -322,8 +316,8 @@ struct EmfRecorder::State {
             have.bkMode = want.bkMode;
         if (want.rop2 != have.rop2 && append(U_EMRSETROP2_set(std::uint32_t(want.rop2))))
             have.rop2 = want.rop2;
-        if (want.polyFillMode != have.polyFillMode
-            && append(U_EMRSETPOLYFILLMODE_set(std::uint32_t(want.polyFillMode))))
+        if (want.polyFillMode != have.polyFillMode &&
+            append(U_EMRSETPOLYFILLMODE_set(std::uint32_t(want.polyFillMode))))
             have.polyFillMode = want.polyFillMode;
         if (want.textColor != have.textColor && append(U_EMRSETTEXTCOLOR_set(colorRef(want.textColor))))
             have.textColor = want.textColor;
@@ -512,8 +506,7 @@ struct EmfRecorder::State {
     }
 
     // A mode change through the setter of DcModes, written when accepted.
-    template <typename T>
-    T changeMode(T (DcModes::*set)(T), T value, T refused)
+    template <typename T> T changeMode(T (DcModes::*set)(T), T value, T refused)
     {
         if (!live())
             return refused;
@@ -588,13 +581,15 @@ struct EmfRecorder::State {
             // No frame given: the picture's frame is what was drawn, in
             // hundredths of a millimetre of the reference device.
             const Rect b = header->rclBounds.right >= header->rclBounds.left
-                ? bounds
-                : Rect{0, 0, reference.widthPixels - 1, reference.heightPixels - 1};
+                               ? bounds
+                               : Rect{0, 0, reference.widthPixels - 1, reference.heightPixels - 1};
             auto toFrameX = [&](std::int32_t px) {
-                return saturate(std::llround(double(px) * 100.0 * reference.widthMillimetres / std::max(1, reference.widthPixels)));
+                return saturate(
+                    std::llround(double(px) * 100.0 * reference.widthMillimetres / std::max(1, reference.widthPixels)));
             };
             auto toFrameY = [&](std::int32_t px) {
-                return saturate(std::llround(double(px) * 100.0 * reference.heightMillimetres / std::max(1, reference.heightPixels)));
+                return saturate(std::llround(double(px) * 100.0 * reference.heightMillimetres /
+                                             std::max(1, reference.heightPixels)));
             };
             header->rclFrame = U_RECTL{toFrameX(b.left), toFrameY(b.top), toFrameX(b.right), toFrameY(b.bottom)};
         }
@@ -1017,8 +1012,8 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
     // The text's cells, turned by the escapement about the origin.
     const double angle = normalisedAngle(logFont.escapement) * std::numbers::pi / 1800.0;
     const double c = std::cos(angle), s = std::sin(angle);
-    const double corners[4][2] = {{0, 0}, {double(width), 0}, {0, double(font->height())},
-                                  {double(width), double(font->height())}};
+    const double corners[4][2] = {
+        {0, 0}, {double(width), 0}, {0, double(font->height())}, {double(width), double(font->height())}};
     Rect cells{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     for (const auto& corner : corners) {
         const std::int32_t x = saturate(std::llround(origin.x + corner[0] * c + corner[1] * s));
@@ -1044,17 +1039,17 @@ bool EmfRecorder::extTextOut(Point origin, std::u16string_view text, std::uint32
     // always is one: the clip, or else the text's own cells.
     const Rect rect = clip ? *clip : cellBox;
     std::vector<std::uint32_t> udx(dx.begin(), dx.end());
-    char* emrText = emrtext_set(point32_set(origin.x, origin.y), std::uint32_t(text.size()), 2,
-                                const_cast<char16_t*>(text.data()), options & (ETO_CLIPPED | ETO_OPAQUE), rectl(rect),
-                                udx.empty() ? nullptr : udx.data());
+    char* emrText =
+        emrtext_set(point32_set(origin.x, origin.y), std::uint32_t(text.size()), 2, const_cast<char16_t*>(text.data()),
+                    options & (ETO_CLIPPED | ETO_OPAQUE), rectl(rect), udx.empty() ? nullptr : udx.data());
     if (!emrText) {
         d->failed = true;
         return false;
     }
     const float xScale = float(100.0 * d->reference.widthMillimetres / std::max(1, d->reference.widthPixels));
     const float yScale = float(100.0 * d->reference.heightMillimetres / std::max(1, d->reference.heightPixels));
-    const bool ok = d->append(U_EMREXTTEXTOUTW_set(rectl(drawn), U_GM_COMPATIBLE, xScale, yScale,
-                                                   reinterpret_cast<PU_EMRTEXT>(emrText)));
+    const bool ok = d->append(
+        U_EMREXTTEXTOUTW_set(rectl(drawn), U_GM_COMPATIBLE, xScale, yScale, reinterpret_cast<PU_EMRTEXT>(emrText)));
     std::free(emrText);
     if (ok)
         d->addBounds(drawn);
@@ -1079,12 +1074,11 @@ bool EmfRecorder::stretchImage(const Rect& dest, const ImagePixels& image)
         return false;
     PU_BITMAPINFO info = reinterpret_cast<PU_BITMAPINFO>(dib.info.data());
     const Rect drawn = inclusive(dest);
-    const bool ok = d->append(U_EMRSTRETCHDIBITS_set(rectl(drawn), point32_set(dest.left, dest.top),
-                                                     point32_set(saturate(std::int64_t(dest.right) - dest.left),
-                                                                 saturate(std::int64_t(dest.bottom) - dest.top)),
-                                                     point32_set(0, 0), point32_set(image.width, image.height),
-                                                     U_DIB_RGB_COLORS, U_SRCCOPY, info, std::uint32_t(dib.bits.size()),
-                                                     reinterpret_cast<char*>(dib.bits.data())));
+    const bool ok = d->append(U_EMRSTRETCHDIBITS_set(
+        rectl(drawn), point32_set(dest.left, dest.top),
+        point32_set(saturate(std::int64_t(dest.right) - dest.left), saturate(std::int64_t(dest.bottom) - dest.top)),
+        point32_set(0, 0), point32_set(image.width, image.height), U_DIB_RGB_COLORS, U_SRCCOPY, info,
+        std::uint32_t(dib.bits.size()), reinterpret_cast<char*>(dib.bits.data())));
     if (ok)
         d->addBounds(drawn);
     return ok;

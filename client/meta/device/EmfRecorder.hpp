@@ -48,8 +48,7 @@ public:
     Handle createFont(const LogFont& font) override;
     Handle createRectRgn(const Rect& box) override;
     Handle createEllipticRgn(const Rect& box) override;
-    Handle createRoundRectRgn(const Rect& box, std::int32_t cornerWidth,
-                              std::int32_t cornerHeight) override;
+    Handle createRoundRectRgn(const Rect& box, std::int32_t cornerWidth, std::int32_t cornerHeight) override;
     Handle createPolygonRgn(std::span<const Point> points, std::int32_t fillMode) override;
     Handle createRegion(std::span<const Rect> rects) override;
     Handle selectObject(Handle h) override;

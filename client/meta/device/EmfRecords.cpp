@@ -7,8 +7,13 @@ namespace {
 bool sixteenBit(std::uint32_t type)
 {
     switch (type) {
-    case U_EMR_POLYBEZIER16: case U_EMR_POLYGON16: case U_EMR_POLYLINE16: case U_EMR_POLYBEZIERTO16:
-    case U_EMR_POLYLINETO16: case U_EMR_POLYPOLYLINE16: case U_EMR_POLYPOLYGON16:
+    case U_EMR_POLYBEZIER16:
+    case U_EMR_POLYGON16:
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYBEZIERTO16:
+    case U_EMR_POLYLINETO16:
+    case U_EMR_POLYPOLYLINE16:
+    case U_EMR_POLYPOLYGON16:
         return true;
     default:
         return false;
@@ -21,12 +26,12 @@ bool readPolyPoints(const RecordView& r, std::vector<Point>& points)
 {
     if (sixteenBit(r.type())) {
         U_EMRPOLYLINE16 fixed;
-        return r.read(fixed, offsetof(U_EMRPOLYLINE16, apts))
-            && r.points16(offsetof(U_EMRPOLYLINE16, apts), fixed.cpts, points);
+        return r.read(fixed, offsetof(U_EMRPOLYLINE16, apts)) &&
+               r.points16(offsetof(U_EMRPOLYLINE16, apts), fixed.cpts, points);
     }
     U_EMRPOLYLINE fixed;
-    return r.read(fixed, offsetof(U_EMRPOLYLINE, aptl))
-        && r.points32(offsetof(U_EMRPOLYLINE, aptl), fixed.cptl, points);
+    return r.read(fixed, offsetof(U_EMRPOLYLINE, aptl)) &&
+           r.points32(offsetof(U_EMRPOLYLINE, aptl), fixed.cptl, points);
 }
 
 bool readPolyPolyPoints(const RecordView& r, std::vector<std::uint32_t>& counts, std::vector<Point>& points)
@@ -34,8 +39,8 @@ bool readPolyPolyPoints(const RecordView& r, std::vector<std::uint32_t>& counts,
     // Both forms keep the figure count and the total at the same places;
     // the points follow the counts.
     U_EMRPOLYPOLYLINE fixed;
-    if (!r.read(fixed, offsetof(U_EMRPOLYPOLYLINE, aPolyCounts))
-        || !r.u32s(offsetof(U_EMRPOLYPOLYLINE, aPolyCounts), fixed.nPolys, counts))
+    if (!r.read(fixed, offsetof(U_EMRPOLYPOLYLINE, aPolyCounts)) ||
+        !r.u32s(offsetof(U_EMRPOLYPOLYLINE, aPolyCounts), fixed.nPolys, counts))
         return false;
     const std::uint64_t at = offsetof(U_EMRPOLYPOLYLINE, aPolyCounts) + std::uint64_t(fixed.nPolys) * 4;
     return sixteenBit(r.type()) ? r.points16(at, fixed.cptl, points) : r.points32(at, fixed.cptl, points);
@@ -69,8 +74,8 @@ bool readClipRegion(const RecordView& r, ClipRegionRecord& out)
     constexpr std::uint64_t at = offsetof(U_EMREXTSELECTCLIPRGN, RgnData);
     constexpr std::uint64_t rectsAt = at + offsetof(U_RGNDATA, Buffer);
     U_RGNDATAHEADER header;
-    if (!r.fits(at, fixed.cbRgnData) || fixed.cbRgnData < sizeof header || !r.read(header, sizeof header, at)
-        || std::uint64_t(header.nCount) * sizeof(U_RECTL) > fixed.cbRgnData - sizeof header)
+    if (!r.fits(at, fixed.cbRgnData) || fixed.cbRgnData < sizeof header || !r.read(header, sizeof header, at) ||
+        std::uint64_t(header.nCount) * sizeof(U_RECTL) > fixed.cbRgnData - sizeof header)
         return false;
     out.extent = rectOf(header.rclBounds);
     out.rects.resize(header.nCount);

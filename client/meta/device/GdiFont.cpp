@@ -35,8 +35,8 @@ struct FontKeyHash {
     std::size_t operator()(const FontKey& k) const
     {
         std::size_t h = std::hash<std::u16string>()(k.face);
-        h ^= std::hash<std::int64_t>()((std::int64_t(k.height) << 20) ^ (k.weight << 1) ^ k.italic) + 0x9e3779b9
-             + (h << 6) + (h >> 2);
+        h ^= std::hash<std::int64_t>()((std::int64_t(k.height) << 20) ^ (k.weight << 1) ^ k.italic) + 0x9e3779b9 +
+             (h << 6) + (h >> 2);
         return h;
     }
 };
@@ -169,8 +169,7 @@ std::size_t GdiFont::fallbackFor(char32_t c) const
 
 namespace {
 
-template <typename PerChar>
-void forEachCodePoint(std::u16string_view text, PerChar&& perChar)
+template <typename PerChar> void forEachCodePoint(std::u16string_view text, PerChar&& perChar)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t u = text[i];
@@ -196,8 +195,7 @@ void GdiFont::advances(std::u16string_view text, std::vector<std::int32_t>& out)
     });
 }
 
-std::vector<std::int32_t> GdiFont::drawnAdvances(std::u16string_view text,
-                                                  std::span<const std::int32_t> given) const
+std::vector<std::int32_t> GdiFont::drawnAdvances(std::u16string_view text, std::span<const std::int32_t> given) const
 {
     std::vector<std::int32_t> dx;
     advances(text, dx);
@@ -205,8 +203,7 @@ std::vector<std::int32_t> GdiFont::drawnAdvances(std::u16string_view text,
     return dx;
 }
 
-std::vector<PlacedGlyphs> GdiFont::placeGlyphs(std::u16string_view text,
-                                               std::span<const std::int32_t> advances) const
+std::vector<PlacedGlyphs> GdiFont::placeGlyphs(std::u16string_view text, std::span<const std::int32_t> advances) const
 {
     std::vector<PlacedGlyphs> groups;
     std::vector<std::size_t> groupOfFont; // by Glyph::font; npos: no group yet

@@ -76,7 +76,6 @@ RegionSpec polygonRegion(std::span<const Point> points, std::int32_t fillMode)
     return RegionSpec{QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
 }
 
-
 RegionSpec rectsRegion(std::span<const Rect> rects)
 {
     std::vector<QRect> boxes;
@@ -119,8 +118,8 @@ XForm toXForm(const QTransform& t)
 
 bool isFinite(const XForm& x)
 {
-    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21) && std::isfinite(x.m22)
-        && std::isfinite(x.dx) && std::isfinite(x.dy);
+    return std::isfinite(x.m11) && std::isfinite(x.m12) && std::isfinite(x.m21) && std::isfinite(x.m22) &&
+           std::isfinite(x.dx) && std::isfinite(x.dy);
 }
 
 LogFont Selection::systemFont()
@@ -136,20 +135,38 @@ std::optional<GdiObject> stockObject(Handle h)
     if (!(h & STOCK_OBJECT))
         return std::nullopt;
     switch (h & ~STOCK_OBJECT) {
-    case 0: return BrushSpec{BS_SOLID, 0, rgb(255, 255, 255)};  // WHITE_BRUSH
-    case 1: return BrushSpec{BS_SOLID, 0, rgb(192, 192, 192)};  // LTGRAY_BRUSH
-    case 2: return BrushSpec{BS_SOLID, 0, rgb(128, 128, 128)};  // GRAY_BRUSH
-    case 3: return BrushSpec{BS_SOLID, 0, rgb(64, 64, 64)};     // DKGRAY_BRUSH
-    case 4: return BrushSpec{BS_SOLID, 0, rgb(0, 0, 0)};        // BLACK_BRUSH
-    case 5: return BrushSpec{BS_NULL, 0, 0};                     // NULL_BRUSH
-    case 6: return PenSpec{PS_SOLID, 1, rgb(255, 255, 255)};    // WHITE_PEN
-    case 7: return PenSpec{PS_SOLID, 1, 0};                      // BLACK_PEN
-    case 8: return PenSpec{PS_NULL, 1, 0};                       // NULL_PEN
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17:
-        return Selection::systemFont();                           // the stock fonts
-    case 18: return BrushSpec{BS_SOLID, 0, rgb(255, 255, 255)}; // DC_BRUSH
-    case 19: return PenSpec{PS_SOLID, 1, 0};                     // DC_PEN
-    default: return std::nullopt;
+    case 0:
+        return BrushSpec{BS_SOLID, 0, rgb(255, 255, 255)}; // WHITE_BRUSH
+    case 1:
+        return BrushSpec{BS_SOLID, 0, rgb(192, 192, 192)}; // LTGRAY_BRUSH
+    case 2:
+        return BrushSpec{BS_SOLID, 0, rgb(128, 128, 128)}; // GRAY_BRUSH
+    case 3:
+        return BrushSpec{BS_SOLID, 0, rgb(64, 64, 64)}; // DKGRAY_BRUSH
+    case 4:
+        return BrushSpec{BS_SOLID, 0, rgb(0, 0, 0)}; // BLACK_BRUSH
+    case 5:
+        return BrushSpec{BS_NULL, 0, 0}; // NULL_BRUSH
+    case 6:
+        return PenSpec{PS_SOLID, 1, rgb(255, 255, 255)}; // WHITE_PEN
+    case 7:
+        return PenSpec{PS_SOLID, 1, 0}; // BLACK_PEN
+    case 8:
+        return PenSpec{PS_NULL, 1, 0}; // NULL_PEN
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+        return Selection::systemFont(); // the stock fonts
+    case 18:
+        return BrushSpec{BS_SOLID, 0, rgb(255, 255, 255)}; // DC_BRUSH
+    case 19:
+        return PenSpec{PS_SOLID, 1, 0}; // DC_PEN
+    default:
+        return std::nullopt;
     }
 }
 

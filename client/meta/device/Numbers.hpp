@@ -21,8 +21,8 @@ using platform::roundEven;
 // value clamped to the 32-bit range.
 inline std::int32_t saturate(std::int64_t value)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // A device coordinate computed in 64 bits, clamped to GDI's range.

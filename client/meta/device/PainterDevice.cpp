@@ -88,19 +88,32 @@ std::pair<double, double> arcAngles(const QRectF& r, Point start, Point end)
 std::optional<QPainter::CompositionMode> rasterOpFor(std::int32_t rop)
 {
     switch (rop) {
-    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
-    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
-    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
-    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
-    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
-    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
-    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
-    default: return std::nullopt;
+    case R2_NOTMERGEPEN:
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN:
+        return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN:
+        return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT:
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT:
+        return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN:
+        return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN:
+        return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN:
+        return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_MERGENOTPEN:
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT:
+        return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN:
+        return QPainter::RasterOp_SourceOrDestination;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -154,8 +167,8 @@ void drawOutlines(QPainter& painter, const GdiFont& font, const LogFont& logFont
     QPainterPath outlines = decorations(font, logFont, width);
     for (const PlacedGlyphs& group : placed) {
         for (std::size_t i = 0; i < group.glyphs.size(); ++i)
-            outlines.addPath(group.font.pathForGlyph(group.glyphs[i])
-                                 .translated(group.positions[i] + QPointF(0, font.ascent())));
+            outlines.addPath(
+                group.font.pathForGlyph(group.glyphs[i]).translated(group.positions[i] + QPointF(0, font.ascent())));
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillPath(outlines, color);
@@ -185,7 +198,8 @@ struct PainterDevice::State {
         }
     }
 
-    explicit State(QPainter& p) : painter(p)
+    explicit State(QPainter& p)
+        : painter(p)
     {
         painter.save();
         base = painter.worldTransform();
@@ -229,12 +243,23 @@ struct PainterDevice::State {
         const QPainterPath add = toQTransform(dc.modes.xform).map(area);
         const QPainterPath current = dc.clip ? *dc.clip : everything();
         switch (mode) {
-        case RGN_AND: dc.clip = current.intersected(add); break;
-        case RGN_OR: dc.clip = current.united(add); break;
-        case RGN_XOR: dc.clip = current.united(add).subtracted(current.intersected(add)); break;
-        case RGN_DIFF: dc.clip = current.subtracted(add); break;
-        case RGN_COPY: dc.clip = add; break;
-        default: return false;
+        case RGN_AND:
+            dc.clip = current.intersected(add);
+            break;
+        case RGN_OR:
+            dc.clip = current.united(add);
+            break;
+        case RGN_XOR:
+            dc.clip = current.united(add).subtracted(current.intersected(add));
+            break;
+        case RGN_DIFF:
+            dc.clip = current.subtracted(add);
+            break;
+        case RGN_COPY:
+            dc.clip = add;
+            break;
+        default:
+            return false;
         }
         applyClip();
         return true;
@@ -265,11 +290,20 @@ struct PainterDevice::State {
         QPen thin(color, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         thin.setCosmetic(true);
         switch (spec.style) {
-        case PS_DASH: thin.setDashPattern({18, 6}); break;
-        case PS_DOT: thin.setDashPattern({3, 3}); break;
-        case PS_DASHDOT: thin.setDashPattern({9, 6, 3, 6}); break;
-        case PS_DASHDOTDOT: thin.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-        default: break;
+        case PS_DASH:
+            thin.setDashPattern({18, 6});
+            break;
+        case PS_DOT:
+            thin.setDashPattern({3, 3});
+            break;
+        case PS_DASHDOT:
+            thin.setDashPattern({9, 6, 3, 6});
+            break;
+        case PS_DASHDOTDOT:
+            thin.setDashPattern({9, 3, 3, 3, 3, 3});
+            break;
+        default:
+            break;
         }
         return thin;
     }
@@ -286,7 +320,8 @@ struct PainterDevice::State {
         const QRgb gap = dc.modes.bkMode == OPAQUE ? toQColor(dc.modes.bkColor).rgba() : qRgba(0, 0, 0, 0);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
-                tile.setPixel(x, y, (kHatchRows[std::size_t(spec.hatch)][std::size_t(y)] & (0x80 >> x)) ? color.rgba() : gap);
+                tile.setPixel(x, y,
+                              (kHatchRows[std::size_t(spec.hatch)][std::size_t(y)] & (0x80 >> x)) ? color.rgba() : gap);
         }
         QBrush hatch(tile);
         // The pattern stays on the device's pixel grid, whatever the scale.
@@ -301,8 +336,7 @@ struct PainterDevice::State {
     }
 
     // Draws with the selected pen and/or brush in the current mix mode.
-    template <typename Draw>
-    bool paint(bool withPen, bool withBrush, Draw&& draw)
+    template <typename Draw> bool paint(bool withPen, bool withBrush, Draw&& draw)
     {
         if (dc.modes.rop2 == R2_NOP)
             return true;
@@ -389,7 +423,8 @@ struct PainterDevice::State {
     }
 };
 
-PainterDevice::PainterDevice(QPainter& painter) : d(std::make_unique<State>(painter))
+PainterDevice::PainterDevice(QPainter& painter)
+    : d(std::make_unique<State>(painter))
 {
     d->applyTransform();
 }
@@ -787,12 +822,11 @@ bool PainterDevice::stretchImage(const Rect& dest, const ImagePixels& image)
                          qsizetype(image.width) * 4, QImage::Format_RGB32);
     // Source pixels onto the destination box; a negative size mirrors, as
     // StretchBlt does. Without smoothing, each pixel is copied unchanged.
-    const QTransform place(double(dest.right) - dest.left, 0, 0, double(dest.bottom) - dest.top, dest.left,
-                           dest.top);
+    const QTransform place(double(dest.right) - dest.left, 0, 0, double(dest.bottom) - dest.top, dest.left, dest.top);
     QPainter& painter = d->painter;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setWorldTransform(QTransform::fromScale(1.0 / image.width, 1.0 / image.height) * place
-                              * painter.worldTransform());
+    painter.setWorldTransform(QTransform::fromScale(1.0 / image.width, 1.0 / image.height) * place *
+                              painter.worldTransform());
     painter.drawImage(QPointF(0, 0), picture);
     d->applyTransform();
     return true;

@@ -15,8 +15,8 @@ bool isSpace(char16_t c)
 
 bool isCjk(char16_t c)
 {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)
-        || (c >= 0xAC00 && c <= 0xD7AF);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0xAC00 && c <= 0xD7AF);
 }
 
 // Punctuation that must not begin a line.
@@ -184,7 +184,8 @@ TextLayout layoutText(const GdiFont& font, std::u16string_view rawText, const Re
         layout.lines.push_back(std::move(line));
         y += layout.lineHeight;
     }
-    layout.height = std::int32_t(std::clamp<std::int64_t>(std::int64_t(layout.lines.size()) * layout.lineHeight, 0, INT32_MAX));
+    layout.height =
+        std::int32_t(std::clamp<std::int64_t>(std::int64_t(layout.lines.size()) * layout.lineHeight, 0, INT32_MAX));
     return layout;
 }
 
@@ -211,8 +212,9 @@ AlignedText alignText(std::uint32_t align, Point reference, Point position, cons
     const double angle = normalisedAngle(logFont.escapement) * std::numbers::pi / 1800.0;
     const double c = std::cos(angle), s = std::sin(angle);
     auto at = [&](double along, double down) {
-        return Point{std::int32_t(std::clamp<double>(std::round(start.x + along * c + down * s), INT32_MIN, INT32_MAX)),
-                     std::int32_t(std::clamp<double>(std::round(start.y - along * s + down * c), INT32_MIN, INT32_MAX))};
+        return Point{
+            std::int32_t(std::clamp<double>(std::round(start.x + along * c + down * s), INT32_MIN, INT32_MAX)),
+            std::int32_t(std::clamp<double>(std::round(start.y - along * s + down * c), INT32_MIN, INT32_MAX))};
     };
     AlignedText result{at(ox, oy), position};
     if (align & TA_UPDATECP) {
@@ -236,8 +238,7 @@ std::int32_t drawLaidOutText(DeviceContext& dc, const LogFont& logFont, std::u16
         const std::int64_t lineBottom = std::int64_t(line.origin.y) + layout.lineHeight;
         if (line.text.empty() || (clipped && (line.origin.y >= box.bottom || lineBottom <= box.top)))
             continue;
-        if (!dc.extTextOut(line.origin, line.text, clipped ? ETO_CLIPPED : 0, clipped ? &box : nullptr,
-                           line.advances))
+        if (!dc.extTextOut(line.origin, line.text, clipped ? ETO_CLIPPED : 0, clipped ? &box : nullptr, line.advances))
             return 0;
     }
     return layout.height;

@@ -15,9 +15,9 @@
 namespace meta {
 
 struct TextLine {
-    std::u16string text;                 // as drawn: prefixes and break spaces removed
-    Point origin;                        // top-left of the line's character cells
-    std::vector<std::int32_t> advances;  // one per code unit of text
+    std::u16string text;                // as drawn: prefixes and break spaces removed
+    Point origin;                       // top-left of the line's character cells
+    std::vector<std::int32_t> advances; // one per code unit of text
 };
 
 struct TextLayout {

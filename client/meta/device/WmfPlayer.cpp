@@ -115,7 +115,10 @@ struct State {
 
 class Player {
 public:
-    Player(const WmfFile& file, DeviceContext& dc, const QRectF& dest) : file_(file), dc_(dc), dest_(dest)
+    Player(const WmfFile& file, DeviceContext& dc, const QRectF& dest)
+        : file_(file)
+        , dc_(dc)
+        , dest_(dest)
     {
         const WmfHeader& h = file.header;
         if (h.placeable) {
@@ -193,8 +196,7 @@ private:
 
     // Changes the mapping; a change whose transform the device refuses is
     // undone.
-    template <typename Change>
-    bool mapping(Change&& change)
+    template <typename Change> bool mapping(Change&& change)
     {
         return changeMapping(s_, std::forward<Change>(change), [this] { return applyTransform(); });
     }
@@ -202,8 +204,8 @@ private:
     bool rect(const RecordView& r, std::uint64_t at, Rect& out)
     {
         // Stored bottom, right, top, left.
-        return i16(r, at, out.bottom) && i16(r, at + 2, out.right) && i16(r, at + 4, out.top)
-            && i16(r, at + 6, out.left);
+        return i16(r, at, out.bottom) && i16(r, at + 2, out.right) && i16(r, at + 4, out.top) &&
+               i16(r, at + 6, out.left);
     }
 
     bool points(const RecordView& r, std::uint64_t at, std::uint64_t count, std::vector<Point>& out)
@@ -277,8 +279,8 @@ private:
     {
         LogFont lf;
         std::uint8_t b[8];
-        bool ok = i16(r, 6, lf.height) && i16(r, 8, lf.width) && i16(r, 10, lf.escapement)
-            && i16(r, 12, lf.orientation) && i16(r, 14, lf.weight);
+        bool ok = i16(r, 6, lf.height) && i16(r, 8, lf.width) && i16(r, 10, lf.escapement) &&
+                  i16(r, 12, lf.orientation) && i16(r, 14, lf.weight);
         for (int i = 0; ok && i < 8; ++i)
             ok = r.u8(16 + std::uint64_t(i), b[i]);
         if (!ok)
@@ -349,10 +351,11 @@ private:
         QStringDecoder codec = decoder(s_.font.charSet);
         for (std::size_t i = 0; i < bytes.size();) {
             std::size_t n = 1;
-            if (gbk && bytes[i] >= 0x81 && bytes[i] <= 0xFE && i + 1 < bytes.size() && bytes[i + 1] >= 0x40
-                && bytes[i + 1] <= 0xFE && bytes[i + 1] != 0x7F)
+            if (gbk && bytes[i] >= 0x81 && bytes[i] <= 0xFE && i + 1 < bytes.size() && bytes[i + 1] >= 0x40 &&
+                bytes[i + 1] <= 0xFE && bytes[i + 1] != 0x7F)
                 n = 2;
-            const QString c = codec.decode(QByteArrayView(reinterpret_cast<const char*>(bytes.data() + i), qsizetype(n)));
+            const QString c =
+                codec.decode(QByteArrayView(reinterpret_cast<const char*>(bytes.data() + i), qsizetype(n)));
             const std::u16string piece = c.isEmpty() ? std::u16string(1, u'\uFFFD') : c.toStdU16String();
             std::int32_t advance = 0;
             for (std::size_t k = i; k < i + n && k < byteAdvances.size(); ++k)
@@ -509,61 +512,89 @@ private:
                 return false;
             s_.position = {b, a};
             return true;
-        case POLYLINE: return poly(r, false);
-        case POLYGON: return poly(r, true);
-        case POLYPOLYGON: return polyPolygon(r);
-        case RECTANGLE: return box(r, &DeviceContext::rectangle);
-        case ELLIPSE: return box(r, &DeviceContext::ellipse);
+        case POLYLINE:
+            return poly(r, false);
+        case POLYGON:
+            return poly(r, true);
+        case POLYPOLYGON:
+            return polyPolygon(r);
+        case RECTANGLE:
+            return box(r, &DeviceContext::rectangle);
+        case ELLIPSE:
+            return box(r, &DeviceContext::ellipse);
         case ROUNDRECT: {
             Rect rb;
             return i16(r, 6, a) && i16(r, 8, b) && rect(r, 10, rb) && dc_.roundRect(rb, b, a);
         }
-        case ARC: return arcLike(r, &DeviceContext::arc);
-        case CHORD: return arcLike(r, &DeviceContext::chord);
-        case PIE: return arcLike(r, &DeviceContext::pie);
+        case ARC:
+            return arcLike(r, &DeviceContext::arc);
+        case CHORD:
+            return arcLike(r, &DeviceContext::chord);
+        case PIE:
+            return arcLike(r, &DeviceContext::pie);
         // Text
-        case TEXTOUT: return textOut(r);
-        case EXTTEXTOUT: return extTextOut(r);
+        case TEXTOUT:
+            return textOut(r);
+        case EXTTEXTOUT:
+            return extTextOut(r);
         // Clipping
-        case INTERSECTCLIPRECT: return clipRect(r, RGN_AND);
-        case EXCLUDECLIPRECT: return clipRect(r, RGN_DIFF);
+        case INTERSECTCLIPRECT:
+            return clipRect(r, RGN_AND);
+        case EXCLUDECLIPRECT:
+            return clipRect(r, RGN_DIFF);
         // State
         case SAVEDC:
             if (dc_.saveDC() == 0)
                 return false;
             saved_.push_back(s_);
             return true;
-        case RESTOREDC: return restoreDC(r);
-        case SETMAPMODE: return r.u16(6, v) && validMapMode(v) && mapping([&] { s_.mapMode = v; });
-        case SETWINDOWORG: return i16(r, 6, a) && i16(r, 8, b) && mapping([&] { s_.windowOrg = QPointF(b, a); });
+        case RESTOREDC:
+            return restoreDC(r);
+        case SETMAPMODE:
+            return r.u16(6, v) && validMapMode(v) && mapping([&] { s_.mapMode = v; });
+        case SETWINDOWORG:
+            return i16(r, 6, a) && i16(r, 8, b) && mapping([&] { s_.windowOrg = QPointF(b, a); });
         case SETWINDOWEXT:
             return i16(r, 6, a) && i16(r, 8, b) && a != 0 && b != 0 && mapping([&] { s_.windowExt = QSizeF(b, a); });
         case OFFSETWINDOWORG:
-            return i16(r, 6, a) && i16(r, 8, b) && mapping([&] {
-                       s_.windowOrg = s_.windowOrg.value_or(picture_.topLeft()) + QPointF(b, a);
-                   });
+            return i16(r, 6, a) && i16(r, 8, b) &&
+                   mapping([&] { s_.windowOrg = s_.windowOrg.value_or(picture_.topLeft()) + QPointF(b, a); });
         case SCALEWINDOWEXT:
             // yDenom, yNum, xDenom, xNum
-            return i16(r, 6, a) && i16(r, 8, b) && i16(r, 10, c) && i16(r, 12, d) && a != 0 && c != 0
-                && mapping([&] {
+            return i16(r, 6, a) && i16(r, 8, b) && i16(r, 10, c) && i16(r, 12, d) && a != 0 && c != 0 && mapping([&] {
                        const QSizeF ext = s_.windowExt.value_or(picture_.size());
                        s_.windowExt = QSizeF(ext.width() * d / c, ext.height() * b / a);
                    });
-        case SETBKMODE: return r.u16(6, v) && dc_.setBkMode(v) != MODE_ERROR;
-        case SETROP2: return r.u16(6, v) && dc_.setROP2(v) != MODE_ERROR;
-        case SETPOLYFILLMODE: return r.u16(6, v) && dc_.setPolyFillMode(v) != MODE_ERROR;
-        case SETBKCOLOR: return r.u32(6, color) && (dc_.setBkColor(color), true);
-        case SETTEXTCOLOR: return r.u32(6, color) && (dc_.setTextColor(color), true);
-        case SETTEXTALIGN: return r.u16(6, v) && (s_.textAlign = v, true);
+        case SETBKMODE:
+            return r.u16(6, v) && dc_.setBkMode(v) != MODE_ERROR;
+        case SETROP2:
+            return r.u16(6, v) && dc_.setROP2(v) != MODE_ERROR;
+        case SETPOLYFILLMODE:
+            return r.u16(6, v) && dc_.setPolyFillMode(v) != MODE_ERROR;
+        case SETBKCOLOR:
+            return r.u32(6, color) && (dc_.setBkColor(color), true);
+        case SETTEXTCOLOR:
+            return r.u32(6, color) && (dc_.setTextColor(color), true);
+        case SETTEXTALIGN:
+            return r.u16(6, v) && (s_.textAlign = v, true);
         // Objects
-        case CREATEPENINDIRECT: return createPen(r);
-        case CREATEBRUSHINDIRECT: return createBrush(r);
-        case CREATEFONTINDIRECT: return createFont(r);
-        case CREATEPALETTE: case CREATEPATTERNBRUSH: case DIBCREATEPATTERNBRUSH: case CREATEREGION:
+        case CREATEPENINDIRECT:
+            return createPen(r);
+        case CREATEBRUSHINDIRECT:
+            return createBrush(r);
+        case CREATEFONTINDIRECT:
+            return createFont(r);
+        case CREATEPALETTE:
+        case CREATEPATTERNBRUSH:
+        case DIBCREATEPATTERNBRUSH:
+        case CREATEREGION:
             return occupySlot();
-        case SELECTOBJECT: return selectObject(r);
-        case DELETEOBJECT: return deleteObject(r);
-        default: return false;
+        case SELECTOBJECT:
+            return selectObject(r);
+        case DELETEOBJECT:
+            return deleteObject(r);
+        default:
+            return false;
         }
     }
 
@@ -587,8 +618,8 @@ bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& err
     std::uint32_t key = 0;
     if (all.u32(0, key) && key == kPlaceableKey) {
         std::int32_t l = 0, t = 0, r = 0, b = 0;
-        if (!all.fits(0, kPlaceableSize) || !i16(all, 6, l) || !i16(all, 8, t) || !i16(all, 10, r) || !i16(all, 12, b)
-            || !all.u16(14, out.header.inch)) {
+        if (!all.fits(0, kPlaceableSize) || !i16(all, 6, l) || !i16(all, 8, t) || !i16(all, 10, r) ||
+            !i16(all, 12, b) || !all.u16(14, out.header.inch)) {
             error = "placeable header cut off";
             return false;
         }
@@ -597,8 +628,8 @@ bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& err
         at = kPlaceableSize;
     }
     std::uint16_t type = 0, headerWords = 0;
-    if (!all.fits(at, kHeaderSize) || !all.u16(at, type) || !all.u16(at + 2, headerWords)
-        || (type != 1 && type != 2) || headerWords != kHeaderSize / 2) {
+    if (!all.fits(at, kHeaderSize) || !all.u16(at, type) || !all.u16(at + 2, headerWords) || (type != 1 && type != 2) ||
+        headerWords != kHeaderSize / 2) {
         error = "no WMF header";
         return false;
     }
@@ -609,14 +640,15 @@ bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& err
     while (true) {
         std::uint32_t words = 0;
         if (!all.u32(at, words) || !all.fits(at, 6)) {
-            error = at >= data.size() ? "no end-of-file record"
-                                      : "record " + std::to_string(index) + " at byte " + std::to_string(at) + " is cut off";
+            error = at >= data.size()
+                        ? "no end-of-file record"
+                        : "record " + std::to_string(index) + " at byte " + std::to_string(at) + " is cut off";
             return false;
         }
         const std::uint64_t bytes = std::uint64_t(words) * 2;
         if (words < 3 || !all.fits(at, bytes)) {
-            error = "record " + std::to_string(index) + " at byte " + std::to_string(at) + " has size "
-                + std::to_string(words) + " words";
+            error = "record " + std::to_string(index) + " at byte " + std::to_string(at) + " has size " +
+                    std::to_string(words) + " words";
             return false;
         }
         out.records.emplace_back(data.subspan(std::size_t(at), std::size_t(bytes)), std::size_t(at));

@@ -26,8 +26,8 @@ namespace meta {
 
 struct WmfHeader {
     bool placeable = false;
-    Rect bounds;             // placeable files: the picture, in logical units
-    std::uint16_t inch = 0;  // placeable files: logical units per inch
+    Rect bounds;            // placeable files: the picture, in logical units
+    std::uint16_t inch = 0; // placeable files: logical units per inch
     std::uint16_t objects = 0;
 };
 

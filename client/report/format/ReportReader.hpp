@@ -35,8 +35,8 @@ namespace report {
 
 struct ReportPlayback {
     bool read = false; // the report was read to its end
-    int played = 0; // lines made as calls
-    int skipped = 0; // lines left out
+    int played = 0;    // lines made as calls
+    int skipped = 0;   // lines left out
 };
 
 // The fields of one complete line, converted by its keyword's kinds and

@@ -6,8 +6,8 @@
 
 #include "client/convert/StreamConverter.hpp"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 

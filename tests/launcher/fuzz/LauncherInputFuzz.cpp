@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QByteArray location = bytes.toByteArray().replace('\0', ' ');
-    if (const std::optional<QByteArray> target
-        = launcher::redirectTarget("http://example.com/files/CLIENT.EXE", location, "example.com")) {
+    if (const std::optional<QByteArray> target =
+            launcher::redirectTarget("http://example.com/files/CLIENT.EXE", location, "example.com")) {
         if (!target->startsWith("http://example.com") && !target->startsWith("https://example.com")) {
             std::abort();
         }

@@ -32,8 +32,8 @@ public:
     {
     }
 
-    std::unique_ptr<meta::DeviceContext> createPage(
-        const QString& path, const meta::ReferenceDevice& reference, const meta::Rect& frame) override
+    std::unique_ptr<meta::DeviceContext> createPage(const QString& path, const meta::ReferenceDevice& reference,
+                                                    const meta::Rect& frame) override
     {
         const QFileInfo page(path);
         if (page.absolutePath() != folder_ || page.fileName().isEmpty() || page.isSymLink()) {
@@ -63,7 +63,8 @@ const QDir& playbackFolder()
         bitmap.save(made.filePath(QStringLiteral("p.bmp")));
         const QString data = QStringLiteral(MARVISTEN_TEST_DATA);
         QFile::copy(data + QStringLiteral("/emf/pages/shapes.emf"), made.filePath(QStringLiteral("p.emf")));
-        QFile::copy(data + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"), made.filePath(QStringLiteral("p.wmf")));
+        QFile::copy(data + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"),
+                    made.filePath(QStringLiteral("p.wmf")));
         QDir::setCurrent(made.path());
         return made;
     }();
@@ -72,7 +73,7 @@ const QDir& playbackFolder()
 
 class QuietMessages final : public meta::MessageSink {
 public:
-    void showMessage(const QString&, const QString&) override { }
+    void showMessage(const QString&, const QString&) override {}
 };
 
 } // namespace
