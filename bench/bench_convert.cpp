@@ -3,6 +3,7 @@
 // whole, and streaming the 1M characters as marvisten-cli does.
 // The prose comes from bench/make-corpus (or the file named by MARVISTEN_CORPUS).
 
+#include "bench/RunBenchmarks.hpp"
 #include "client/convert/Converter.hpp"
 #include "client/convert/LargeHeap.hpp"
 #include "client/convert/StreamConverter.hpp"
@@ -95,10 +96,5 @@ int main(int argc, char** argv)
 {
     // The same heap as marvisten-cli uses for whole books.
     convert::prepareLargeHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // 200 KB, rendering for the screen under 100 ms. And the recorder under
 // deeply nested saved states, which a picture placed on a page can bring.
 
+#include "bench/RunBenchmarks.hpp"
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfRecorder.hpp"
 #include "client/meta/device/PainterDevice.hpp"
@@ -162,8 +163,5 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

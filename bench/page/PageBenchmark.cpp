@@ -10,6 +10,7 @@
 //
 // Run: build/bin/page_bench (build with -DCMAKE_BUILD_TYPE=Release).
 
+#include "bench/RunBenchmarks.hpp"
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfRecorder.hpp"
@@ -189,10 +190,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     platform::installFontAliases();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

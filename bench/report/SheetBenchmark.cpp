@@ -9,6 +9,7 @@
 //
 // Run: build/bin/sheet_bench (build with -DCMAKE_BUILD_TYPE=Release).
 
+#include "bench/RunBenchmarks.hpp"
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/MessageSink.hpp"
 #include "client/report/PageFiles.hpp"
@@ -105,10 +106,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::installFontAliases();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
