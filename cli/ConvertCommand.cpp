@@ -3,13 +3,13 @@
 #include "cli/ExitStatus.hpp"
 #include "cli/OutputFile.hpp"
 #include "client/convert/LargeHeap.hpp"
+#include "client/convert/LinkedConverter.hpp"
 #include "client/convert/StreamConverter.hpp"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
-#include <future>
 #include <getopt.h>
 #include <iostream>
 #include <memory>
@@ -267,13 +267,8 @@ int runConvert(const std::vector<std::string>& args)
         return *exit;
     try {
         convert::prepareLargeHeap();
-        // The tables load on a core of their own while the input is read.
-        std::unique_ptr<const convert::Converter> converter;
-        const convert::ConverterSource loading =
-            std::async(std::launch::async, [&converter] {
-                converter = std::make_unique<const convert::Converter>(convert::DictionaryTables::loadEmbedded());
-                return converter.get();
-            }).share();
+        const std::unique_ptr<const convert::Converter> converter = convert::linkedConverter();
+        const convert::ConverterSource loading = convert::readyConverter(*converter);
         InputFile input(options.file);
         OutputFile output(options.output);
         const convert::StreamReport report = convert::convertStream(

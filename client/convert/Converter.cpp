@@ -323,18 +323,63 @@ Converter::Converter(const DictionaryTables& tables, std::future<PhrasePasses> p
     , charToneless_(charKeys_, tables.OnlyWordPY, kSyllableMark)
     , charToned_(charKeys_, tables.OnlyWordPYSD, kSyllableMark)
     , phrases_(phrases.get())
-    , markCount_(0x10000, 0)
 {
+    std::vector<std::uint8_t> markCount(0x10000, 0);
     const std::size_t count = std::min<std::size_t>(tables.DistinctWord.size(),
                                                     tables.lastDistinctWord < 0 ? 0 : tables.lastDistinctWord + 1);
     for (std::size_t i = 0; i < count; ++i) {
         const std::u16string_view key = tables.DistinctWord[i];
         // A character listed twice is marked twice, as a second replacement of
         // the same key would mark it again.
-        if (key.size() == 1 && markCount_[key[0]] < 0xFF)
-            maxMarkCount_ = std::max<std::size_t>(maxMarkCount_, ++markCount_[key[0]]);
+        if (key.size() == 1 && markCount[key[0]] < 0xFF)
+            maxMarkCount_ = std::max<std::size_t>(maxMarkCount_, ++markCount[key[0]]);
     }
+    markCount_ = FrozenArray(std::move(markCount));
     cutsKeepSyllablesInStep_ = readingsGiveOneSyllablePerCharacter(tables);
+}
+
+Converter::PhrasePasses Converter::loadPhrases(ImageReader& image)
+{
+    auto keys = std::make_shared<const KeyIndex>(image);
+    ReplacementPass toneless(keys, image);
+    ReplacementPass toned(keys, image);
+    return {keys, std::move(toneless), std::move(toned)};
+}
+
+// The image holds the character side, then the phrase side (its keys
+// once, for both passes), then the marks.
+Converter::Converter(ImageReader& image)
+    : charKeys_(std::make_shared<const KeyIndex>(image))
+    , charToneless_(charKeys_, image)
+    , charToned_(charKeys_, image)
+    , phrases_(loadPhrases(image))
+    , markCount_(FrozenArray<std::uint8_t>::borrowing(image.array<std::uint8_t>()))
+    , maxMarkCount_(image.value())
+    , cutsKeepSyllablesInStep_(image.value() != 0)
+{
+    if (markCount_.size() != 0x10000 || !image.atEnd())
+        throw ImageError("converter image: not an image of this program");
+}
+
+std::unique_ptr<const Converter> Converter::fromImage(std::string_view bytes)
+{
+    ImageReader image(bytes);
+    return std::unique_ptr<const Converter>(new Converter(image));
+}
+
+std::string Converter::image() const
+{
+    ImageWriter image;
+    charKeys_->save(image);
+    charToneless_.save(image);
+    charToned_.save(image);
+    phrases_.keys->save(image);
+    phrases_.toneless.save(image);
+    phrases_.toned.save(image);
+    image.array(markCount_.span());
+    image.value(maxMarkCount_);
+    image.value(cutsKeepSyllablesInStep_ ? 1 : 0);
+    return image.bytes();
 }
 
 // True when both passes give every known character exactly one syllable and
@@ -361,7 +406,7 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
         }
         return found == marks;
     };
-    const std::vector<std::uint32_t>& charLengths = charKeys_->keyLengths();
+    const std::span<const std::uint32_t> charLengths = charKeys_->keyLengths();
     for (std::size_t i = 0; i < charLengths.size(); ++i) {
         if (charLengths[i] > 1)
             return false;
@@ -369,7 +414,7 @@ bool Converter::readingsGiveOneSyllablePerCharacter(const DictionaryTables& tabl
                                     !marksOnly(tables.OnlyWordPY[i], 0) || !marksOnly(tables.OnlyWordPYSD[i], 0)))
             return false;
     }
-    const std::vector<std::uint32_t>& phraseLengths = phrases_.keys->keyLengths();
+    const std::span<const std::uint32_t> phraseLengths = phrases_.keys->keyLengths();
     for (std::size_t i = 0; i < phraseLengths.size(); ++i) {
         if (phraseLengths[i] == 0)
             continue;

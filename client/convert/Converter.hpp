@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace convert {
 
@@ -69,6 +71,12 @@ public:
     /// indexes the tables carry. A key whose reading table is too short (a table
     /// that failed to load) converts nothing.
     explicit Converter(const DictionaryTables& tables);
+    /// The converter that image() wrote, used where it lies: the bytes must
+    /// outlive it, as those of an image linked into the program do. Throws
+    /// ImageError when they are not an image that this program wrote.
+    static std::unique_ptr<const Converter> fromImage(std::string_view bytes);
+    /// The converter's indexes and readings, ready to be used in place.
+    std::string image() const;
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -137,7 +145,9 @@ private:
         ReplacementPass toned;
     };
     static PhrasePasses indexPhrases(const DictionaryTables& tables);
+    static PhrasePasses loadPhrases(ImageReader& image);
     Converter(const DictionaryTables& tables, std::future<PhrasePasses> phrases);
+    explicit Converter(ImageReader& image);
 
     // The character side is built while the phrase side is indexed on a
     // second thread, which the members' order lets the constructor wait for last.
@@ -145,7 +155,7 @@ private:
     ReplacementPass charToneless_;
     ReplacementPass charToned_;
     PhrasePasses phrases_;
-    std::vector<std::uint8_t> markCount_; // per character: how often DistinctWord lists it
+    FrozenArray<std::uint8_t> markCount_; // per character: how often DistinctWord lists it
     std::size_t maxMarkCount_ = 0;
     bool cutsKeepSyllablesInStep_ = false; // marks and syllables agree in every piece
 };

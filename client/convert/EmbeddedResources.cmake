@@ -35,3 +35,22 @@ function(embed_resources target)
   target_sources(${target} PRIVATE "${dir}/resources.S" "${dir}/resource_list.cpp")
   set_source_files_properties("${dir}/resources.S" PROPERTIES OBJECT_DEPENDS "${ARGN}")
 endfunction()
+
+# embed_blob(<target> <symbol> <file>): links one file into <target> between the
+# symbols <symbol>_begin and <symbol>_end, aligned to a cache line so that the
+# arrays it holds can be used where they lie.
+function(embed_blob target symbol file)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/embedded_${target}")
+  file(WRITE "${dir}/${symbol}.S.in"
+    "    .section .rodata.${symbol},\"a\"\n"
+    "    .balign 64\n"
+    "${symbol}_begin:\n"
+    "    .incbin \"${file}\"\n"
+    "${symbol}_end:\n"
+    "    .global ${symbol}_begin\n"
+    "    .global ${symbol}_end\n"
+    "    .section .note.GNU-stack,\"\",@progbits\n")
+  configure_file("${dir}/${symbol}.S.in" "${dir}/${symbol}.S" COPYONLY)
+  target_sources(${target} PRIVATE "${dir}/${symbol}.S")
+  set_source_files_properties("${dir}/${symbol}.S" PROPERTIES OBJECT_DEPENDS "${file}")
+endfunction()

@@ -25,8 +25,6 @@ struct Match {
 } // namespace
 
 KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
-    : pairBits_((std::size_t{1} << kPairBitsLog2) / 64, 0)
-    , rootChild_(0x10000, kNone)
 {
     const std::size_t count =
         std::min<std::size_t>(lastIndex < 0 ? 0 : static_cast<std::size_t>(lastIndex) + 1, keys.size());
@@ -35,42 +33,86 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
         edgesNeeded += keys[i].empty() ? 0 : keys[i].size() - 1;
     if (count + edgesNeeded >= (std::size_t{1} << kTargetBits))
         throw TableError("dictionary table too large to index");
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 4 / 3 + 1));
-    edges_.assign(capacity, 0);
-    nodeKey_.reserve(count + edgesNeeded);
-    keyLengths_.assign(count, 0);
+    std::vector<std::uint64_t> pairBits((std::size_t{1} << kPairBitsLog2) / 64, 0);
+    std::vector<std::uint32_t> rootChild(0x10000, kNone);
+    std::vector<std::uint64_t> edges(std::bit_ceil(std::max<std::size_t>(16, edgesNeeded * 4 / 3 + 1)), 0);
+    std::vector<std::uint32_t> nodeKey;
+    nodeKey.reserve(count + edgesNeeded);
+    std::vector<std::uint32_t> keyLengths(count, 0);
 
+    const auto addChild = [&](std::uint32_t node, char16_t c) {
+        const std::uint64_t edgeKey = edgeKeyOf(node, c);
+        const std::size_t mask = edges.size() - 1;
+        std::size_t slot = slotOf(edgeKey, mask);
+        while (edges[slot] != 0)
+            slot = (slot + 1) & mask;
+        const auto target = static_cast<std::uint32_t>(nodeKey.size());
+        nodeKey.push_back(kNone);
+        edges[slot] = edgeKey << kTargetBits | target;
+        ++edgeCount_;
+        return target;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const std::u16string_view key = keys[i];
         if (key.empty())
             continue;
-        std::uint32_t node = rootChild_[key[0]];
+        std::uint32_t node = rootChild[key[0]];
         if (node == kNone) {
-            node = static_cast<std::uint32_t>(nodeKey_.size());
-            nodeKey_.push_back(kNone);
-            rootChild_[key[0]] = node;
+            node = static_cast<std::uint32_t>(nodeKey.size());
+            nodeKey.push_back(kNone);
+            rootChild[key[0]] = node;
         }
         if (key.size() >= 2) {
             const std::uint32_t bit = pairBit(key[0], key[1]);
-            pairBits_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+            pairBits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
         }
         for (std::size_t j = 1; j < key.size(); ++j) {
-            const std::uint32_t next = child(node, key[j]);
+            const std::uint32_t next = childIn(edges, node, key[j]);
             node = next != kNone ? next : addChild(node, key[j]);
         }
-        if (nodeKey_[node] == kNone)
-            nodeKey_[node] = static_cast<std::uint32_t>(i);
-        keyLengths_[i] = static_cast<std::uint32_t>(key.size());
+        if (nodeKey[node] == kNone)
+            nodeKey[node] = static_cast<std::uint32_t>(i);
+        keyLengths[i] = static_cast<std::uint32_t>(key.size());
         longestKey_ = std::max(longestKey_, key.size());
     }
+    pairBits_ = FrozenArray(std::move(pairBits));
+    rootChild_ = FrozenArray(std::move(rootChild));
+    nodeKey_ = FrozenArray(std::move(nodeKey));
+    edges_ = FrozenArray(std::move(edges));
+    keyLengths_ = FrozenArray(std::move(keyLengths));
 }
 
-std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
+KeyIndex::KeyIndex(ImageReader& image)
+    : pairBits_(FrozenArray<std::uint64_t>::borrowing(image.array<std::uint64_t>()))
+    , rootChild_(FrozenArray<std::uint32_t>::borrowing(image.array<std::uint32_t>()))
+    , nodeKey_(FrozenArray<std::uint32_t>::borrowing(image.array<std::uint32_t>()))
+    , edges_(FrozenArray<std::uint64_t>::borrowing(image.array<std::uint64_t>()))
+    , edgeCount_(image.value())
+    , keyLengths_(FrozenArray<std::uint32_t>::borrowing(image.array<std::uint32_t>()))
+    , longestKey_(image.value())
+{
+    if (pairBits_.size() != (std::size_t{1} << kPairBitsLog2) / 64 || rootChild_.size() != 0x10000 ||
+        edges_.size() < 16 || !std::has_single_bit(edges_.size()))
+        throw ImageError("converter image: a key index of the wrong shape");
+}
+
+void KeyIndex::save(ImageWriter& image) const
+{
+    image.array(pairBits_.span());
+    image.array(rootChild_.span());
+    image.array(nodeKey_.span());
+    image.array(edges_.span());
+    image.value(edgeCount_);
+    image.array(keyLengths_.span());
+    image.value(longestKey_);
+}
+
+std::uint32_t KeyIndex::childIn(std::span<const std::uint64_t> edges, std::uint32_t node, char16_t c)
 {
     const std::uint64_t edgeKey = edgeKeyOf(node, c);
-    const std::size_t mask = edges_.size() - 1;
+    const std::size_t mask = edges.size() - 1;
     for (std::size_t slot = slotOf(edgeKey, mask);; slot = (slot + 1) & mask) {
-        const std::uint64_t edge = edges_[slot];
+        const std::uint64_t edge = edges[slot];
         if (edge >> kTargetBits == edgeKey)
             return static_cast<std::uint32_t>(edge & ((std::uint64_t{1} << kTargetBits) - 1));
         if (edge == 0)
@@ -78,59 +120,70 @@ std::uint32_t KeyIndex::child(std::uint32_t node, char16_t c) const
     }
 }
 
-std::uint32_t KeyIndex::addChild(std::uint32_t node, char16_t c)
-{
-    const std::uint64_t edgeKey = edgeKeyOf(node, c);
-    const std::size_t mask = edges_.size() - 1;
-    std::size_t slot = slotOf(edgeKey, mask);
-    while (edges_[slot] != 0)
-        slot = (slot + 1) & mask;
-    const auto target = static_cast<std::uint32_t>(nodeKey_.size());
-    nodeKey_.push_back(kNone);
-    edges_[slot] = edgeKey << kTargetBits | target;
-    ++edgeCount_;
-    return target;
-}
-
 ReplacementPass::ReplacementPass(std::shared_ptr<const KeyIndex> keys, const Table& replacements,
                                  std::u16string_view suffix)
     : keys_(std::move(keys))
 {
-    const std::vector<std::uint32_t>& lengths = keys_->keyLengths();
+    const std::span<const std::uint32_t> lengths = keys_->keyLengths();
     replacementCount_ = static_cast<std::uint32_t>(std::min(lengths.size(), replacements.size()));
     std::size_t total = 0;
     for (std::uint32_t i = 0; i < replacementCount_; ++i)
         total += replacements[i].size() + suffix.size();
-    replacementText_.reserve(total);
-    replacementStart_.reserve(replacementCount_ + 1);
+    std::vector<char16_t> text;
+    std::vector<std::uint32_t> starts;
+    text.reserve(total + TextBuilder::kShortCopy);
+    starts.reserve(replacementCount_ + 1);
     for (std::uint32_t i = 0; i < replacementCount_; ++i) {
-        replacementStart_.push_back(static_cast<std::uint32_t>(replacementText_.size()));
-        replacementText_.append(replacements[i]);
-        replacementText_.append(suffix);
+        starts.push_back(static_cast<std::uint32_t>(text.size()));
+        text.insert(text.end(), replacements[i].begin(), replacements[i].end());
+        text.insert(text.end(), suffix.begin(), suffix.end());
         if (lengths[i] > 0) {
             const std::size_t size = replacements[i].size() + suffix.size();
             maxGrowth_ = std::max<std::size_t>(maxGrowth_, (size + lengths[i] - 1) / lengths[i]);
         }
     }
-    replacementStart_.push_back(static_cast<std::uint32_t>(replacementText_.size()));
-    replacementText_.append(TextBuilder::kShortCopy, u'\0'); // lets appendShort copy from any start
-
-    if (!keys_->singleCharacterKeys() || replacementText_.size() >= (1u << 24))
+    starts.push_back(static_cast<std::uint32_t>(text.size()));
+    text.insert(text.end(), TextBuilder::kShortCopy, u'\0'); // lets appendShort copy from any start
+    const bool charsOnly = keys_->singleCharacterKeys() && text.size() < (1u << 24);
+    replacementText_ = FrozenArray(std::move(text));
+    replacementStart_ = FrozenArray(std::move(starts));
+    if (!charsOnly)
         return;
-    charEntry_.assign(0x10000, kNoEntry);
+    std::vector<std::uint32_t> charEntry(0x10000, kNoEntry);
     for (std::uint32_t c = 0; c < 0x10000; ++c) {
         const std::uint32_t node = keys_->root(static_cast<char16_t>(c));
         if (node == KeyIndex::kNone || !replaces(keys_->keyAt(node)))
             continue;
         const std::uint32_t key = keys_->keyAt(node);
         const std::uint32_t length = replacementStart_[key + 1] - replacementStart_[key];
-        if (length <= 8)
-            charEntry_[c] = replacementStart_[key] << 8 | length;
-        else
-            charEntry_.clear(); // long replacements take the general path
-        if (charEntry_.empty())
-            return;
+        if (length > 8)
+            return; // long replacements take the general path
+        charEntry[c] = replacementStart_[key] << 8 | length;
     }
+    charEntry_ = FrozenArray(std::move(charEntry));
+}
+
+ReplacementPass::ReplacementPass(std::shared_ptr<const KeyIndex> keys, ImageReader& image)
+    : keys_(std::move(keys))
+    , charEntry_(FrozenArray<std::uint32_t>::borrowing(image.array<std::uint32_t>()))
+    , replacementText_(FrozenArray<char16_t>::borrowing(image.array<char16_t>()))
+    , replacementStart_(FrozenArray<std::uint32_t>::borrowing(image.array<std::uint32_t>()))
+    , replacementCount_(static_cast<std::uint32_t>(image.value()))
+    , maxGrowth_(image.value())
+{
+    if (replacementStart_.size() != std::size_t{replacementCount_} + 1 ||
+        replacementStart_[replacementCount_] + TextBuilder::kShortCopy > replacementText_.size() ||
+        (!charEntry_.empty() && charEntry_.size() != 0x10000))
+        throw ImageError("converter image: a replacement pass of the wrong shape");
+}
+
+void ReplacementPass::save(ImageWriter& image) const
+{
+    image.array(charEntry_.span());
+    image.array(replacementText_.span());
+    image.array(replacementStart_.span());
+    image.value(replacementCount_);
+    image.value(maxGrowth_);
 }
 
 ReplacementPass::ReplacementPass(const Table& keys, const Table& replacements, std::int32_t lastIndex,

@@ -10,6 +10,8 @@
 // Matches that overlap form small clusters, and each cluster is settled by
 // taking its matches in (key index, position) order.
 
+#include "client/convert/FrozenArray.hpp"
+#include "client/convert/ImageFormat.hpp"
 #include "client/convert/Tables.hpp"
 #include "client/convert/TextBuilder.hpp"
 
@@ -30,6 +32,9 @@ public:
 
     /// Indexes keys 0 to lastIndex (at most keys.size()); empty keys are left out.
     KeyIndex(const Table& keys, std::int32_t lastIndex);
+    /// The index as save wrote it into an image, used in place.
+    explicit KeyIndex(ImageReader& image);
+    void save(ImageWriter& image) const;
 
     std::uint32_t root(char16_t c) const { return rootChild_[c]; }
     /// False when no key begins with the two characters a, b; true when one may.
@@ -38,17 +43,17 @@ public:
         const std::uint32_t bit = pairBit(a, b);
         return (pairBits_[bit >> 6] >> (bit & 63)) & 1;
     }
-    std::uint32_t child(std::uint32_t node, char16_t c) const;
+    std::uint32_t child(std::uint32_t node, char16_t c) const { return childIn(edges_.span(), node, c); }
     /// The lowest key index ending at node, or kNone.
     std::uint32_t keyAt(std::uint32_t node) const { return nodeKey_[node]; }
     bool singleCharacterKeys() const { return edgeCount_ == 0; }
     /// For each indexed key, its length (0 for keys left out).
-    const std::vector<std::uint32_t>& keyLengths() const { return keyLengths_; }
+    std::span<const std::uint32_t> keyLengths() const { return keyLengths_.span(); }
     /// The length of the longest key.
     std::size_t longestKey() const { return longestKey_; }
 
 private:
-    std::uint32_t addChild(std::uint32_t node, char16_t c);
+    static std::uint32_t childIn(std::span<const std::uint64_t> edges, std::uint32_t node, char16_t c);
     static std::uint32_t pairBit(char16_t a, char16_t b)
     {
         return static_cast<std::uint32_t>(((std::uint32_t{a} << 16 | b) * 0x9E3779B1u) >> (32 - kPairBitsLog2));
@@ -58,18 +63,18 @@ private:
     // hashed pair (128 KB, which stays in cache) spares the scan most look-ups
     // in the much larger edge table.
     static constexpr int kPairBitsLog2 = 20;
-    std::vector<std::uint64_t> pairBits_;
+    FrozenArray<std::uint64_t> pairBits_;
 
     // The first character is looked up in a direct table; deeper transitions in
     // an open-addressing hash table keyed by (node, character). A slot holds the
     // key and the target together, ((node << 16 | char) + 1) << 24 | target, so
     // a look-up touches one cache line; 0 is an empty slot.
     static constexpr int kTargetBits = 24;
-    std::vector<std::uint32_t> rootChild_; // 0x10000 entries
-    std::vector<std::uint32_t> nodeKey_;
-    std::vector<std::uint64_t> edges_;
+    FrozenArray<std::uint32_t> rootChild_; // 0x10000 entries
+    FrozenArray<std::uint32_t> nodeKey_;
+    FrozenArray<std::uint64_t> edges_;
     std::size_t edgeCount_ = 0;
-    std::vector<std::uint32_t> keyLengths_;
+    FrozenArray<std::uint32_t> keyLengths_;
     std::size_t longestKey_ = 0;
 };
 
@@ -82,6 +87,9 @@ public:
     /// The same with an index of its own over keys 0 to lastIndex.
     ReplacementPass(const Table& keys, const Table& replacements, std::int32_t lastIndex,
                     std::u16string_view suffix = {});
+    /// The pass as save wrote it into an image, over those keys.
+    ReplacementPass(std::shared_ptr<const KeyIndex> keys, ImageReader& image);
+    void save(ImageWriter& image) const;
 
     /// The text after all replacements: with keys {u"爱国", u"国人"} and readings
     /// {u"ài@$Guó@$", u"Guó@$Rén@$"}, apply(u"爱国人") == u"ài@$Guó@$人".
@@ -110,7 +118,7 @@ private:
         if (length <= TextBuilder::kShortCopy)
             out.appendShort(replacementText_.data() + start, length);
         else
-            out.append(std::u16string_view(replacementText_).substr(start, length));
+            out.append(std::u16string_view(replacementText_.data() + start, length));
     }
     bool replaces(std::uint32_t key) const { return key < replacementCount_; }
 
@@ -120,9 +128,9 @@ private:
     // For single-character keys: per character, its replacement's start << 8 |
     // length, or kNoEntry. Replacements of up to 8 characters are then copied
     // with one fixed-size move.
-    std::vector<std::uint32_t> charEntry_;
-    WideString replacementText_;                  // all replacements, each with the suffix; NULs after for appendShort
-    std::vector<std::uint32_t> replacementStart_; // replacement i spans [start[i], start[i + 1])
+    FrozenArray<std::uint32_t> charEntry_;
+    FrozenArray<char16_t> replacementText_;        // all replacements, each with the suffix; NULs after for appendShort
+    FrozenArray<std::uint32_t> replacementStart_; // replacement i spans [start[i], start[i + 1])
     std::uint32_t replacementCount_ = 0;
     std::size_t maxGrowth_ = 1;
 };

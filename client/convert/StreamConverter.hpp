@@ -21,7 +21,7 @@ struct StreamSettings {
     TextEncoding outputEncoding = TextEncoding::Utf8;
     /// About how many characters of source text a piece holds; a piece ends
     /// at the first place to cut after that many.
-    std::size_t pieceLength = 1 << 16;
+    std::size_t pieceLength = 1 << 15;
     /// Threads that convert pieces; 0 for one for each core.
     unsigned threads = 0;
     /// The longest stretch of text without a place to cut that is converted
