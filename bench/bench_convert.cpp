@@ -6,6 +6,7 @@
 #include "bench/RunBenchmarks.hpp"
 #include "client/convert/Converter.hpp"
 #include "client/convert/LargeHeap.hpp"
+#include "client/convert/LinkedConverter.hpp"
 #include "client/convert/StreamConverter.hpp"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +38,16 @@ void LoadTables(benchmark::State& state)
 }
 BENCHMARK(LoadTables)->Unit(benchmark::kMillisecond);
 
+// What marvisten-cli does instead: the converter from the image linked into it.
+void LinkedConverter(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto converter = convert::linkedConverter();
+        benchmark::DoNotOptimize(converter.get());
+    }
+}
+BENCHMARK(LinkedConverter)->Unit(benchmark::kMicrosecond);
+
 void Convert(benchmark::State& state)
 {
     const auto length = static_cast<std::size_t>(state.range(0));
@@ -57,6 +68,24 @@ void Convert(benchmark::State& state)
     state.SetLabel(state.range(1) ? "pinyin above characters" : "pinyin only");
 }
 BENCHMARK(Convert)->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The output of 1M characters, pinyin above them, encoded as UTF-8: the last
+// step of every piece.
+void EncodeUtf8(benchmark::State& state)
+{
+    static const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
+    convert::ConvertOptions options;
+    options.layout = convert::Layout::PinyinAbove;
+    options.tone = state.range(0) ? convert::Tone::Marks : convert::Tone::None;
+    convert::ConversionState conversion;
+    const convert::WideString output = convert::convertInput(converter, conversion, corpus(), options);
+    std::string bytes(output.size() * 3, '\0');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(convert::encodeUtf8(output, bytes.data()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * output.size()));
+    state.SetLabel(state.range(0) ? "tone marks" : "no tone marks");
+}
+BENCHMARK(EncodeUtf8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // What marvisten-cli does with the text: decoded from UTF-8 a piece at a
 // time, converted on every core, encoded and handed on in order (here

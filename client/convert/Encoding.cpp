@@ -1,5 +1,7 @@
 #include "client/convert/Encoding.hpp"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -328,7 +330,33 @@ std::size_t encodeUtf8(std::u16string_view text, char* bytes)
 {
     const std::size_t n = text.size();
     char* out = bytes;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // Pinyin mixes one-, two- and three-byte characters every few units, which
+    // a branch per length would mispredict: each unit's bytes and length come
+    // from a table, and four bytes are stored whatever the length. The last
+    // unit is left to the loop below, so the stores stay inside the three
+    // bytes per unit that the caller provides.
+    static_assert(std::endian::native == std::endian::little, "the table holds the bytes in store order");
+    static constexpr auto kUtf8OfUnit = [] {
+        std::array<std::uint32_t, 0x10000> table{};
+        for (std::uint32_t c = 0; c < 0x10000; ++c) {
+            if (c < 0x80)
+                table[c] = 1u << 24 | c;
+            else if (c < 0x800)
+                table[c] = 2u << 24 | (0x80 | (c & 0x3F)) << 8 | (0xC0 | c >> 6);
+            else if (c < 0xD800 || c > 0xDFFF)
+                table[c] = 3u << 24 | (0x80 | (c & 0x3F)) << 16 | (0x80 | (c >> 6 & 0x3F)) << 8 | (0xE0 | c >> 12);
+        }
+        return table;
+    }();
+    for (; i + 1 < n; ++i) {
+        const std::uint32_t entry = kUtf8OfUnit[text[i]];
+        if (entry == 0)
+            break; // a surrogate
+        std::memcpy(out, &entry, sizeof entry);
+        out += entry >> 24;
+    }
+    for (; i < n; ++i) {
         char32_t cp = text[i];
         if (cp < 0x80) {
             *out++ = static_cast<char>(cp);

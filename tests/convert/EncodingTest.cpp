@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace convert {
@@ -119,6 +120,55 @@ TEST(Utf8, RoundTripsThroughUtf16)
     EXPECT_EQ(wide, u"a爱ǚ€\U0001F600z");
     EXPECT_EQ(utf16ToUtf8(wide), text);
     EXPECT_EQ(utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz"); // lone surrogate
+}
+
+// Every BMP character, surrogate pairs and lone surrogates anywhere, against
+// the encoding written out from the standard's table.
+TEST(Utf8, EncodesEveryCharacterAsTheStandardSays)
+{
+    const auto reference = [](std::u16string_view text) {
+        std::string bytes;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char32_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD;
+            const auto put = [&bytes](unsigned byte) { bytes.push_back(static_cast<char>(byte)); };
+            if (c < 0x80) {
+                put(c);
+            } else if (c < 0x800) {
+                put(0xC0 | c >> 6);
+                put(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                put(0xE0 | c >> 12);
+                put(0x80 | (c >> 6 & 0x3F));
+                put(0x80 | (c & 0x3F));
+            } else {
+                put(0xF0 | c >> 18);
+                put(0x80 | (c >> 12 & 0x3F));
+                put(0x80 | (c >> 6 & 0x3F));
+                put(0x80 | (c & 0x3F));
+            }
+        }
+        return bytes;
+    };
+    std::u16string all;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c < 0xD800 || c > 0xDFFF)
+            all.push_back(static_cast<char16_t>(c));
+    }
+    EXPECT_EQ(utf16ToUtf8(all), reference(all));
+    const std::u16string cases[] = {
+        u"\xD800",       u"a\xDC00",           u"\xD83D\xDE00", u"爱\xD83D\xDE00", u"\xD83D\xDE00z",
+        u"x\xD83Dy\xDE00", u"ǚ\xD83D",             u"爱",           u"爱国",           u"爱国人士都",
+    };
+    for (const std::u16string& text : cases) {
+        // Exactly the room the contract promises, so that a store past it is caught.
+        const auto bytes = std::make_unique<char[]>(3 * text.size());
+        const std::size_t size = encodeUtf8(text, bytes.get());
+        EXPECT_EQ(std::string(bytes.get(), size), reference(text));
+    }
 }
 
 } // namespace
