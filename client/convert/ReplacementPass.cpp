@@ -74,6 +74,7 @@ KeyIndex::KeyIndex(const Table& keys, std::int32_t lastIndex)
             nodeKey[node] = static_cast<std::uint32_t>(i);
         keyLengths[i] = static_cast<std::uint32_t>(key.size());
         longestKey_ = std::max(longestKey_, key.size());
+        hasSingleCharacterKey_ = hasSingleCharacterKey_ || key.size() == 1;
     }
     pairBits_ = FrozenArray(std::move(pairBits));
     rootChild_ = FrozenArray(std::move(rootChild));
@@ -90,6 +91,7 @@ KeyIndex::KeyIndex(ImageReader& image)
     , edgeCount_(image.value())
     , keyLengths_(FrozenArray<std::uint32_t>::borrowing(image.array<std::uint32_t>()))
     , longestKey_(image.value())
+    , hasSingleCharacterKey_(image.value() != 0)
 {
     if (pairBits_.size() != (std::size_t{1} << kPairBitsLog2) / 64 || rootChild_.size() != 0x10000 ||
         edges_.size() < 16 || !std::has_single_bit(edges_.size()))
@@ -105,6 +107,7 @@ void KeyIndex::save(ImageWriter& image) const
     image.value(edgeCount_);
     image.array(keyLengths_.span());
     image.value(longestKey_);
+    image.value(hasSingleCharacterKey_ ? 1 : 0);
 }
 
 std::uint32_t KeyIndex::childIn(std::span<const std::uint64_t> edges, std::uint32_t node, char16_t c)
@@ -270,7 +273,12 @@ void ReplacementPass::applyTo(std::u16string_view text, TextBuilder& out, const 
         cluster.clear();
     };
 
+    // Most places begin no key. Without single-character keys, the small bit
+    // set of pairs rules them out before the larger trie is touched.
+    const bool pairsDecide = !index.hasSingleCharacterKey();
     for (std::size_t p = 0; p < n; ++p) {
+        if (pairsDecide && (p + 1 == n || !index.mayBegin(text[p], text[p + 1])))
+            continue;
         std::uint32_t node = index.root(text[p]);
         if (node == KeyIndex::kNone)
             continue;

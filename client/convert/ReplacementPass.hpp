@@ -47,6 +47,8 @@ public:
     /// The lowest key index ending at node, or kNone.
     std::uint32_t keyAt(std::uint32_t node) const { return nodeKey_[node]; }
     bool singleCharacterKeys() const { return edgeCount_ == 0; }
+    /// Whether any key is a single character; phrase tables hold none.
+    bool hasSingleCharacterKey() const { return hasSingleCharacterKey_; }
     /// For each indexed key, its length (0 for keys left out).
     std::span<const std::uint32_t> keyLengths() const { return keyLengths_.span(); }
     /// The length of the longest key.
@@ -76,6 +78,7 @@ private:
     std::size_t edgeCount_ = 0;
     FrozenArray<std::uint32_t> keyLengths_;
     std::size_t longestKey_ = 0;
+    bool hasSingleCharacterKey_ = false;
 };
 
 class ReplacementPass {
