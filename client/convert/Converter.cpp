@@ -196,12 +196,14 @@ std::size_t layoutAboveInLines(std::u16string_view marked, std::u16string_view m
         lineChars = nextChar;
     };
     std::uint64_t i = before;
-    for (;; ++i) {
+    // i % k, counted along instead of divided for every syllable.
+    std::size_t column = static_cast<std::size_t>(before % k);
+    for (;; ++i, column = column + 1 == k ? 0 : column + 1) {
         const std::size_t sizeBefore = out.size();
         const char16_t* const lineBefore = lineChars;
         const std::size_t missingBefore = missingChars;
         const std::size_t carriedBefore = carriedAt;
-        if (i > 0 && i % k == 0) {
+        if (i > 0 && column == 0) {
             out.append(u"\r\n");
             if (carriedAt == std::u16string_view::npos)
                 carriedAt = out.size();
