@@ -3,17 +3,22 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <iconv.h>
 #include <memory>
 #include <vector>
+
+// The tables of make-gbk-tables: 0x10000 characters by code, then 0x10000 codes
+// by character, both in this machine's byte order.
+extern "C" const char marvisten_gbk_tables_begin[];
+extern "C" const char marvisten_gbk_tables_end[];
 
 namespace convert {
 namespace {
 
 constexpr char16_t kNoChar = 0xFFFF; // never a GBK character
 
-// GBK as glibc's iconv knows it, tabulated once: decoding and encoding then cost
-// a table look-up per character instead of an iconv call per buffer.
+// GBK as glibc's iconv knows it, tabulated at build time by make-gbk-tables and
+// linked in: decoding and encoding cost a table look-up per character, and no
+// program loads iconv's modules at run time.
 class GbkTables {
 public:
     static const GbkTables& instance()
@@ -28,64 +33,16 @@ public:
 
 private:
     GbkTables()
-        : decode_(new char16_t[0x10000])
-        , encode_(new std::uint16_t[0x10000])
     {
-        std::fill_n(decode_.get(), 0x10000, kNoChar);
-        std::fill_n(encode_.get(), 0x10000, kNoCode);
-        iconv_t cd = iconv_open("UTF-16LE", "CP936");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("GBK: iconv has no CP936 converter");
-        // Converts count codes of `width` bytes each, all in one buffer; a code
-        // that iconv rejects is given no character and skipped.
-        const auto convertRun = [&](const unsigned char* codes, std::size_t count, std::size_t width,
-                                    char16_t* decoded) {
-            std::vector<char16_t> out(count + 1);
-            std::size_t done = 0;
-            while (done < count) {
-                char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(codes + done * width));
-                std::size_t inLeft = (count - done) * width;
-                char* outPtr = reinterpret_cast<char*>(out.data() + done);
-                std::size_t outLeft = (count + 1 - done) * sizeof(char16_t);
-                const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                const std::size_t converted = (count - done) - inLeft / width;
-                for (std::size_t i = done; i < done + converted; ++i)
-                    decoded[i] = out[i];
-                done += converted;
-                if (result == static_cast<std::size_t>(-1) && done < count)
-                    decoded[done++] = kNoChar; // rejected code
-            }
-        };
-        unsigned char singles[0x100];
-        for (unsigned b = 0; b < 0x100; ++b)
-            singles[b] = static_cast<unsigned char>(b);
-        // Lead bytes alone are rejected, and so are the incomplete tails of
-        // their runs; those codes stay without a character.
-        convertRun(singles, 0x80, 1, decode_.get());
-        for (unsigned b = 0x80; b < 0x100; ++b)
-            convertRun(singles + b, 1, 1, decode_.get() + b);
-        unsigned char pairs[2 * 0xBF];
-        char16_t row[0xBF];
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                pairs[2 * (trail - 0x40)] = static_cast<unsigned char>(lead);
-                pairs[2 * (trail - 0x40) + 1] = static_cast<unsigned char>(trail);
-            }
-            convertRun(pairs, 0xBF, 2, row);
-            std::copy(row, row + 0xBF, decode_.get() + (lead << 8 | 0x40));
-        }
-        iconv_close(cd);
-        // Encoding keeps the first code of a character that two codes decode to.
-        for (unsigned code = 0xFFFF; code > 0; --code) {
-            const char16_t c = decode_[code];
-            if (c != kNoChar)
-                encode_[c] = static_cast<std::uint16_t>(code);
-        }
+        const std::size_t size = static_cast<std::size_t>(marvisten_gbk_tables_end - marvisten_gbk_tables_begin);
+        if (size != 0x10000 * (sizeof(char16_t) + sizeof(std::uint16_t)))
+            throw std::runtime_error("GBK: the linked code tables are incomplete");
+        decode_ = reinterpret_cast<const char16_t*>(marvisten_gbk_tables_begin);
+        encode_ = reinterpret_cast<const std::uint16_t*>(marvisten_gbk_tables_begin + 0x10000 * sizeof(char16_t));
     }
 
-    std::unique_ptr<char16_t[]> decode_;
-    std::unique_ptr<std::uint16_t[]> encode_;
+    const char16_t* decode_;
+    const std::uint16_t* encode_;
 };
 
 bool isLeadOfSurrogatePair(std::u16string_view text, std::size_t i)
