@@ -1,6 +1,7 @@
 #include "client/convert/InputText.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,8 @@ Script scriptOf(char32_t c)
 // letters of many scripts and symbols, UTF-8 read as GBK gives half as many
 // characters again, among them rare Hanzi, GBK symbols, private-use
 // characters and the euro sign.
-int unlikeliness(const std::vector<char32_t>& points, std::size_t i)
+template <typename Points>
+int unlikelinessAt(const Points& points, std::size_t i)
 {
     constexpr int kEach = 4; // a character more is less likely
     const char32_t c = points[i];
@@ -119,8 +121,25 @@ std::u16string decodeWith(TextEncoding encoding, std::string_view bytes, bool la
     return text;
 }
 
-long long unlikeliness(std::u16string_view text)
+// The sum over the text's characters, or some sum of at least `limit` once
+// it reaches that (scores only add up).
+template <typename Points>
+long long totalUnlikeliness(const Points& points, long long limit)
 {
+    long long total = 0;
+    for (std::size_t i = 0; i < points.size() && total < limit; ++i) {
+        if (points[i] >= 0x80)
+            total += unlikelinessAt(points, i);
+    }
+    return total;
+}
+
+long long unlikeliness(std::u16string_view text, long long limit = std::numeric_limits<long long>::max())
+{
+    // Text of the BMP is scored as it stands; only pairs of surrogates need
+    // to be joined into characters first.
+    if (std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
+        return totalUnlikeliness(text, limit);
     std::vector<char32_t> points;
     points.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -132,13 +151,7 @@ long long unlikeliness(std::u16string_view text)
             points.push_back(c);
         }
     }
-    long long total = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (points[i] < 0x80)
-            continue;
-        total += unlikeliness(points, i);
-    }
-    return total;
+    return totalUnlikeliness(points, limit);
 }
 
 } // namespace
@@ -148,7 +161,8 @@ TextEncoding guessEncoding(std::string_view sample, bool complete, bool atInputS
     if (atInputStart && sample.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         return TextEncoding::Utf8;
     const long long utf8 = unlikeliness(decodeWith(TextEncoding::Utf8, sample, complete));
-    const long long gbk = unlikeliness(decodeWith(TextEncoding::Gbk, sample, complete));
+    // Once the GBK reading is as unlikely, UTF-8 is chosen whatever follows.
+    const long long gbk = unlikeliness(decodeWith(TextEncoding::Gbk, sample, complete), utf8);
     return gbk < utf8 ? TextEncoding::Gbk : TextEncoding::Utf8;
 }
 
