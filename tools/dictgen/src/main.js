@@ -135,8 +135,8 @@ function main() {
   }
   const chars = characterReadings().sort(compareCharacters);
   log(`${chars.length} characters`);
-  const { words, neutralised } = wordList();
-  log(`${neutralised} words of the word list take CC-CEDICT's neutral tones or read as repeated verbs`);
+  const { words, neutralised, revised } = wordList();
+  log(`${neutralised} words of the word list take CC-CEDICT's neutral tones or read as repeated verbs; ${revised} are revised to modern usage`);
   const built = constructedWords(words);
   const { phrases: usable, rejected } = loadPhrases({ ...words, ...Object.fromEntries(built) });
   const phrases = sortPhrases(usable);
