@@ -178,10 +178,20 @@ class Selection {
     return (this.conflicts.get(r) ?? []).some((o) => this.chosen[o]);
   }
 
+  // Adds phrases while one fixes more than it breaks. The heap holds the
+  // phrases that helped when a pass began; one that only comes to help once
+  // others are in (its gain is updated lazily, never raised into the heap) is
+  // found by the next pass, until a pass adds nothing.
   greedy(capacity) {
+    let added = 0;
+    for (let n = this.greedyPass(capacity); n > 0; n = this.greedyPass(capacity)) added += n;
+    return added;
+  }
+
+  greedyPass(capacity) {
     const heap = new MaxHeap();
     for (const r of this.clustersOf.keys()) {
-      if (this.chosen[r]) continue;
+      if (this.chosen[r] || this.banned[r]) continue;
       const gain = this.gainOf(r);
       if (gain > 0) heap.push({ gain, rank: r });
     }
