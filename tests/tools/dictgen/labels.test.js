@@ -12,7 +12,7 @@ test('A-not-A questions and sandhi phrases are built from the word list', () => 
   const words = {
     对: ['duì', 3e-7], 是: ['shì', 8e-7], 好: ['hǎo', 9e-8], 看: ['kàn', 6e-8], 的: ['de', 3e-7],
     对不起: ['duì bu qǐ', 1e-8], 看不见: ['kàn bú jiàn', 1e-9], 看见: ['kàn jiàn', 1e-8],
-    是不是: ['shì bu shì', 5e-9], 不好: ['bù hǎo', 1e-8],
+    是不是: ['shì bu shì', 5e-9], 不好: ['bù hǎo', 1e-8], 都: ['dōu', 2e-7], 就: ['jiù', 3e-7],
   };
   const built = constructedWords(words);
   assert.deepStrictEqual(built.get('对不对'), ['duì bu duì', 3e-7]);
@@ -20,6 +20,8 @@ test('A-not-A questions and sandhi phrases are built from the word list', () => 
   assert.deepStrictEqual(built.get('不对'), ['bú duì', 3e-7]);
   assert.deepStrictEqual(built.get('一好'), ['yì hǎo', 9e-8]);
   assert.deepStrictEqual(built.get('一看'), ['yí kàn', 6e-8]);
+  assert.deepStrictEqual(built.get('都得'), ['dōu děi', 2e-7]);
+  assert.deepStrictEqual(built.get('就行'), ['jiù xíng', 3e-7]);
   // the word list's own words are never rebuilt, and a neutral tone takes no sandhi
   for (const w of ['是不是', '不好', '一的', '不的']) assert.ok(!built.has(w), w);
 });
@@ -105,6 +107,8 @@ test('tuning labels follow the word list and the context rules', { skip: !labelL
     ['他跑得很快', 'tā pǎo de hěn kuài'],
     ['她长得很高', 'tā zhǎng de hěn gāo'],
     ['我得走了', 'wǒ děi zǒu le'],
+    ['我们都得去', 'wǒ men dōu děi qù'],
+    ['他得了病', 'tā dé le bìng'],
     ['他只有一只猫', 'tā zhǐ yǒu yì zhī māo'],
     ['三只小鸟', 'sān zhī xiǎo niǎo'],
     ['谁知道他是谁', 'shéi zhī dào tā shì shéi'],

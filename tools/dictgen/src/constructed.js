@@ -6,9 +6,19 @@
 //   its most probable two-character words XY;
 // - the tone sandhi of 一 and 不 before its most probable characters X: 一X
 //   (一碗 yì wǎn, 一件 yí jiàn) and 不X (不去 bú qù, 不好 bù hǎo).
+// - 得 děi (must) and 行 xíng (will do) after the words that stand before a
+//   modal verb or a predicate: 我得走 wǒ děi, 都得去 dōu děi, 就行 jiù xíng, 也行.
+//   Alone, 得 reads as the particle de and 行 as háng (银行), so only a
+//   phrase gives them these readings.
 // The phrase selection keeps those that the tuning text shows to help.
 const { inRange } = require('./range');
 const { parseSyllable } = require('./pinyin');
+
+// Words after which 得 alone means "must" (我得走了): děi, but 他得了 is dé.
+const PRONOUNS = new Set(['我', '你', '他', '她', '它', '我们', '你们', '他们', '她们', '咱们', '大家', '谁', '咱']);
+// Adverbs that stand before a modal verb or a predicate: 都得去 dōu děi qù,
+// 也得休息, 就行 jiù xíng, 才行.
+const ADVERBS = new Set([...'都也还就又总才可']);
 
 const QUESTIONED_WORDS = 5000;
 const SANDHI_CHARACTERS = 2000;
@@ -43,7 +53,11 @@ function constructedWords(words) {
     if (tone !== 5) add(`不${x}`, `${tone === 4 ? 'bú' : 'bù'} ${reading}`, prob);
     if (tone !== 5) add(`一${x}`, `${tone === 4 ? 'yí' : 'yì'} ${reading}`, prob);
   }
+  for (const p of [...PRONOUNS, ...ADVERBS]) {
+    if (p.length === 1 && words[p]) add(`${p}得`, `${words[p][0]} děi`, words[p][1]);
+  }
+  for (const a of ADVERBS) if (words[a]) add(`${a}行`, `${words[a][0]} xíng`, words[a][1]);
   return built;
 }
 
-module.exports = { constructedWords };
+module.exports = { constructedWords, PRONOUNS, ADVERBS };
