@@ -20,6 +20,7 @@ test('A-not-A questions and sandhi phrases are built from the word list', () => 
   assert.deepStrictEqual(built.get('不对'), ['bú duì', 3e-7]);
   assert.deepStrictEqual(built.get('一好'), ['yì hǎo', 9e-8]);
   assert.deepStrictEqual(built.get('一看'), ['yí kàn', 6e-8]);
+  assert.deepStrictEqual(built.get('不看见'), ['bú kàn jiàn', 1e-8]);
   assert.deepStrictEqual(built.get('都得'), ['dōu děi', 2e-7]);
   assert.deepStrictEqual(built.get('就行'), ['jiù xíng', 3e-7]);
   // the word list's own words are never rebuilt, and a neutral tone takes no sandhi

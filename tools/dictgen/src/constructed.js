@@ -5,7 +5,9 @@
 //   characters X the word list begins an X不… word with (看不见, 对不起), and
 //   its most probable two-character words XY;
 // - the tone sandhi of 一 and 不 before its most probable characters X: 一X
-//   (一碗 yì wǎn, 一件 yí jiàn) and 不X (不去 bú qù, 不好 bù hǎo).
+//   (一碗 yì wǎn, 一件 yí jiàn) and 不X (不去 bú qù, 不好 bù hǎo), and of 不
+//   before its most probable two-character words (不舒服 bù shū fu, 不一样
+//   bù yí yàng), which the word list lacks as much as 不X;
 // - 得 děi (must) and 行 xíng (will do) after the words that stand before a
 //   modal verb or a predicate: 我得走 wǒ děi, 都得去 dōu děi, 就行 jiù xíng, 也行.
 //   Alone, 得 reads as the particle de and 行 as háng (银行), so only a
@@ -47,6 +49,8 @@ function constructedWords(words) {
   }
   for (const [word, [reading, prob]] of mostProbable(entries.filter(([w]) => w.length === 2), QUESTIONED_WORDS)) {
     if (questioned.has(word[0])) add(`${word[0]}不${word}`, `${reading.split(' ')[0]} bu ${reading}`, prob);
+    const tone = toneOf(reading.split(' ')[0]);
+    if (tone !== 5 && word[0] !== '不') add(`不${word}`, `${tone === 4 ? 'bú' : 'bù'} ${reading}`, prob);
   }
   for (const [x, [reading, prob]] of mostProbable(entries.filter(([w]) => w.length === 1), SANDHI_CHARACTERS)) {
     const tone = toneOf(reading);
