@@ -103,7 +103,7 @@ function withNeutralTones(cedict, word, syls) {
 // - 谁 is shéi, the reading the standard dictionaries give first and schools
 //   teach (CC-CEDICT: shei2); the word list keeps the older shuí;
 // - a two-character word X得 that CC-CEDICT lacks, in any reading, is a
-//   verb or adjective with the complement particle (累得, 洗得, 照得): de, not
+//   verb or adjective with the complement particle (累得, 洗得, 烧得): de, not
 //   the dé of obtaining that the word list gives it;
 // - the measure word 个 takes its tone where CC-CEDICT gives the same word
 //   with it (上个月 shang4 ge4 yue4, 下个星期) and the word list does not;
