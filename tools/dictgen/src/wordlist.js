@@ -144,8 +144,9 @@ function revisedReading(cedict, word, syls) {
 
 let merged = null;
 
-// Returns { words, cedict, neutralised }: the word list in complete.json's
-// shape with the neutral tones put in, CC-CEDICT, and how many words changed.
+// Returns { words, cedict, neutralised, revised }: the word list in
+// complete.json's shape with the neutral tones put in and the readings
+// revised, CC-CEDICT, and how many words changed each way.
 function wordList() {
   if (merged) return merged;
   const completeWords = require('@pinyin-pro/data/complete.json');
