@@ -23,6 +23,7 @@ test('A-not-A questions and sandhi phrases are built from the word list', () => 
   assert.deepStrictEqual(built.get('不看见'), ['bú kàn jiàn', 1e-8]);
   assert.deepStrictEqual(built.get('都得'), ['dōu děi', 2e-7]);
   assert.deepStrictEqual(built.get('就行'), ['jiù xíng', 3e-7]);
+  assert.deepStrictEqual(built.get('种了'), ['zhòng le', 0]);
   // the word list's own words are never rebuilt, and a neutral tone takes no sandhi
   for (const w of ['是不是', '不好', '一的', '不的']) assert.ok(!built.has(w), w);
 });
@@ -110,6 +111,7 @@ test('tuning labels follow the word list and the context rules', { skip: !labelL
     ['我得走了', 'wǒ děi zǒu le'],
     ['我们都得去', 'wǒ men dōu děi qù'],
     ['他得了病', 'tā dé le bìng'],
+    ['他种了一棵树', 'tā zhòng le yì kē shù'],
     ['他只有一只猫', 'tā zhǐ yǒu yì zhī māo'],
     ['三只小鸟', 'sān zhī xiǎo niǎo'],
     ['谁知道他是谁', 'shéi zhī dào tā shì shéi'],

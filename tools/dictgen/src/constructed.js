@@ -12,6 +12,8 @@
 //   modal verb or a predicate: 我得走 wǒ děi, 都得去 dōu děi, 就行 jiù xíng, 也行.
 //   Alone, 得 reads as the particle de and 行 as háng (银行), so only a
 //   phrase gives them these readings.
+// - 种 zhòng (to plant) before the aspect particles 了 and 着 (种了 zhòng le),
+//   where 种 alone reads as the kind, zhǒng.
 // The phrase selection keeps those that the tuning text shows to help.
 const { inRange } = require('./range');
 const { parseSyllable } = require('./pinyin');
@@ -21,6 +23,8 @@ const PRONOUNS = new Set(['我', '你', '他', '她', '它', '我们', '你们',
 // Adverbs that stand before a modal verb or a predicate: 都得去 dōu děi qù,
 // 也得休息, 就行 jiù xíng, 才行.
 const ADVERBS = new Set([...'都也还就又总才可']);
+// Aspect particles: what comes before them is a verb (种了 zhòng le).
+const ASPECT = new Map([['了', 'le'], ['着', 'zhe']]);
 
 const QUESTIONED_WORDS = 5000;
 const SANDHI_CHARACTERS = 2000;
@@ -61,7 +65,8 @@ function constructedWords(words) {
     if (p.length === 1 && words[p]) add(`${p}得`, `${words[p][0]} děi`, words[p][1]);
   }
   for (const a of ADVERBS) if (words[a]) add(`${a}行`, `${words[a][0]} xíng`, words[a][1]);
+  for (const [particle, reading] of ASPECT) add(`种${particle}`, `zhòng ${reading}`, words['种']?.[1] ?? 0);
   return built;
 }
 
-module.exports = { constructedWords, PRONOUNS, ADVERBS };
+module.exports = { constructedWords, PRONOUNS, ADVERBS, ASPECT };

@@ -16,6 +16,8 @@
 //   了 follows (他得了奖);
 // - 只 standing alone: zhī after a numeral or a demonstrative (三只, 这只),
 //   zhǐ (only) elsewhere;
+// - 种 standing alone before the aspect particle 了 or 着 is the verb "to
+//   plant" (种了土豆, 种着一棵树): zhòng; the kind, zhǒng, takes no particle;
 // - 谁 is shéi wherever it stands, as in the word list (wordlist.js), which
 //   pinyin-pro does not consult for a character alone;
 // - a verb said twice (聊聊, 尝尝) reads its second syllable neutral, as the
@@ -25,7 +27,7 @@ const { segment, addDict, OutputFormat } = require('pinyin-pro');
 const { wordList, isVerb } = require('./wordlist');
 const { parseSyllable, NEUTRAL_TONE } = require('./pinyin');
 const { inRange } = require('./range');
-const { PRONOUNS, ADVERBS } = require('./constructed');
+const { PRONOUNS, ADVERBS, ASPECT } = require('./constructed');
 
 let dictionaryAdded = false;
 
@@ -94,6 +96,8 @@ function labelLine(line) {
       }
     } else if (ch === '只' && alone(i)) {
       syls[i] = hanzi(i - 1) && COUNTING.has(chars[i - 1]) ? 'zhī' : 'zhǐ';
+    } else if (ch === '种' && alone(i) && ASPECT.has(chars[i + 1])) {
+      syls[i] = 'zhòng';
     } else if (ch === '谁') {
       syls[i] = 'shéi';
     } else if (repeatedVerb(chars, syls, ws, wordOf, i)) {
