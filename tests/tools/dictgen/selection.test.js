@@ -130,3 +130,28 @@ test('phrases found harmless leave the output unchanged', () => {
     assert.deepStrictEqual(outputOf(model, tuning.text, all), before, `seed ${seed}`);
   }
 });
+
+test('a phrase that reads as the defaults is chosen where it keeps a later phrase off', () => {
+  // 一二 reads as the defaults; 二三 reads 二 otherwise, right alone and wrong in 一二三.
+  const defaultSyl = new Int32Array(0x10000).fill(-1);
+  [...ALPHABET].forEach((ch, i) => { defaultSyl[ch.charCodeAt(0)] = i; });
+  const model = {
+    words: [{ word: '一二' }, { word: '二三' }],
+    sylOffset: Int32Array.from([0, 2, 4]),
+    sylIds: Int32Array.from([0, 1, 6, 2]),
+    defaultSyl,
+    differing: Uint8Array.from([0, 1]),
+  };
+  const tuning = { text: '一二三五二三四二三', labels: Int32Array.from([0, 1, 2, 4, 6, 2, 3, 6, 2]) };
+  const selection = new Selection(model, tuning, { window: [0, 1], forced: [], conflicts: new Map() });
+  selection.buildClusters();
+  selection.greedy(2);
+  assert.deepStrictEqual([...selection.chosen], [0, 1]);
+  assert.strictEqual(errorsOf(model, tuning, selection.chosen), 1);
+  assert.strictEqual(selection.findGuards(), 1);
+  selection.buildClusters();
+  selection.greedy(2);
+  assert.deepStrictEqual([...selection.chosen], [1, 1]);
+  assert.strictEqual(errorsOf(model, tuning, selection.chosen), 0);
+  assert.strictEqual(selection.errors(), 0);
+});

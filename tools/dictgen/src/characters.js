@@ -28,10 +28,12 @@ const FALLBACK = new Map([
 // is read háng, so that its xíng words are carried by the phrase table; 不
 // alone is read bú, so that no sandhi phrase 不X (bú…), which sorts before
 // every A-not-A question X不X, is needed for a fourth-tone X and takes 不 out
-// of 是不是 or 对不对.
+// of 是不是 or 对不对. 谁 is shéi, the reading standard dictionaries give first
+// and schools teach; the sources give the older shuí first.
 const OVERRIDES = new Map([
   ['行', 'háng'],
   ['不', 'bú'],
+  ['谁', 'shéi'],
 ]);
 
 // Characters whose reading the tuning text may not change: the rows the

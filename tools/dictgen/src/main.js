@@ -135,8 +135,8 @@ function main() {
   }
   const chars = characterReadings().sort(compareCharacters);
   log(`${chars.length} characters`);
-  const { words, neutralised } = wordList();
-  log(`${neutralised} words of the word list take CC-CEDICT's neutral tones or read as repeated verbs`);
+  const { words, neutralised, revised } = wordList();
+  log(`${neutralised} words of the word list take CC-CEDICT's neutral tones or read as repeated verbs; ${revised} are revised to modern usage`);
   const built = constructedWords(words);
   const { phrases: usable, rejected } = loadPhrases({ ...words, ...Object.fromEntries(built) });
   const phrases = sortPhrases(usable);
@@ -184,6 +184,10 @@ function main() {
   log(`${selection.clusterStart.length} clusters; errors with the required phrases only: ${selection.errors()}`);
   const added = selection.greedy(PHRASE_COUNT);
   log(`greedy chose ${added} phrases; errors ${selection.errors()}`);
+  const guards = selection.findGuards();
+  selection.buildClusters();
+  const guarded = selection.greedy(PHRASE_COUNT);
+  log(`${guards} phrases that read as the defaults could keep a chosen one off a character it misreads; greedy chose ${guarded} more; errors ${selection.errors()}`);
   const dropped = selection.prune();
   log(`pruning dropped ${dropped}; errors ${selection.errors()}`);
 

@@ -69,11 +69,47 @@ class Selection {
     const n = model.words.length;
     this.chosen = new Uint8Array(n);
     this.banned = new Uint8Array(n);
+    this.guards = new Uint8Array(n);
     for (const r of this.forced) this.chosen[r] = 1;
   }
 
   isCandidate(r) {
-    return r >= this.window[0] && r <= this.window[1] && (this.model.differing[r] || this.chosen[r]);
+    return r >= this.window[0] && r <= this.window[1]
+      && (this.model.differing[r] || this.chosen[r] || this.guards[r]);
+  }
+
+  // A phrase that reads as the defaults changes nothing by itself, but one
+  // that sorts before a chosen phrase takes the characters they share first
+  // and keeps them at their defaults: 类似 (lèi sì) before 似的 (shì de) keeps
+  // 类似的 from reading lèi shì de. The greedy step weighs only phrases that
+  // read differently, so such guards are found after it: phrases reading as
+  // the defaults that overlap a character a chosen phrase reads wrongly, and
+  // sort before that phrase. They become candidates; the clusters must be
+  // built again. Returns how many were found.
+  findGuards() {
+    const { words, sylOffset, sylIds, differing } = this.model;
+    const all = words.map((p) => p.word);
+    const occ = findOccurrences(this.text, words.map((p, r) => (this.chosen[r] ? p.word : null)));
+    const { owner, ownerStart } = applyPhrases(this.text.length, occ, all, this.chosen);
+    const misread = (p) => owner[p] !== -1 && this.labels[p] >= 0
+      && sylIds[sylOffset[owner[p]] + p - ownerStart[p]] !== this.labels[p];
+    const plain = words.map((p, r) => (r >= this.window[0] && r <= this.window[1] && !differing[r]
+      && !this.chosen[r] && !this.banned[r] ? p.word : null));
+    const pocc = findOccurrences(this.text, plain);
+    let found = 0;
+    for (let k = 0; k < pocc.rank.length; k++) {
+      const q = pocc.rank[k];
+      if (this.guards[q]) continue;
+      const s = pocc.start[k];
+      for (let p = s; p < s + all[q].length; p++) {
+        if (owner[p] > q && misread(p)) {
+          this.guards[q] = 1;
+          found++;
+          break;
+        }
+      }
+    }
+    return found;
   }
 
   buildClusters() {
@@ -178,10 +214,20 @@ class Selection {
     return (this.conflicts.get(r) ?? []).some((o) => this.chosen[o]);
   }
 
+  // Adds phrases while one fixes more than it breaks. The heap holds the
+  // phrases that helped when a pass began; one that only comes to help once
+  // others are in (its gain is updated lazily, never raised into the heap) is
+  // found by the next pass, until a pass adds nothing.
   greedy(capacity) {
+    let added = 0;
+    for (let n = this.greedyPass(capacity); n > 0; n = this.greedyPass(capacity)) added += n;
+    return added;
+  }
+
+  greedyPass(capacity) {
     const heap = new MaxHeap();
     for (const r of this.clustersOf.keys()) {
-      if (this.chosen[r]) continue;
+      if (this.chosen[r] || this.banned[r]) continue;
       const gain = this.gainOf(r);
       if (gain > 0) heap.push({ gain, rank: r });
     }

@@ -42,14 +42,16 @@ function numberedSyllable(text) {
 }
 
 // Returns { readings: Map(word -> [[{toneless, tone}]]), glosses: Map(char ->
-// [{toneless, tone, gloss}]), the first gloss of each entry } for CC-CEDICT's simplified headwords, proper
-// nouns (capitalised readings) left out.
+// [{toneless, tone, gloss}]), the first gloss of each entry, headwords: Set }
+// for CC-CEDICT's simplified headwords; readings and glosses leave proper
+// nouns (capitalised readings) out, headwords holds them too.
 function loadCedict() {
-  const headwords = readModuleObject('simplified.js');
+  const simplified = readModuleObject('simplified.js');
   const entries = readModuleObject('all.js').all;
   const readings = new Map();
   const glosses = new Map();
-  for (const [word, byReading] of Object.entries(headwords)) {
+  const headwords = new Set(Object.keys(simplified));
+  for (const [word, byReading] of Object.entries(simplified)) {
     for (const [numbered, [indexes]] of Object.entries(byReading)) {
       if (numbered !== numbered.toLowerCase()) continue;
       const syls = numbered.split(' ').map(numberedSyllable);
@@ -62,7 +64,7 @@ function loadCedict() {
       }
     }
   }
-  return { readings, glosses };
+  return { readings, glosses, headwords };
 }
 
 const SANDHI = new Set(['一', '不']);
@@ -96,29 +98,78 @@ function withNeutralTones(cedict, word, syls) {
   return null;
 }
 
+// Readings of the word list revised to standard modern usage, each rule a
+// class of words rather than a word of a text:
+// - 谁 is shéi, the reading the standard dictionaries give first and schools
+//   teach (CC-CEDICT: shei2); the word list keeps the older shuí;
+// - a two-character word X得 that CC-CEDICT lacks, in any reading, is a
+//   verb or adjective with the complement particle (累得, 洗得, 烧得): de, not
+//   the dé of obtaining that the word list gives it;
+// - the measure word 个 takes its tone where CC-CEDICT gives the same word
+//   with it (上个月 shang4 ge4 yue4, 下个星期) and the word list does not;
+// - a word that ends in a directional complement which CC-CEDICT reads with
+//   a neutral tone (出来 chu1 lai5, 过去 guo4 qu5) takes that tone on its last
+//   syllable (拿出来 ná chū lai, 跑过来 pǎo guò lai), unless 不 or 得 stands
+//   before the complement (说不过去, 看得出来: a potential complement keeps
+//   its tone);
+// - 不了 is bù liǎo, CC-CEDICT's resultative "unable to" (吃不了, 受不了),
+//   the far more frequent of its two readings in running text; the word list
+//   gives the polite refusal bù le.
+const REVISED_WORDS = new Map([['不了', 'bù liǎo']]);
+const COMPLEMENT_END = /[上下进出回过起开][来去]$/;
+
+function revisedReading(cedict, word, syls) {
+  const chars = [...word];
+  if (REVISED_WORDS.has(word)) return REVISED_WORDS.get(word).split(' ').map(parseSyllable);
+  let out = syls.map((s, i) => (chars[i] === '谁' && s.toneless === 'shui' ? parseSyllable('shéi') : s));
+  if (chars.length === 2 && chars[1] === '得' && out[1].toned === 'dé' && !SANDHI.has(chars[0])
+      && !cedict.headwords.has(word)) {
+    out = [out[0], parseSyllable('de')];
+  }
+  out = out.map((s, i) => {
+    if (chars[i] !== '个' || s.toned !== 'ge') return s;
+    const cedictToned = (cedict.readings.get(word) ?? [])
+      .some((r) => r.every((x, k) => x.toneless === out[k].toneless) && r[i].tone === 4);
+    return cedictToned ? parseSyllable('gè') : s;
+  });
+  const n = chars.length;
+  if (n >= 3 && COMPLEMENT_END.test(word) && out[n - 1].tone !== NEUTRAL_TONE && !'不得'.includes(chars[n - 3])) {
+    const complement = chars.slice(n - 2).join('');
+    const neutral = (cedict.readings.get(complement) ?? [])
+      .some((r) => r[1].tone === NEUTRAL_TONE && r[1].toneless === out[n - 1].toneless && r[0].toneless === out[n - 2].toneless);
+    if (neutral) out = [...out.slice(0, n - 1), neutralOf(out[n - 1])];
+  }
+  return out.every((s, i) => s.toned === syls[i].toned) ? null : out;
+}
+
 let merged = null;
 
-// Returns { words, cedict, neutralised }: the word list in complete.json's
-// shape with the neutral tones put in, CC-CEDICT, and how many words changed.
+// Returns { words, cedict, neutralised, revised }: the word list in
+// complete.json's shape with the neutral tones put in and the readings
+// revised, CC-CEDICT, and how many words changed each way.
 function wordList() {
   if (merged) return merged;
   const completeWords = require('@pinyin-pro/data/complete.json');
   const cedict = loadCedict();
   const words = {};
   let neutralised = 0;
+  let revised = 0;
   for (const [word, entry] of Object.entries(completeWords)) {
     const [reading, prob] = entry;
     const syls = typeof reading === 'string' ? reading.split(' ').map(parseSyllable) : [];
-    const neutral = syls.length === [...word].length && syls.every(Boolean) ? withNeutralTones(cedict, word, syls) : null;
-    if (neutral) {
-      words[word] = [neutral.map((s) => s.toned).join(' '), prob];
-      neutralised++;
-    } else {
+    if (syls.length !== [...word].length || !syls.every(Boolean)) {
       words[word] = entry;
+      continue;
     }
+    const neutral = withNeutralTones(cedict, word, syls);
+    if (neutral) neutralised++;
+    const modern = revisedReading(cedict, word, neutral ?? syls);
+    if (modern) revised++;
+    const final = modern ?? neutral;
+    words[word] = final ? [final.map((s) => s.toned).join(' '), prob] : entry;
   }
-  merged = { words, cedict, neutralised };
+  merged = { words, cedict, neutralised, revised };
   return merged;
 }
 
-module.exports = { wordList, isVerb, withNeutralTones };
+module.exports = { wordList, isVerb, withNeutralTones, revisedReading };
