@@ -104,7 +104,7 @@ void Stream(benchmark::State& state)
     for (auto _ : state) {
         std::size_t at = 0;
         convert::convertStream(
-            convert::readyConverter(converter), options, convert::StreamSettings{},
+            converter, options, convert::StreamSettings{},
             [&](char* buffer, std::size_t size) {
                 const std::size_t n = std::min(size, bytes.size() - at);
                 std::memcpy(buffer, bytes.data() + at, n);

@@ -268,11 +268,10 @@ int runConvert(const std::vector<std::string>& args)
     try {
         convert::prepareLargeHeap();
         const std::unique_ptr<const convert::Converter> converter = convert::linkedConverter();
-        const convert::ConverterSource loading = convert::readyConverter(*converter);
         InputFile input(options.file);
         OutputFile output(options.output);
         const convert::StreamReport report = convert::convertStream(
-            loading, options.convert, options.stream,
+            *converter, options.convert, options.stream,
             [&](char* buffer, std::size_t size) { return input.read(buffer, size); },
             [&](std::string_view bytes) { output.write(bytes); });
         output.commit();

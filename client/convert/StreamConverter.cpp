@@ -1,7 +1,6 @@
 #include "client/convert/StreamConverter.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -76,9 +75,9 @@ struct Stopped {};
 
 class Pipeline {
 public:
-    Pipeline(const ConverterSource& converter, const ConvertOptions& options, const StreamSettings& settings,
+    Pipeline(const Converter& converter, const ConvertOptions& options, const StreamSettings& settings,
              const ByteSource& read, const ByteSink& write)
-        : converterSource_(converter)
+        : converter_(converter)
         , options_(options)
         , settings_(settings)
         , read_(read)
@@ -119,21 +118,6 @@ public:
     }
 
 private:
-    const Converter& converter()
-    {
-        if (!converter_) {
-            const Converter* loaded = converterSource_.get();
-            std::lock_guard lock(mutex_);
-            converter_ = loaded;
-        }
-        return *converter_;
-    }
-
-    bool converterReady() const
-    {
-        return converter_ || converterSource_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }
-
     void fail(std::exception_ptr error)
     {
         {
@@ -171,10 +155,7 @@ private:
                 if (!more)
                     marks.finish(pending_);
             }
-            // While the tables load, the input is read ahead: the converting
-            // threads then have the cores to themselves.
-            if (!more || converterReady() || pending_.size() - start_ >= kReadAheadCharacters)
-                cutPieces(!more);
+            cutPieces(!more);
         }
         report_.inputEncoding = decoder.encoding();
         report_.replacedBytes = decoder.replacedBytes();
@@ -194,7 +175,7 @@ private:
             const std::u16string_view text = std::u16string_view(pending_).substr(start_);
             if (text.size() <= pieceLength || (!atEnd && text.size() < searchAt_))
                 return;
-            const Converter::CutSearch search = converter().nextCut(text, std::max(pieceLength, resumeAt_), options_);
+            const Converter::CutSearch search = converter_.nextCut(text, std::max(pieceLength, resumeAt_), options_);
             if (search.cut) {
                 dispatch(text.substr(0, *search.cut));
                 start_ += *search.cut;
@@ -216,7 +197,6 @@ private:
 
     void dispatch(std::u16string_view source)
     {
-        converter(); // the converting threads take it from here
         std::size_t slot;
         {
             std::unique_lock lock(mutex_);
@@ -230,7 +210,7 @@ private:
         piece.source.assign(source);
         piece.syllablesBefore = syllablesBefore_;
         if (options_.hanziOnly)
-            syllablesBefore_ += converter_->syllablesIn(source);
+            syllablesBefore_ += converter_.syllablesIn(source);
         {
             std::lock_guard lock(mutex_);
             piece.index = dispatched_++;
@@ -272,7 +252,7 @@ private:
 
     void convert(Piece& piece, ConversionBuffers& buffers) const
     {
-        const PieceLayout layout = converter_->convertPiece(piece.source, options_, piece.syllablesBefore, buffers);
+        const PieceLayout layout = converter_.convertPiece(piece.source, options_, piece.syllablesBefore, buffers);
         applyLetterCase(layout.text, options_.letterCase);
         applyLetterCase(layout.lineCells, options_.letterCase);
         const bool gbk = settings_.outputEncoding == TextEncoding::Gbk;
@@ -373,7 +353,7 @@ private:
             write_(bytes);
     }
 
-    const ConverterSource& converterSource_;
+    const Converter& converter_;
     const ConvertOptions options_;
     const StreamSettings settings_;
     const ByteSource& read_;
@@ -390,7 +370,6 @@ private:
     std::uint64_t written_ = 0;
     bool inputEnded_ = false;
     std::exception_ptr error_;
-    const Converter* converter_ = nullptr;
 
     // The reader's own state.
     std::u16string pending_; // source text not yet in a piece, from start_ on
@@ -412,14 +391,7 @@ StretchTooLong::StretchTooLong(std::size_t maxStretch)
 {
 }
 
-ConverterSource readyConverter(const Converter& converter)
-{
-    std::promise<const Converter*> ready;
-    ready.set_value(&converter);
-    return ready.get_future().share();
-}
-
-StreamReport convertStream(const ConverterSource& converter, const ConvertOptions& options,
+StreamReport convertStream(const Converter& converter, const ConvertOptions& options,
                            const StreamSettings& settings, const ByteSource& read, const ByteSink& write)
 {
     return Pipeline(converter, options, settings, read, write).run();

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <stdexcept>
 #include <string_view>
 
@@ -53,19 +52,11 @@ private:
 using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
 /// Writes bytes of output; throws when they cannot be written.
 using ByteSink = std::function<void(std::string_view bytes)>;
-/// The converter, which may still be loading its tables: meanwhile the input
-/// is read, decoded and filtered ahead, up to kReadAheadCharacters.
-using ConverterSource = std::shared_future<const Converter*>;
-inline constexpr std::size_t kReadAheadCharacters = std::size_t{4} << 20;
-/// A source for a converter that is ready.
-ConverterSource readyConverter(const Converter& converter);
-
 /// Converts all that `read` gives and hands the output to `write` in order.
-/// The first exception of any thread (from read, write, the converter's
-/// loading, memory
-/// running out, StretchTooLong) stops every thread and is thrown again here;
-/// what was written up to then is a prefix of the output.
-StreamReport convertStream(const ConverterSource& converter, const ConvertOptions& options,
+/// The first exception of any thread (from read, write, memory running out,
+/// StretchTooLong) stops every thread and is thrown again here; what was
+/// written up to then is a prefix of the output.
+StreamReport convertStream(const Converter& converter, const ConvertOptions& options,
                            const StreamSettings& settings, const ByteSource& read, const ByteSink& write);
 
 } // namespace convert

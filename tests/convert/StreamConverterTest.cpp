@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <future>
 #include <random>
 
 namespace convert {
@@ -46,7 +45,7 @@ Streamed convertInPieces(const Converter& converter, std::string_view input, con
     Streamed streamed;
     std::size_t at = 0;
     streamed.report = convertStream(
-        readyConverter(converter), options, settings,
+        converter, options, settings,
         [&](char* buffer, std::size_t size) {
             const std::size_t n = std::min({size, input.size() - at, 1 + rng() % maxRead});
             std::memcpy(buffer, input.data() + at, n);
@@ -146,35 +145,6 @@ TEST(StreamConverter, GivesTheWholeTextsOutputWithTheDeliveredTables)
     }
 }
 
-// While the tables still load, the input is read ahead; the output is the same.
-TEST(StreamConverter, ReadsAheadWhileTheConverterLoads)
-{
-    const Converter converter(testing::smallTables());
-    std::string input;
-    for (int i = 0; i < 3000; ++i)
-        input += "爱国人，\n行人银行";
-    std::promise<const Converter*> loaded;
-    ConvertOptions options;
-    options.layout = Layout::PinyinAbove;
-    StreamSettings settings;
-    settings.pieceLength = 100;
-    std::size_t at = 0;
-    std::string streamed;
-    const StreamReport report = convertStream(
-        loaded.get_future().share(), options, settings,
-        [&](char* buffer, std::size_t size) {
-            if (at == input.size())
-                loaded.set_value(&converter); // only once all is read: nothing was cut before
-            const std::size_t n = std::min<std::size_t>({size, input.size() - at, 1000});
-            std::memcpy(buffer, input.data() + at, n);
-            at += n;
-            return n;
-        },
-        [&](std::string_view bytes) { streamed += bytes; });
-    EXPECT_EQ(streamed, convertWhole(converter, input, options, settings).bytes);
-    EXPECT_GT(report.pieces, 100u);
-}
-
 TEST(StreamConverter, ReportsTheInputsEncodingAndDamage)
 {
     const Converter converter(testing::smallTables());
@@ -227,7 +197,6 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
         input += "爱国人";
     StreamSettings settings;
     settings.pieceLength = 64;
-    const ConverterSource source = readyConverter(converter);
     std::size_t at = 0;
     const ByteSource reads = [&](char* buffer, std::size_t size) {
         const std::size_t n = std::min<std::size_t>({size, input.size() - at, 4096});
@@ -238,7 +207,7 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
     const ByteSink discard = [](std::string_view) {};
 
     std::size_t writes = 0;
-    EXPECT_THROW(convertStream(source, ConvertOptions{}, settings, reads,
+    EXPECT_THROW(convertStream(converter, ConvertOptions{}, settings, reads,
                                [&](std::string_view) {
                                    if (++writes == 3)
                                        throw WriteFailed();
@@ -247,7 +216,7 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
 
     at = 0;
     EXPECT_THROW(convertStream(
-                     source, ConvertOptions{}, settings,
+                     converter, ConvertOptions{}, settings,
                      [&](char* buffer, std::size_t size) {
                          if (at > 30000)
                              throw ReadFailed();
@@ -255,11 +224,6 @@ TEST(StreamConverter, FailuresOfAnyThreadComeBack)
                      },
                      discard),
                  ReadFailed);
-
-    at = 0;
-    const ConverterSource failedToLoad =
-        std::async(std::launch::async, []() -> const Converter* { throw TableError("no tables"); }).share();
-    EXPECT_THROW(convertStream(failedToLoad, ConvertOptions{}, settings, reads, discard), TableError);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     std::string streamed;
     convert::convertStream(
-        convert::readyConverter(converter), options, settings,
+        converter, options, settings,
         [&](char* buffer, std::size_t capacity) {
             const std::size_t n = std::min({capacity, bytes.size() - at, std::size_t{1} + at % 5});
             std::memcpy(buffer, bytes.data() + at, n);
