@@ -3,8 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <stdexcept>
 
 // The tables of make-gbk-tables: 0x10000 characters by code, then 0x10000 codes
 // by character, both in this machine's byte order.
