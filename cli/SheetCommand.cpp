@@ -8,9 +8,9 @@
 
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/MessageSink.hpp"
-#include "client/report/PageFiles.hpp"
-#include "client/report/Printing.hpp"
-#include "client/report/SheetLayout.hpp"
+#include "client/sheet/PageFiles.hpp"
+#include "client/sheet/Printing.hpp"
+#include "client/sheet/SheetLayout.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/PagedPrinter.hpp"
 

@@ -6,7 +6,7 @@ blocks that slides from the left edge to the right edge and starts again.
 Everything is drawn and encoded here (GIF89a with its own LZW coder), so the
 committed file can be rebuilt from this script alone:
 
-    python3 tools/make_busy_gif.py client/resources/busy.gif
+    python3 tools/make_busy_gif.py client/window/resources/busy.gif
 
 The script decodes what it wrote and compares every frame before it returns.
 """

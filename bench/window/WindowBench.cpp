@@ -10,9 +10,9 @@
 // size per run, so that the peak memory is that size's own; bench/window-bench
 // runs 1, 10 and 64 MB.
 
-#include "client/Dialogs.hpp"
-#include "client/MainWindow.hpp"
-#include "client/RichText.hpp"
+#include "client/window/Dialogs.hpp"
+#include "client/window/MainWindow.hpp"
+#include "client/window/RichText.hpp"
 #include "client/convert/LargeHeap.hpp"
 
 #include "platform/Fonts.hpp"

@@ -28,7 +28,7 @@
 #include "client/meta/PageFactory.hpp"
 #include "client/meta/PreviewHook.hpp"
 #include "client/meta/device/DeviceContext.hpp"
-#include "client/report/format/ReportLine.hpp"
+#include "client/meta/calls/ReportLine.hpp"
 #include "platform/PictureFile.hpp"
 
 #include <QRectF>

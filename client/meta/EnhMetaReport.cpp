@@ -1,11 +1,11 @@
 // Playing report files on the page object: the report format reads and
-// converts each line (client/report/format/ReportReader), and the table here
+// converts each line (client/meta/calls/ReportReader), and the table here
 // makes the call the line names.
 
 #include "client/meta/EnhMeta.hpp"
 
 #include "client/meta/Logging.hpp"
-#include "client/report/format/ReportReader.hpp"
+#include "client/meta/calls/ReportReader.hpp"
 
 #include <QFile>
 #include <QFileInfo>

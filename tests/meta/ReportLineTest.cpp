@@ -3,7 +3,7 @@
 
 #include "tests/meta/PageFixture.hpp"
 
-#include "client/report/format/ReportLine.hpp"
+#include "client/meta/calls/ReportLine.hpp"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -6,8 +6,8 @@
 #include "tests/meta/PageFixture.hpp"
 #include "tests/meta/RecordedPages.hpp"
 
-#include "client/report/format/ReportLine.hpp"
-#include "client/report/format/ReportReader.hpp"
+#include "client/meta/calls/ReportLine.hpp"
+#include "client/meta/calls/ReportReader.hpp"
 
 #include <QBuffer>
 #include <QStringEncoder>

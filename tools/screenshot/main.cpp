@@ -10,10 +10,10 @@
 // line, 14 by default), --open LIST (the object name of a list to show
 // opened, e.g. Combo2).
 
-#include "client/Dialogs.hpp"
-#include "client/MainWindow.hpp"
-#include "client/RichText.hpp"
-#include "client/TextFile.hpp"
+#include "client/window/Dialogs.hpp"
+#include "client/window/MainWindow.hpp"
+#include "client/window/RichText.hpp"
+#include "client/window/TextFile.hpp"
 
 #include "platform/Fonts.hpp"
 #include "platform/Translations.hpp"

@@ -8,16 +8,16 @@
 #include "client/convert/Converter.hpp"
 #include "client/convert/InputText.hpp"
 
-#include "client/ResourceFiles.hpp"
-#include "client/Skin.hpp"
+#include "client/window/ResourceFiles.hpp"
+#include "client/window/Skin.hpp"
 
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/MessageSink.hpp"
-#include "client/report/AboutBox.hpp"
-#include "client/report/PageFiles.hpp"
-#include "client/report/PreviewWindow.hpp"
-#include "client/report/Printing.hpp"
-#include "client/report/SheetLayout.hpp"
+#include "client/preview/AboutBox.hpp"
+#include "client/sheet/PageFiles.hpp"
+#include "client/preview/PreviewWindow.hpp"
+#include "client/sheet/Printing.hpp"
+#include "client/sheet/SheetLayout.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
 

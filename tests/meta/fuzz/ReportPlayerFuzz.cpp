@@ -9,7 +9,7 @@
 
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/PageFactory.hpp"
-#include "client/report/format/ReportReader.hpp"
+#include "client/meta/calls/ReportReader.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "tests/fuzz/FuzzApplication.hpp"
 

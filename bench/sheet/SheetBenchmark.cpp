@@ -1,0 +1,110 @@
+// The practice sheet and its preview, measured where the user waits:
+//
+// - BM_WriteSheet: a whole sheet written as the print command writes it (page
+//   files, the first page's report file) for a 10.5-point output pane in
+//   pinyin above characters, every square filled; 100 pages goal under 2 s.
+// - BM_PreviewPageSwitch: "下一页" / "上一页" in the preview at full and at
+//   half size, up to the page painted in the window (the page file read,
+//   rendered at the image's size and drawn); goal under 100 ms.
+//
+// Run: build/bin/sheet_bench (build with -DCMAKE_BUILD_TYPE=Release).
+
+#include "bench/RunBenchmarks.hpp"
+#include "client/meta/EnhMeta.hpp"
+#include "client/meta/MessageSink.hpp"
+#include "client/sheet/PageFiles.hpp"
+#include "client/preview/PageImage.hpp"
+#include "client/preview/PreviewWindow.hpp"
+#include "client/sheet/Printing.hpp"
+#include "client/sheet/SheetLayout.hpp"
+#include "platform/FixedPrinter.hpp"
+#include "platform/Fonts.hpp"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char16_t*, 6> kSyllables{u"zhōng", u"wén", u"pīn", u"yīn", u"liàn", u"xí"};
+constexpr std::array<const char16_t*, 6> kCharacters{u"中", u"文", u"拼", u"音", u"练", u"习"};
+
+// An output pane in pinyin above characters whose rows fill `pages` pages of
+// 15 rows, 18 items a line.
+report::SheetSource fullSheet(int pages)
+{
+    report::SheetSource source;
+    source.content = report::SheetContent::PinyinAboveCharacters;
+    QStringList lines;
+    for (int row = 0; row < pages * 15; ++row) {
+        QString pinyin, characters;
+        for (int k = 0; k < 18; ++k) {
+            pinyin += QString::fromUtf16(kSyllables[(row + k) % kSyllables.size()]) + QLatin1Char('\t');
+            characters += QString::fromUtf16(kCharacters[(row + k) % kCharacters.size()]) + QLatin1Char('\t');
+        }
+        lines << pinyin << characters;
+    }
+    source.text = lines.join(QStringLiteral("\r\n"));
+    return source;
+}
+
+void BM_WriteSheet(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    const report::SheetSource source = fullSheet(pages);
+    QTemporaryDir folder;
+    platform::FixedPrinter printer;
+    report::preparePrinter(printer);
+    for (auto _ : state) {
+        meta::EnhMeta page(printer);
+        if (report::writeSheet(page, source, folder.path()) != pages)
+            state.SkipWithError("wrong page count");
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_WriteSheet)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewPageSwitch(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    platform::FixedPrinter printer;
+    report::preparePrinter(printer);
+    const int pages = 5;
+    {
+        meta::EnhMeta page(printer);
+        report::writeSheet(page, fullSheet(pages), folder.path());
+    }
+    meta::LogMessageSink messages;
+    report::prForm1 preview(printer, folder.path(), messages, nullptr);
+    preview.openPages(pages, report::pageFilePath(folder.path(), pages - 1));
+    preview.runCommand(state.range(0) ? report::prForm1::FullSize : report::prForm1::HalfSize);
+    preview.show();
+    if (!QTest::qWaitForWindowExposed(&preview))
+        state.SkipWithError("the preview was never shown");
+
+    int page = 1;
+    int step = 1;
+    for (auto _ : state) {
+        if (page + step < 1 || page + step > pages)
+            step = -step;
+        preview.runCommand(step > 0 ? report::prForm1::Next : report::prForm1::Previous);
+        page += step;
+        preview.Image1()->repaint();
+    }
+    state.SetLabel(state.range(0) ? "full size" : "half size");
+}
+BENCHMARK(BM_PreviewPageSwitch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::installFontAliases();
+    return bench::runBenchmarks(argc, argv);
+}

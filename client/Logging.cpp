@@ -1,3 +1,0 @@
-#include "client/Logging.hpp"
-
-Q_LOGGING_CATEGORY(lcClient, "marvisten.client", QtWarningMsg)

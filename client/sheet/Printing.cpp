@@ -1,0 +1,58 @@
+#include "client/sheet/Printing.hpp"
+
+#include "client/sheet/PageFiles.hpp"
+
+#include "client/meta/PagePicture.hpp"
+#include "platform/PagedPrinter.hpp"
+
+namespace report {
+
+void preparePrinter(platform::Printer& printer)
+{
+    printer.setPaperSize(platform::Printer::A4);
+    printer.setScaleMode(platform::Printer::Millimetres);
+    printer.setFontBold(true);
+    printer.setScaleLeft(-5);
+    printer.setScaleTop(-20);
+    printer.setScaleWidth(210);
+    printer.setScaleHeight(297);
+    printer.setCurrentX(0);
+    printer.setCurrentY(0);
+    printer.setDrawWidth(5);
+}
+
+bool printPicture(platform::Printer& printer, const platform::Picture& picture)
+{
+    printer.paintPicture(picture, 0, 0);
+    const bool started = printer.documentOpen();
+    printer.endDoc();
+    return started;
+}
+
+bool printPageFiles(platform::Printer& printer, const QString& folder, std::int32_t count, const ShowPage& showPage)
+{
+    bool started = true;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::shared_ptr<const meta::PagePicture> picture = meta::PagePicture::load(pageFilePath(folder, i));
+        if (showPage)
+            showPage(picture);
+        if (i == 0)
+            printer.printText(QString());
+        else
+            printer.newPage();
+        if (picture)
+            printer.paintPicture(*picture, 0, 0);
+        if (i == 0)
+            started = printer.documentOpen();
+    }
+    printer.endDoc();
+    return started;
+}
+
+QString pdfOutputFile(const platform::Printer& printer)
+{
+    const auto* paged = dynamic_cast<const platform::PagedPrinter*>(&printer);
+    return paged ? paged->lastOutputFile() : QString();
+}
+
+} // namespace report

@@ -1,0 +1,3 @@
+#include "client/window/Logging.hpp"
+
+Q_LOGGING_CATEGORY(lcClient, "marvisten.client", QtWarningMsg)

@@ -1,0 +1,116 @@
+// The popup command `Print` ("打印预览"): the right-clicked pane becomes
+// practice sheets in the preview, and closing the preview removes them again.
+
+#include "tests/window/WindowFixture.hpp"
+
+#include "client/preview/PreviewWindow.hpp"
+
+#include "platform/Fonts.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStringDecoder>
+#include <QTimer>
+
+using namespace client;
+
+namespace {
+
+void rightClick(QPlainTextEdit* pane)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10), pane->viewport()->mapToGlobal(QPoint(20, 10)));
+    QCoreApplication::sendEvent(pane->viewport(), &event);
+}
+
+/// What the preview showed while it was open.
+struct Shown {
+    bool opened = false;
+    QString pageTotal;
+    QStringList files; // the sheet's files in the folder
+    QString report;    // the report file's text
+};
+
+/// Chooses `Print` in the menu of pane, looks at the preview that opens and
+/// closes it again.
+Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
+{
+    Shown shown;
+    // The sheet is written first, with the message loop running; the preview
+    // opens after the last page.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<report::prForm1*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        poll.stop();
+        shown.opened = true;
+        shown.pageTotal = preview->findChild<QLineEdit*>(QStringLiteral("Text2"))->text();
+        shown.files = QDir(f.folder.path())
+                          .entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")}, QDir::Files, QDir::Name);
+        QFile report(f.folder.path() + QStringLiteral("/test9.epr"));
+        if (report.open(QIODevice::ReadOnly))
+            shown.report = QStringDecoder("GBK")(report.readAll());
+        preview->close();
+    });
+    poll.start();
+    rightClick(pane);
+    f.window->findChild<QMenu*>(QStringLiteral("file"))->close();
+    f.control<QAction>("Print")->trigger();
+    return shown;
+}
+
+} // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { platform::installFontAliases(); }
+    void inputPaneBecomesPages();
+    void outputPaneInItsLayout();
+};
+
+void PrintTest::inputPaneBecomesPages()
+{
+    WindowFixture f;
+    QStringList lines;
+    for (int i = 0; i < 16; ++i)
+        lines << QStringLiteral("我爱银行");
+    setPaneText(f.input(), lines.join(QLatin1Char('\n')));
+
+    const Shown shown = printPane(f, f.input());
+    QVERIFY(shown.opened);
+    QCOMPARE(shown.pageTotal, QStringLiteral("[2]"));
+    QCOMPARE(shown.files, (QStringList{"t0.emf", "t1.emf", "test9.epr"}));
+    // The characters in the squares, in the pane's font, 2.2 times its size.
+    QVERIFY2(shown.report.contains(QStringLiteral("SetText_我_ 36_ 121_ 0_ 23_宋体_ 0\r\n")), qPrintable(shown.report));
+    QVERIFY(shown.report.contains(QStringLiteral("LineColor_ 16777183\r\n")));
+
+    QVERIFY(QDir(f.folder.path()).entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")}).isEmpty());
+    QVERIFY(f.dialogs.messages.empty());
+    QVERIFY(!f.control<QWidget>("Frame3_0")->isVisible());
+}
+
+void PrintTest::outputPaneInItsLayout()
+{
+    WindowFixture f;
+    f.choose("Combo2", convert::Layout::PinyinAbove);
+    f.control<QAction>("PrintGrid")->setChecked(false);
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+    f.window->Convert();
+
+    const Shown shown = printPane(f, f.output());
+    QVERIFY(shown.opened);
+    QCOMPARE(shown.pageTotal, QStringLiteral("[1]"));
+    // Pinyin on the staff above its character; no grid.
+    QVERIFY2(shown.report.contains(QStringLiteral("SetText_Wǒ_ 61_ 54_ 1_ 10_宋体_ 0\r\n")), qPrintable(shown.report));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_我_ 36_ 121_ 0_ 23_宋体_ 0\r\n")));
+    QVERIFY(!shown.report.contains(QStringLiteral("LLine")));
+}
+
+QTEST_MAIN(PrintTest)
+#include "tst_print.moc"
