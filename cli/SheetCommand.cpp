@@ -72,7 +72,7 @@ constexpr const char* kHelp =
 struct Options {
     convert::ConvertOptions convert;
     bool perLineGiven = false;
-    report::SheetSource sheet;
+    sheet::SheetSource sheet;
     QString out;
     QString pdf;
     std::optional<std::string> file;
@@ -134,7 +134,7 @@ std::map<std::string, Setter> optionSetters(Options& o)
          [&o](const std::string& v) {
              bool output = true;
              const bool ok = oneOf<bool>(v, {{"output", true}, {"input", false}}, output);
-             o.sheet.content = output ? report::SheetContent::PinyinOnly : report::SheetContent::InputPane;
+             o.sheet.content = output ? sheet::SheetContent::PinyinOnly : sheet::SheetContent::InputPane;
              return ok;
          }},
         {"--tone",
@@ -240,7 +240,7 @@ public:
 QString paneText(const convert::WideString& input, const Options& options)
 {
     // The decoded input already has CR LF line breaks, as a pane holds them.
-    if (options.sheet.content == report::SheetContent::InputPane)
+    if (options.sheet.content == sheet::SheetContent::InputPane)
         return QString::fromStdU16String(input);
     const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
     convert::ConversionState state;
@@ -252,14 +252,14 @@ QString paneText(const convert::WideString& input, const Options& options)
 int runSheet(const std::vector<std::string>& args)
 {
     Options options;
-    options.sheet.content = report::SheetContent::PinyinOnly;
+    options.sheet.content = sheet::SheetContent::PinyinOnly;
     if (const auto exit = parse(args, options))
         return *exit;
     if (!options.perLineGiven)
-        options.convert.perLine = report::charactersPerLine(options.sheet.fontPoints);
-    if (options.sheet.content != report::SheetContent::InputPane &&
+        options.convert.perLine = sheet::charactersPerLine(options.sheet.fontPoints);
+    if (options.sheet.content != sheet::SheetContent::InputPane &&
         options.convert.layout == convert::Layout::PinyinAbove)
-        options.sheet.content = report::SheetContent::PinyinAboveCharacters;
+        options.sheet.content = sheet::SheetContent::PinyinAboveCharacters;
 
     const std::optional<QByteArray> bytes = readInput(options.file);
     if (!bytes)
@@ -289,12 +289,12 @@ int runSheet(const std::vector<std::string>& args)
     const std::unique_ptr<platform::PagedPrinter> printer =
         options.pdf.isEmpty() ? platform::PagedPrinter::pdfPrinter(QString())
                               : platform::PagedPrinter::pdfFilePrinter(QFileInfo(options.pdf).absoluteFilePath());
-    report::preparePrinter(*printer);
+    sheet::preparePrinter(*printer);
     ErrorMessages messages;
     std::int32_t pages = 0;
     {
         meta::EnhMeta page(*printer, &messages);
-        pages = report::writeSheet(page, options.sheet, folder);
+        pages = sheet::writeSheet(page, options.sheet, folder);
     }
     if (messages.count > 0)
         return failure(QStringLiteral("not every page could be written into '%1'").arg(folder));
@@ -303,7 +303,7 @@ int runSheet(const std::vector<std::string>& args)
               << " (" << files << "; test9.epr records the first)\n";
 
     if (!options.pdf.isEmpty()) {
-        if (!report::printPageFiles(*printer, folder, pages))
+        if (!sheet::printPageFiles(*printer, folder, pages))
             return failure(QStringLiteral("cannot write the PDF file '%1'").arg(printer->lastOutputFile()));
         std::cout << "marvisten-cli sheet: PDF of all pages in " << printer->lastOutputFile().toStdString() << "\n";
     }

@@ -35,10 +35,10 @@ constexpr std::array<const char16_t*, 6> kCharacters{u"中", u"文", u"拼", u"�
 
 // An output pane in pinyin above characters whose rows fill `pages` pages of
 // 15 rows, 18 items a line.
-report::SheetSource fullSheet(int pages)
+sheet::SheetSource fullSheet(int pages)
 {
-    report::SheetSource source;
-    source.content = report::SheetContent::PinyinAboveCharacters;
+    sheet::SheetSource source;
+    source.content = sheet::SheetContent::PinyinAboveCharacters;
     QStringList lines;
     for (int row = 0; row < pages * 15; ++row) {
         QString pinyin, characters;
@@ -55,13 +55,13 @@ report::SheetSource fullSheet(int pages)
 void BM_WriteSheet(benchmark::State& state)
 {
     const int pages = int(state.range(0));
-    const report::SheetSource source = fullSheet(pages);
+    const sheet::SheetSource source = fullSheet(pages);
     QTemporaryDir folder;
     platform::FixedPrinter printer;
-    report::preparePrinter(printer);
+    sheet::preparePrinter(printer);
     for (auto _ : state) {
         meta::EnhMeta page(printer);
-        if (report::writeSheet(page, source, folder.path()) != pages)
+        if (sheet::writeSheet(page, source, folder.path()) != pages)
             state.SkipWithError("wrong page count");
     }
     state.counters["pages"] = pages;
@@ -72,16 +72,16 @@ void BM_PreviewPageSwitch(benchmark::State& state)
 {
     QTemporaryDir folder;
     platform::FixedPrinter printer;
-    report::preparePrinter(printer);
+    sheet::preparePrinter(printer);
     const int pages = 5;
     {
         meta::EnhMeta page(printer);
-        report::writeSheet(page, fullSheet(pages), folder.path());
+        sheet::writeSheet(page, fullSheet(pages), folder.path());
     }
     meta::LogMessageSink messages;
-    report::prForm1 preview(printer, folder.path(), messages, nullptr);
-    preview.openPages(pages, report::pageFilePath(folder.path(), pages - 1));
-    preview.runCommand(state.range(0) ? report::prForm1::FullSize : report::prForm1::HalfSize);
+    preview::prForm1 preview(printer, folder.path(), messages, nullptr);
+    preview.openPages(pages, sheet::pageFilePath(folder.path(), pages - 1));
+    preview.runCommand(state.range(0) ? preview::prForm1::FullSize : preview::prForm1::HalfSize);
     preview.show();
     if (!QTest::qWaitForWindowExposed(&preview))
         state.SkipWithError("the preview was never shown");
@@ -91,7 +91,7 @@ void BM_PreviewPageSwitch(benchmark::State& state)
     for (auto _ : state) {
         if (page + step < 1 || page + step > pages)
             step = -step;
-        preview.runCommand(step > 0 ? report::prForm1::Next : report::prForm1::Previous);
+        preview.runCommand(step > 0 ? preview::prForm1::Next : preview::prForm1::Previous);
         page += step;
         preview.Image1()->repaint();
     }

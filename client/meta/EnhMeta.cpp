@@ -160,7 +160,7 @@ void EnhMeta::WithReport(const QString& RF)
 {
     if (RF.isEmpty())
         return;
-    report_ = report::ReportWriter::create(RF);
+    report_ = calls::ReportWriter::create(RF);
     if (!report_) {
         // Nothing to record into: stay as if no report had been asked for.
         recording_ = false;

@@ -314,7 +314,7 @@ private:
     template <typename... Args> void record(QStringView keyword, const Args&... args)
     {
         if (recording_ && report_)
-            report_->write(report::reportLine(keyword, args...));
+            report_->write(calls::reportLine(keyword, args...));
     }
 
     // "L", "F" or "LF" + name.
@@ -327,7 +327,7 @@ private:
     {
         if (!recording_ || !report_)
             return;
-        report::ReportLine line = report::reportLine(keywordOf(mode, name), args...);
+        calls::ReportLine line = calls::reportLine(keywordOf(mode, name), args...);
         if (mode != Draw::Fill)
             line.add(pen.width).add(pen.colour).add(pen.style);
         if (mode != Draw::Line)
@@ -413,7 +413,7 @@ private:
     Rect frameRect_;
     bool pageClosed_ = true;
     bool recording_ = false;
-    std::unique_ptr<report::ReportWriter> report_;
+    std::unique_ptr<calls::ReportWriter> report_;
     std::uint32_t closedPages_ = 0;
     // The last decorated box's outline, in printer pixels: a corner of an
     // unknown shape keeps its two control points from it.
@@ -433,6 +433,6 @@ private:
 
 // Plays a report's lines on meta as FromReport does, with page files
 // confined to folder, but without a file and without the closing message.
-report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder);
+calls::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder);
 
 } // namespace meta

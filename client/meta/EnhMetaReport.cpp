@@ -20,10 +20,10 @@ const QString kReportFailed = QStringLiteral("Report File Creation Failed");
 // keyword's entry in the report format.
 struct Call {
     const char16_t* keyword;
-    void (*make)(EnhMeta&, const report::ReportFields&);
+    void (*make)(EnhMeta&, const calls::ReportFields&);
 };
 
-using F = const report::ReportFields&;
+using F = const calls::ReportFields&;
 
 const Call kCalls[] = {
     {u"OpenMeta", [](EnhMeta& m, F f) { m.OpenMeta(f.t(1), f.n(2), f.n(3), f.n(4), f.n(5)); }},
@@ -100,7 +100,7 @@ const Call kCalls[] = {
     {u"EndColor", [](EnhMeta& m, F f) { m.setEndColor(f.n(1)); }},
 };
 
-const Call* callFor(const report::ReportKeyword& keyword)
+const Call* callFor(const calls::ReportKeyword& keyword)
 {
     for (const Call& call : kCalls) {
         if (QStringView(keyword.keyword) == QStringView(call.keyword))
@@ -112,7 +112,7 @@ const Call* callFor(const report::ReportKeyword& keyword)
 // Makes the call of one line; false when the line is skipped.
 bool playLine(EnhMeta& meta, const QString& line, const QDir& folder)
 {
-    const std::optional<report::ReportFields> fields = report::ReportFields::read(line, folder);
+    const std::optional<calls::ReportFields> fields = calls::ReportFields::read(line, folder);
     const Call* call = fields ? callFor(fields->keyword()) : nullptr;
     if (!call)
         return false;
@@ -127,9 +127,9 @@ bool playLine(EnhMeta& meta, const QString& line, const QDir& folder)
 
 } // namespace
 
-report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder)
+calls::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder)
 {
-    return report::readReport(lines, [&](const QString& line) { return playLine(meta, line, folder); });
+    return calls::readReport(lines, [&](const QString& line) { return playLine(meta, line, folder); });
 }
 
 bool EnhMeta::FromReport(const QString& Rep, const QString& playbackFolder)
@@ -144,7 +144,7 @@ bool EnhMeta::FromReport(const QString& Rep, const QString& playbackFolder)
         return false;
     }
     const QDir folder(playbackFolder.isEmpty() ? info.absolutePath() : QDir(playbackFolder).absolutePath());
-    const report::ReportPlayback playback = playReportLines(*this, file, folder);
+    const calls::ReportPlayback playback = playReportLines(*this, file, folder);
     file.close();
     if (!playback.read)
         return false;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace report {
+namespace preview {
 
 using platform::px;
 using platform::twipsRect;
@@ -27,7 +27,7 @@ constexpr std::array<LabelPlace, 5> kLabels = {{{2760, 360}, {120, 2520}, {120, 
 
 } // namespace
 
-frmAbout::frmAbout(const WindowSkin* skin, QWidget* parent)
+frmAbout::frmAbout(const ui::WindowSkin* skin, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , skin_(skin)
 {
@@ -39,22 +39,22 @@ frmAbout::frmAbout(const WindowSkin* skin, QWidget* parent)
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setPixmap(QPixmap(QStringLiteral(":/report/about.svg")));
+    Picture1->setPixmap(QPixmap(QStringLiteral(":/preview/about.svg")));
     Picture1->move(px(120), px(120));
     Picture1->adjustSize();
 
     const std::array<QString, 5> texts = {
         QStringLiteral("Marvisten 打印控件 V1.2"),
-        QStringLiteral("作者：%1").arg(kAuthorStudio),
-        QStringLiteral("电话：%1").arg(kAuthorPhone),
-        QStringLiteral("网址：%1").arg(kAuthorSite),
-        QString::fromUtf16(kAuthorMotto),
+        QStringLiteral("作者：%1").arg(ui::kAuthorStudio),
+        QStringLiteral("电话：%1").arg(ui::kAuthorPhone),
+        QStringLiteral("网址：%1").arg(ui::kAuthorSite),
+        QString::fromUtf16(ui::kAuthorMotto),
     };
     for (size_t i = 0; i < SkinLabel.size(); ++i) {
         auto* label = new QLabel(texts[i], this);
         label->setObjectName(QStringLiteral("SkinLabel%1").arg(i + 1));
         label->move(px(kLabels[i].left), px(kLabels[i].top));
-        markSkinLabel(label);
+        ui::markSkinLabel(label);
         SkinLabel[i] = label;
     }
 
@@ -79,4 +79,4 @@ void frmAbout::done(int result)
     QDialog::done(result);
 }
 
-} // namespace report
+} // namespace preview

@@ -10,23 +10,25 @@
 class QLabel;
 class QPushButton;
 
-namespace report {
-
+namespace ui {
 class WindowSkin;
+}
+
+namespace preview {
 
 class frmAbout final : public QDialog {
     Q_OBJECT
 public:
     /// skin may be null: the box then keeps Qt's own look.
-    explicit frmAbout(const WindowSkin* skin, QWidget* parent = nullptr);
+    explicit frmAbout(const ui::WindowSkin* skin, QWidget* parent = nullptr);
 
     void done(int result) override;
 
 private:
-    const WindowSkin* skin_;
+    const ui::WindowSkin* skin_;
     QLabel* Picture1 = nullptr;
     std::array<QLabel*, 5> SkinLabel{};
     QPushButton* cmdOK = nullptr;
 };
 
-} // namespace report
+} // namespace preview

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace report {
+namespace preview {
 
 PageImage::PageImage(QWidget* parent)
     : QFrame(parent)
@@ -50,4 +50,4 @@ void PageImage::paintEvent(QPaintEvent* event)
     painter.drawImage(contentsRect().topLeft(), rendered());
 }
 
-} // namespace report
+} // namespace preview

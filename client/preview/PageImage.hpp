@@ -13,7 +13,7 @@ namespace meta {
 class PagePicture;
 }
 
-namespace report {
+namespace preview {
 
 class PageImage final : public QFrame {
 public:
@@ -36,4 +36,4 @@ private:
     bool cacheValid_ = false;
 };
 
-} // namespace report
+} // namespace preview

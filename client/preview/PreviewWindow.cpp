@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace report {
+namespace preview {
 
 using platform::px;
 using platform::songFont;
@@ -72,11 +72,11 @@ std::int64_t leadingNumber(const QString& text)
 
 QString previewCaption()
 {
-    return QStringLiteral("Marvisten Print V1.2   作者：%1  电话：%2").arg(kAuthorStudio, kAuthorPhone);
+    return QStringLiteral("Marvisten Print V1.2   作者：%1  电话：%2").arg(ui::kAuthorStudio, ui::kAuthorPhone);
 }
 
 prForm1::prForm1(platform::Printer& printer, const QString& programFolder, meta::MessageSink& messages,
-                 const WindowSkin* skin, QWidget* parent)
+                 const ui::WindowSkin* skin, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint)
     , printer_(printer)
@@ -202,11 +202,11 @@ void prForm1::deletePageFiles()
 {
     opened_ = false;
     for (std::int64_t i = 0; i <= PageCount_; ++i) {
-        const QString page = pageFilePath(programFolder_, i);
+        const QString page = sheet::pageFilePath(programFolder_, i);
         if (QFile::exists(page))
             QFile::remove(page);
     }
-    const QString report = reportFilePath(programFolder_);
+    const QString report = sheet::reportFilePath(programFolder_);
     if (QFile::exists(report))
         QFile::remove(report);
 }
@@ -235,7 +235,7 @@ void prForm1::openPages(std::int32_t pageCount, const QString& lastPageFile)
 {
     opened_ = true;
     PageCount_ = pageCount;
-    CurrentPageFile_ = pageFilePath(LeftOfLast(lastPageFile, QStringLiteral("/")), 0);
+    CurrentPageFile_ = sheet::pageFilePath(ui::LeftOfLast(lastPageFile, QStringLiteral("/")), 0);
     loadPicture(CurrentPageFile_);
     Text1->setText(QStringLiteral("1"));
     Text2->setText(QStringLiteral("[%1]").arg(pageCount));
@@ -295,7 +295,7 @@ void prForm1::changePage(Command command)
     Text1->setText(QString::number(page));
     Command1[Next]->setEnabled(page != count);
     Command1[Previous]->setEnabled(page != 1);
-    CurrentPageFile_ = pageFilePath(LeftOfLast(CurrentPageFile_, QStringLiteral("/")), page - 1);
+    CurrentPageFile_ = sheet::pageFilePath(ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), page - 1);
     loadPicture(CurrentPageFile_);
 }
 
@@ -374,9 +374,9 @@ void prForm1::print(Command command)
     printing_ = true;
     if (command == PrintPage) {
         if (const auto& picture = image1_->picture())
-            reportPrinting(printPicture(printer_, *picture));
+            reportPrinting(sheet::printPicture(printer_, *picture));
     } else {
-        const bool started = printPageFiles(printer_, LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
+        const bool started = sheet::printPageFiles(printer_, ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
                                             [this](const std::shared_ptr<const meta::PagePicture>& page) {
                                                 QCoreApplication::processEvents();
                                                 image1_->setPicture(page);
@@ -395,7 +395,7 @@ void prForm1::reportPrinting(bool started)
         messages_.showMessage(QStringLiteral("无法打印：%1").arg(printer_.description()), title);
         return;
     }
-    const QString pdf = pdfOutputFile(printer_);
+    const QString pdf = sheet::pdfOutputFile(printer_);
     if (!pdf.isEmpty())
         messages_.showMessage(QStringLiteral("没有设置打印机，页面已写入PDF文件：\n%1").arg(pdf), title);
 }
@@ -416,7 +416,7 @@ bool prForm1::eventFilter(QObject* watched, QEvent* event)
         return false; // keys that type nothing (arrows, Delete) work as usual
     if (code == '\r')
         runCommand(GoTo);
-    return FilterKey(code, QStringLiteral("0123456789"), true) == 0;
+    return ui::FilterKey(code, QStringLiteral("0123456789"), true) == 0;
 }
 
-} // namespace report
+} // namespace preview

@@ -27,10 +27,13 @@ namespace platform {
 class Printer;
 }
 
-namespace report {
+namespace ui {
+class WindowSkin;
+}
+
+namespace preview {
 
 class PageImage;
-class WindowSkin;
 
 class prForm1 final : public QDialog, public meta::PreviewHook {
     Q_OBJECT
@@ -52,7 +55,7 @@ public:
     /// a printer that failed) go to messages; the about box takes skin (may be
     /// null). All three must outlive the window.
     prForm1(platform::Printer& printer, const QString& programFolder, meta::MessageSink& messages,
-            const WindowSkin* skin, QWidget* parent = nullptr);
+            const ui::WindowSkin* skin, QWidget* parent = nullptr);
     ~prForm1() override;
 
     /// Preview(h): opens the pages beside lastPageFile and shows the window
@@ -100,7 +103,7 @@ private:
     platform::Printer& printer_;
     const QString programFolder_;
     meta::MessageSink& messages_;
-    const WindowSkin* skin_;
+    const ui::WindowSkin* skin_;
 
     std::int32_t PageCount_ = 0;
     QString CurrentPageFile_;
@@ -127,4 +130,4 @@ private:
 /// The preview window's caption.
 QString previewCaption();
 
-} // namespace report
+} // namespace preview

@@ -7,13 +7,13 @@
 
 #include <QApplication>
 
-namespace report {
+namespace preview {
 
-void runPrintPreview(const SheetSource& source, const QString& folder, platform::Printer& printer,
+void runPrintPreview(const sheet::SheetSource& source, const QString& folder, platform::Printer& printer,
                      const PreviewContext& context)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    preparePrinter(printer);
+    sheet::preparePrinter(printer);
 
     meta::LogMessageSink log;
     meta::MessageSink& messages = context.messages ? *context.messages : log;
@@ -23,13 +23,13 @@ void runPrintPreview(const SheetSource& source, const QString& folder, platform:
     meta::EnhMeta page(printer, &messages);
     page.setPreviewHook(&preview);
 
-    SheetProgress progress;
+    sheet::SheetProgress progress;
     progress.showBusy = context.showBusy;
     progress.yield = [] { QCoreApplication::processEvents(); };
-    const std::int32_t pages = writeSheet(page, source, folder, progress);
+    const std::int32_t pages = sheet::writeSheet(page, source, folder, progress);
     QApplication::restoreOverrideCursor();
 
     page.Preview(pages);
 }
 
-} // namespace report
+} // namespace preview

@@ -18,15 +18,17 @@ namespace platform {
 class Printer;
 }
 
-namespace report {
-
+namespace ui {
 class WindowSkin;
+}
+
+namespace preview {
 
 /// What the print command takes from the window that runs it.
 struct PreviewContext {
     QWidget* parent = nullptr;             ///< the preview is modal over it
     meta::MessageSink* messages = nullptr; ///< the page engine's and the preview's messages (the log when null)
-    const WindowSkin* skin = nullptr;      ///< the about box's look (none when null)
+    const ui::WindowSkin* skin = nullptr;      ///< the about box's look (none when null)
     std::function<void(bool)> showBusy;    ///< the window's busy indicators
 };
 
@@ -35,7 +37,7 @@ struct PreviewContext {
 /// the busy indicators on and the mouse pointer as an hourglass, then opens
 /// the preview on the pages and returns once it has been closed; closing
 /// deletes the files again. The printer keeps the sheet's settings.
-void runPrintPreview(const SheetSource& source, const QString& folder, platform::Printer& printer,
+void runPrintPreview(const sheet::SheetSource& source, const QString& folder, platform::Printer& printer,
                      const PreviewContext& context);
 
-} // namespace report
+} // namespace preview

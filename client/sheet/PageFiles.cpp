@@ -1,6 +1,6 @@
 #include "client/sheet/PageFiles.hpp"
 
-namespace report {
+namespace sheet {
 
 QString pageFilePath(const QString& folder, std::int64_t index)
 {
@@ -12,4 +12,4 @@ QString reportFilePath(const QString& folder)
     return folder + QLatin1Char('/') + QString::fromUtf16(kReportFileName);
 }
 
-} // namespace report
+} // namespace sheet

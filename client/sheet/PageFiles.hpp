@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace report {
+namespace sheet {
 
 inline constexpr auto kReportFileName = u"test9.epr";
 
@@ -16,4 +16,4 @@ QString pageFilePath(const QString& folder, std::int64_t index);
 /// The report file in folder: u"/w/test9.epr" for u"/w".
 QString reportFilePath(const QString& folder);
 
-} // namespace report
+} // namespace sheet

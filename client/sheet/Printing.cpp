@@ -5,7 +5,7 @@
 #include "client/meta/PagePicture.hpp"
 #include "platform/PagedPrinter.hpp"
 
-namespace report {
+namespace sheet {
 
 void preparePrinter(platform::Printer& printer)
 {
@@ -55,4 +55,4 @@ QString pdfOutputFile(const platform::Printer& printer)
     return paged ? paged->lastOutputFile() : QString();
 }
 
-} // namespace report
+} // namespace sheet

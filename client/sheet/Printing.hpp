@@ -17,7 +17,7 @@ class Picture;
 class Printer;
 } // namespace platform
 
-namespace report {
+namespace sheet {
 
 /// The settings a practice sheet is made and printed with, in this order: A4
 /// paper, a millimetre scale, the bold font, then a user scale whose origin
@@ -43,4 +43,4 @@ bool printPageFiles(platform::Printer& printer, const QString& folder, std::int3
 /// The file a PDF printer wrote its last document to; empty for other printers.
 QString pdfOutputFile(const platform::Printer& printer);
 
-} // namespace report
+} // namespace sheet

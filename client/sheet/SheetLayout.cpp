@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace report {
+namespace sheet {
 
 namespace {
 
@@ -238,4 +238,4 @@ std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QStri
     return pages;
 }
 
-} // namespace report
+} // namespace sheet

@@ -21,7 +21,7 @@ namespace meta {
 class EnhMeta;
 }
 
-namespace report {
+namespace sheet {
 
 /// The grid colour the window starts with (COLORREF: red 223, green 255, blue 255).
 inline constexpr std::int32_t kDefaultGridLineColor = 0xFFFFDF;
@@ -88,4 +88,4 @@ struct SheetProgress {
 std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QString& folder,
                         const SheetProgress& progress = {});
 
-} // namespace report
+} // namespace sheet

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace report {
+namespace ui {
 
 QString LeftOfLast(const QString& text, const QString& separator)
 {
@@ -24,4 +24,4 @@ int FilterKey(int keyCode, const QString& allowed, bool allowBackspace)
     return 0;
 }
 
-} // namespace report
+} // namespace ui

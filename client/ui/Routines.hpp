@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace report {
+namespace ui {
 
 /// The part of text before the last separator, or all of text when the
 /// separator does not occur in it: LeftOfLast(u"a\\b\\c", u"\\") == u"a\\b".
@@ -16,4 +16,4 @@ QString LeftOfLast(const QString& text, const QString& separator);
 /// FilterKey('7', u"0123456789", true) == '7'; FilterKey('x', u"0123456789", true) == 0.
 int FilterKey(int keyCode, const QString& allowed, bool allowBackspace);
 
-} // namespace report
+} // namespace ui

@@ -2,11 +2,11 @@
 
 #include <QLabel>
 
-namespace report {
+namespace ui {
 
 void markSkinLabel(QLabel* label)
 {
     label->setProperty("skinLabel", true);
 }
 
-} // namespace report
+} // namespace ui

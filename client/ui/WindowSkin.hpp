@@ -5,7 +5,7 @@
 class QLabel;
 class QWidget;
 
-namespace report {
+namespace ui {
 
 class WindowSkin {
 public:
@@ -20,4 +20,4 @@ public:
 /// QLabel[skinLabel="true"]).
 void markSkinLabel(QLabel* label);
 
-} // namespace report
+} // namespace ui

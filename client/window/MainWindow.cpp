@@ -4,8 +4,8 @@
 #include "client/window/Logging.hpp"
 #include "client/window/ResourceFiles.hpp"
 #include "client/window/RichText.hpp"
-#include "client/window/Start.hpp"
 
+#include "client/ui/Author.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/Twips.hpp"
 
@@ -124,7 +124,7 @@ QStringList syllablesOf(const convert::DictionaryTables& tables)
 
 QString windowCaption()
 {
-    return QStringLiteral("Marvisten   V1.2      作者：墨川工作室  电话：%1").arg(mdl_Main::kAuthorPhone);
+    return QStringLiteral("Marvisten   V1.2      作者：墨川工作室  电话：%1").arg(ui::kAuthorPhone);
 }
 
 Form1::Form1(DialogHost& dialogs, const QString& resourceFolder, QWidget* parent)
@@ -169,7 +169,7 @@ void Form1::createControls()
         label->setObjectName(QStringLiteral("SkinLabel%1").arg(i + 1));
         label->setGeometry(twipsRect(labels[i].second, 360, 615, 255));
         label->setAlignment(Qt::AlignCenter);
-        markSkinLabel(label);
+        ui::markSkinLabel(label);
         SkinLabel[i] = label;
     }
 
@@ -240,7 +240,7 @@ void Form1::createControls()
 
 void Form1::initialise()
 {
-    GridLineColor_ = kDefaultGridLineColor;
+    GridLineColor_ = sheet::kDefaultGridLineColor;
 
     fillCharactersPerLine(18);
 

@@ -36,7 +36,6 @@ class DialogHost;
 enum class Pane : std::int16_t { None = 0, Input = 1, Output = 2 };
 
 /// The initial colour of the practice-sheet grid.
-inline constexpr ColorRef kDefaultGridLineColor = report::kDefaultGridLineColor;
 
 /// The window's caption: the program, its version and the author's contact.
 QString windowCaption();
@@ -128,7 +127,7 @@ private:
     convert::DictionaryTables tables_;
     std::unique_ptr<convert::Converter> converter_;
     Pane ActivePane_ = Pane::None;
-    ColorRef GridLineColor_ = kDefaultGridLineColor;
+    ColorRef GridLineColor_ = sheet::kDefaultGridLineColor;
     Skin* Skn_ = nullptr;
     bool unloaded_ = false;
     bool busy_ = false;

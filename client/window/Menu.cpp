@@ -5,6 +5,9 @@
 #include "client/window/RichText.hpp"
 #include "client/window/TextFile.hpp"
 
+#include "client/sheet/SheetLayout.hpp"
+#include "client/ui/Author.hpp"
+
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -151,7 +154,7 @@ void Form1::chooseFont()
     Mdl_comdialog::ShowFontDialog(dialogs_, this, text5);
     const double sizeAfter = text5->font().pointSizeF();
     if (sizeAfter != sizeBefore) {
-        fillCharactersPerLine(charactersPerLine(sizeAfter));
+        fillCharactersPerLine(sheet::charactersPerLine(sizeAfter));
         Convert();
     }
 
@@ -179,7 +182,7 @@ void Form1::chooseGridColor()
 
 void Form1::openAuthorSite()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf16(kAuthorSite)));
+    QDesktopServices::openUrl(QUrl(QString::fromUtf16(ui::kAuthorSite)));
 }
 
 } // namespace client

@@ -45,13 +45,13 @@ void Form1::printPreview()
     if (!pane || running)
         return;
 
-    report::SheetSource source;
+    sheet::SheetSource source;
     if (ActivePane_ == Pane::Input)
-        source.content = report::SheetContent::InputPane;
+        source.content = sheet::SheetContent::InputPane;
     else if (layout() == convert::Layout::PinyinAbove)
-        source.content = report::SheetContent::PinyinAboveCharacters;
+        source.content = sheet::SheetContent::PinyinAboveCharacters;
     else
-        source.content = report::SheetContent::PinyinOnly;
+        source.content = sheet::SheetContent::PinyinOnly;
     source.text = pane->toPlainText();
     source.text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QFont font = pane->font();
@@ -63,12 +63,12 @@ void Form1::printPreview()
     running = true;
     const std::unique_ptr<platform::Printer> printer = platform::openDefaultPrinter();
     DialogMessages messages(dialogs_, this);
-    report::PreviewContext context;
+    preview::PreviewContext context;
     context.parent = this;
     context.messages = &messages;
     context.skin = Skn_;
     context.showBusy = [this](bool busy) { ShowBusy(busy); };
-    report::runPrintPreview(source, resourceFolder_, *printer, context);
+    preview::runPrintPreview(source, resourceFolder_, *printer, context);
     running = false;
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace client {
 
-class Skin : public QObject, public report::WindowSkin {
+class Skin : public QObject, public ui::WindowSkin {
     Q_OBJECT
 public:
     /// Style sheets larger than this are refused.
@@ -37,7 +37,5 @@ public:
 private:
     QString styleSheet_;
 };
-
-using report::markSkinLabel;
 
 } // namespace client

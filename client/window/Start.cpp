@@ -3,6 +3,7 @@
 #include "client/window/Dialogs.hpp"
 #include "client/window/MainWindow.hpp"
 
+#include "client/ui/Author.hpp"
 #include "platform/LaunchToken.hpp"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ QString launchGateMessage()
 {
     const QStringList lines = {
         QStringLiteral("非法启动,请启动'Marvisten.exe'"),
-        QStringLiteral("如有疑问，请联系作者，电话：%1").arg(kAuthorPhone),
+        QStringLiteral("如有疑问，请联系作者，电话：%1").arg(ui::kAuthorPhone),
         QStringLiteral("请到下载站点下载最新的程序："),
         QString::fromUtf16(kDownloadSite),
     };

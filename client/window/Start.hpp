@@ -1,9 +1,5 @@
 #pragma once
-// The client's start-up: the launch gate in front of the main window, and two
-// small routines the windows share.
-
-#include "client/ui/Author.hpp"
-#include "client/ui/Routines.hpp"
+// The client's start-up: the launch gate in front of the main window.
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +14,6 @@ class Form1;
 namespace mdl_Main {
 
 inline constexpr auto kGateTitle = u"墨川工作室";
-inline constexpr auto kAuthorPhone = report::kAuthorPhone;
 inline constexpr auto kDownloadSite = u"https://marvisten.example.org/download/";
 
 /// The arguments after the program's own name, joined by single blanks and
@@ -35,10 +30,6 @@ QString launchGateMessage();
 /// (keeping its resource files in resourceFolder), shows it and returns it;
 /// otherwise it shows the error box and returns nullptr.
 std::unique_ptr<Form1> Main(const QStringList& arguments, DialogHost& dialogs, const QString& resourceFolder);
-
-/// The folder part of a path and the page box's key filter, shared with the preview.
-using report::FilterKey;
-using report::LeftOfLast;
 
 } // namespace mdl_Main
 

@@ -14,7 +14,7 @@
 namespace meta::test {
 namespace {
 
-using namespace report;
+using namespace calls;
 
 TEST(ReportLine, FieldTexts)
 {

@@ -18,8 +18,8 @@
 namespace meta::test {
 namespace {
 
-using report::ReportKeyword;
-using report::reportKeywords;
+using calls::ReportKeyword;
+using calls::reportKeywords;
 
 const QString kData = QStringLiteral(MARVISTEN_TEST_DATA);
 
@@ -362,7 +362,7 @@ TEST(ReportPlayer, PlaysLinesFromAnyDevice)
     QBuffer report;
     report.setData("OpenMeta_t0.emf_ 0_ 0_ 100_ 100\r\nnonsense\r\nLBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\nCloseMeta");
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const report::ReportPlayback playback = playReportLines(meta, report, QDir(QStringLiteral("/tmp")));
+    const calls::ReportPlayback playback = playReportLines(meta, report, QDir(QStringLiteral("/tmp")));
     EXPECT_TRUE(playback.read);
     EXPECT_EQ(playback.played, 3);
     EXPECT_EQ(playback.skipped, 1);

@@ -22,28 +22,32 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace report::test {
+namespace preview::test {
 namespace {
+
+using sheet::test::RecordingMessages;
+using sheet::test::repeatedLines;
+using sheet::test::SheetTest;
 
 // A sheet of `lines` input lines of two characters, written for printer.
 std::int32_t writeInputSheet(platform::Printer& printer, const QString& folder, int lines,
-                             std::int32_t gridColour = kDefaultGridLineColor)
+                             std::int32_t gridColour = sheet::kDefaultGridLineColor)
 {
-    preparePrinter(printer);
-    SheetSource source;
+    sheet::preparePrinter(printer);
+    sheet::SheetSource source;
     source.text = repeatedLines(QStringLiteral("字字"), lines);
     source.gridLineColor = gridColour;
     meta::EnhMeta page(printer);
-    return writeSheet(page, source, folder);
+    return sheet::writeSheet(page, source, folder);
 }
 
 class PreviewPrinting : public SheetTest {
 protected:
-    void SetUp() override { preparePrinter(printer); }
+    void SetUp() override { sheet::preparePrinter(printer); }
 
     std::int32_t writePages(int lines)
     {
-        SheetSource source;
+        sheet::SheetSource source;
         source.text = repeatedLines(QStringLiteral("字"), lines);
         return write(source);
     }
@@ -150,7 +154,7 @@ TEST_F(PreviewPrinting, PrintMetaFinishesAnOpenPageAndShowsItInThePreview)
 // ---------------------------------------------------------------- on paper
 
 // Where a point of the page (page units) lands on the paper, in pixels of a
-// raster at dpi, for a printer set up by preparePrinter.
+// raster at dpi, for a printer set up by sheet::preparePrinter.
 QPointF onPaper(const platform::Printer& printer, double x, double y, double dpi)
 {
     const QRectF area = printer.printableMillimetres();
@@ -232,7 +236,7 @@ TEST(PrintedSheet, PdfPrinterWritesEveryPageAndSaysWhere)
 
     RecordingMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
-    preview.openPages(3, pageFilePath(pages.path(), 2));
+    preview.openPages(3, sheet::pageFilePath(pages.path(), 2));
     preview.runCommand(prForm1::PrintAll);
 
     const QString pdf = printer->lastOutputFile();
@@ -291,7 +295,7 @@ TEST(PrintedSheet, CupsQueueReceivesAllPages)
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     RecordingMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
-    preview.openPages(3, pageFilePath(pages.path(), 2));
+    preview.openPages(3, sheet::pageFilePath(pages.path(), 2));
     preview.runCommand(prForm1::PrintAll);
     EXPECT_TRUE(messages.shown.isEmpty());
 
@@ -302,4 +306,4 @@ TEST(PrintedSheet, CupsQueueReceivesAllPages)
 }
 
 } // namespace
-} // namespace report::test
+} // namespace preview::test

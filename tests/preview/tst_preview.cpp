@@ -24,7 +24,7 @@
 #include <QTimer>
 
 using platform::px;
-using report::prForm1;
+using preview::prForm1;
 
 class NoMessages final : public meta::MessageSink {
 public:
@@ -32,7 +32,7 @@ public:
     void showMessage(const QString& text, const QString&) override { shown << text; }
 };
 
-class StyleSkin final : public report::WindowSkin {
+class StyleSkin final : public ui::WindowSkin {
 public:
     void ApplySkin(QWidget* window) const override { window->setStyleSheet(QStringLiteral("QLabel { color: blue; }")); }
     void RemoveSkin(QWidget* window) const override { window->setStyleSheet(QString()); }
@@ -55,13 +55,13 @@ struct Pages {
             page.L_Line(0, 1250, 2000, 1250, 40);
             page.CloseMeta();
         }
-        QFile report(report::reportFilePath(folder.path()));
+        QFile report(sheet::reportFilePath(folder.path()));
         report.open(QIODevice::WriteOnly);
         preview = std::make_unique<prForm1>(printer, folder.path(), messages, &skin);
         preview->openPages(count, file(count - 1));
     }
 
-    QString file(int index) const { return report::pageFilePath(folder.path(), index); }
+    QString file(int index) const { return sheet::pageFilePath(folder.path(), index); }
 
     template <typename T> T* control(const char* name) const
     {
@@ -224,7 +224,7 @@ void PreviewTest::scrollBarsMoveTheSheet()
 void PreviewTest::pageImageIsRenderedAtItsSize()
 {
     Pages pages(1);
-    report::PageImage* image = pages.preview->Image1();
+    preview::PageImage* image = pages.preview->Image1();
     for (const prForm1::Command size : {prForm1::FullSize, prForm1::HalfSize}) {
         pages.button(size)->click();
         const QImage rendered = image->rendered();
@@ -262,7 +262,7 @@ void PreviewTest::closingDeletesTheSheetsFiles()
     for (int i = 0; i < 4; ++i)
         QVERIFY2(!QFile::exists(pages.file(i)), qPrintable(pages.file(i)));
     QVERIFY(QFile::exists(pages.file(4)));
-    QVERIFY(!QFile::exists(report::reportFilePath(pages.folder.path())));
+    QVERIFY(!QFile::exists(sheet::reportFilePath(pages.folder.path())));
 }
 
 void PreviewTest::aboutBox()
@@ -270,7 +270,7 @@ void PreviewTest::aboutBox()
     Pages pages(1);
     bool checked = false;
     QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<report::frmAbout*>(QApplication::activeModalWidget());
+        auto* about = qobject_cast<preview::frmAbout*>(QApplication::activeModalWidget());
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("PrintAbout"));
         QCOMPARE(about->size(), QSize(px(5040), px(3360)));

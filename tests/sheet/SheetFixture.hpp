@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace report::test {
+namespace sheet::test {
 
 class RecordingMessages final : public meta::MessageSink {
 public:
@@ -70,4 +70,4 @@ inline QString repeatedLines(const QString& line, int n)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-} // namespace report::test
+} // namespace sheet::test

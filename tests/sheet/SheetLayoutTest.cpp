@@ -11,7 +11,7 @@
 
 #include <sstream>
 
-namespace report::test {
+namespace sheet::test {
 namespace {
 
 // How many records of a kind a page file holds.
@@ -247,4 +247,4 @@ TEST(CharactersPerLine, FollowsTheFontSize)
 }
 
 } // namespace
-} // namespace report::test
+} // namespace sheet::test

@@ -5,6 +5,7 @@
 #include "tests/window/WindowFixture.hpp"
 
 #include "client/window/Menu.hpp"
+#include "client/ui/Author.hpp"
 #include "client/convert/Encoding.hpp"
 
 #include "platform/Fonts.hpp"
@@ -412,7 +413,7 @@ void MenuTest::fontRule()
 {
     QFETCH(int, tenths);
     QFETCH(int, perLine);
-    QCOMPARE(charactersPerLine(tenths / 10.0), perLine);
+    QCOMPARE(sheet::charactersPerLine(tenths / 10.0), perLine);
 
     WindowFixture f;
     setPaneText(f.input(), kSample);
@@ -529,7 +530,7 @@ void MenuTest::authorSite()
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     f.control<QAction>("http")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(QString::fromUtf16(kAuthorSite))}));
+    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl(QString::fromUtf16(ui::kAuthorSite))}));
 }
 
 QTEST_MAIN(MenuTest)

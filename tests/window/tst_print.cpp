@@ -44,7 +44,7 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* preview = qobject_cast<report::prForm1*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<preview::prForm1*>(QApplication::activeModalWidget());
         if (!preview)
             return;
         poll.stop();

@@ -4,6 +4,8 @@
 
 #include "client/window/MainWindow.hpp"
 #include "client/window/Start.hpp"
+#include "client/ui/Author.hpp"
+#include "client/ui/Routines.hpp"
 #include "platform/LaunchToken.hpp"
 
 #include <QApplication>
@@ -66,7 +68,7 @@ void StartTest::refusedStartShowsErrorBox()
     const QStringList lines = box.text.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("非法启动,请启动'Marvisten.exe'"));
-    QVERIFY(lines[1].contains(QString::fromUtf16(mdl_Main::kAuthorPhone)));
+    QVERIFY(lines[1].contains(QString::fromUtf16(ui::kAuthorPhone)));
     QVERIFY(lines[3].startsWith(QStringLiteral("https://")));
 }
 
@@ -121,7 +123,7 @@ void StartTest::leftOfLast()
     QFETCH(QString, text);
     QFETCH(QString, separator);
     QFETCH(QString, expected);
-    QCOMPARE(mdl_Main::LeftOfLast(text, separator), expected);
+    QCOMPARE(ui::LeftOfLast(text, separator), expected);
 }
 
 void StartTest::filterKey_data()
@@ -150,7 +152,7 @@ void StartTest::filterKey()
     QFETCH(QString, allowed);
     QFETCH(bool, allowBackspace);
     QFETCH(int, expected);
-    QCOMPARE(mdl_Main::FilterKey(keyCode, allowed, allowBackspace), expected);
+    QCOMPARE(ui::FilterKey(keyCode, allowed, allowBackspace), expected);
 }
 
 void StartTest::withoutDisplay_data()

@@ -47,27 +47,27 @@ int main(int argc, char* argv[])
     convert::ConvertOptions options;
     options.layout = convert::Layout::PinyinAbove;
     convert::ConversionState state;
-    report::SheetSource source;
-    source.content = report::SheetContent::PinyinAboveCharacters;
+    sheet::SheetSource source;
+    source.content = sheet::SheetContent::PinyinAboveCharacters;
     source.text = QString::fromStdU16String(
         convert::convertInput(convert::Converter(convert::DictionaryTables::loadEmbedded()), state,
                               convert::decodeInputText(file.readAll().toStdString()).text, options));
 
     QTemporaryDir folder;
     platform::FixedPrinter printer;
-    report::preparePrinter(printer);
+    sheet::preparePrinter(printer);
     std::int32_t pages = 0;
     {
         meta::EnhMeta page(printer);
-        pages = report::writeSheet(page, source, folder.path());
+        pages = sheet::writeSheet(page, source, folder.path());
     }
     client::Skin skin;
     const QString skinFile = QString::fromUtf16(client::kSkinFileName);
     if (client::ExtractResourceFile(QString::fromUtf16(client::kSkinResource), folder.path(), skinFile))
         skin.LoadSkin(folder.path() + QLatin1Char('/') + skinFile);
     meta::LogMessageSink messages;
-    report::prForm1 preview(printer, folder.path(), messages, &skin);
-    preview.openPages(pages, report::pageFilePath(folder.path(), pages - 1));
+    preview::prForm1 preview(printer, folder.path(), messages, &skin);
+    preview.openPages(pages, sheet::pageFilePath(folder.path(), pages - 1));
     // Without a window manager nothing maximises the window: give it the screen.
     preview.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     preview.show();
@@ -82,10 +82,10 @@ int main(int argc, char* argv[])
     };
     QTimer::singleShot(800, &preview, [&] {
         grab(preview, QStringLiteral("preview-full.png"));
-        preview.runCommand(report::prForm1::HalfSize);
+        preview.runCommand(preview::prForm1::HalfSize);
         QTimer::singleShot(500, &preview, [&] {
             grab(preview, QStringLiteral("preview-half.png"));
-            auto* about = new report::frmAbout(&skin, &preview);
+            auto* about = new preview::frmAbout(&skin, &preview);
             about->show();
             QTimer::singleShot(500, about, [&, about] {
                 grab(*about, QStringLiteral("preview-about.png"));

@@ -9,7 +9,7 @@
 
 Q_LOGGING_CATEGORY(lcReportWriter, "marvisten.report.writer", QtInfoMsg)
 
-namespace report {
+namespace calls {
 
 namespace {
 
@@ -182,4 +182,4 @@ bool ReportWriter::close()
     return flushed && !failed_;
 }
 
-} // namespace report
+} // namespace calls

@@ -20,7 +20,7 @@
 #include <span>
 #include <string_view>
 
-namespace report {
+namespace calls {
 
 class ReportLine {
 public:
@@ -90,4 +90,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace report
+} // namespace calls

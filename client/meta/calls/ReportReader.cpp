@@ -12,7 +12,7 @@
 
 Q_LOGGING_CATEGORY(lcReportReader, "marvisten.report.reader", QtInfoMsg)
 
-namespace report {
+namespace calls {
 
 namespace {
 
@@ -156,4 +156,4 @@ ReportPlayback readReport(QIODevice& report, const std::function<bool(const QStr
     return playback;
 }
 
-} // namespace report
+} // namespace calls

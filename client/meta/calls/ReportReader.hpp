@@ -31,7 +31,7 @@
 
 class QIODevice;
 
-namespace report {
+namespace calls {
 
 struct ReportPlayback {
     bool read = false; // the report was read to its end
@@ -72,4 +72,4 @@ ReportPlayback readReport(QIODevice& report, const std::function<bool(const QStr
 // empty when its file name would leave the folder.
 QString confinedPagePath(const QString& recorded, const QDir& folder);
 
-} // namespace report
+} // namespace calls
