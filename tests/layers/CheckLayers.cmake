@@ -10,6 +10,7 @@
 #   sources <files, ;-separated>
 #   includes <include folders, ;-separated>
 #   links <libraries it links, ;-separated>
+#   forbids <libraries that neither it nor anything it links may link> (optional)
 # with paths absolute or relative to ROOT. A file belongs to the library
 # that lists it, or else to the library with the nearest folder (the lowest
 # one where two share a folder). Includes resolve as the compiler resolves
@@ -127,6 +128,18 @@ foreach(target IN LISTS targets)
     endif()
   endwhile()
   set(${target}_reach "${reach}")
+endforeach()
+
+# A program that must run without a display links no widget library, not even
+# through a library of ours.
+foreach(target IN LISTS targets)
+  foreach(forbidden IN LISTS ${target}_forbids)
+    foreach(used IN LISTS ${target}_reach)
+      if(forbidden IN_LIST ${used}_links)
+        list(APPEND problems "${target} must not link ${forbidden}, but ${used} links it")
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 
 set(files)
