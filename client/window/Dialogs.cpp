@@ -45,8 +45,6 @@ QString ShowFileDialog(DialogHost& host, QWidget* owner, std::int16_t mode, cons
     request.filterIndex = 1;
     request.initialFolder = initialFolder;
     request.defaultExtension = defaultExtension;
-    request.pathMustExist = true;
-    request.hideReadOnly = true;
     request.fileMustExist = request.open;
     request.overwritePrompt = !request.open;
     return host.fileDialog(owner, request);

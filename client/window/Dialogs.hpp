@@ -42,14 +42,11 @@ struct FileDialogRequest {
     QString initialFolder;    // empty: the dialog's own choice
     QString defaultExtension; // added to a typed name without one, e.g. "txt"
     bool fileMustExist = false;
-    bool pathMustExist = false;
-    bool hideReadOnly = false;
     bool overwritePrompt = false; // ask before an existing file is replaced
 };
 
 struct ColorDialogRequest {
     ColorRef initial = 0;
-    bool solidColorsOnly = true;
     std::array<ColorRef, 16> customColors{};
 };
 
@@ -68,9 +65,6 @@ struct FontDialogRequest {
     AnsiLogFont logFont;
     int pointSizeTenths = 0; // the size the dialog starts on (105 for 10.5 points); 0: from logFont.height
     ColorRef color = 0;
-    bool screenFonts = true;
-    bool initFromLogFont = true;
-    bool effects = true; // underline, strike-out and colour can be chosen
 };
 
 struct FontDialogResult {

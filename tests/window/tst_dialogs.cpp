@@ -123,8 +123,6 @@ void DialogsTest::fileDialogRequest()
     QCOMPARE(request.filterIndex, 1);
     QCOMPARE(request.initialFolder, QStringLiteral("/tmp"));
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
-    QVERIFY(request.pathMustExist);
-    QVERIFY(request.hideReadOnly);
     QCOMPARE(request.fileMustExist, open);
     QCOMPARE(request.overwritePrompt, !open);
 
@@ -221,7 +219,6 @@ void DialogsTest::colorDialog()
     QCOMPARE(color, ColorRef(0xFFFFDF));
     const ColorDialogRequest& request = dialogs.colorRequests.front();
     QCOMPARE(request.initial, ColorRef(0));
-    QVERIFY(request.solidColorsOnly);
     QVERIFY(std::all_of(request.customColors.begin(), request.customColors.end(), [](ColorRef c) { return c == 0; }));
 
     dialogs.colorAnswers.push_back(rgb(10, 20, 30));
@@ -273,7 +270,6 @@ void DialogsTest::fontDialogStartsFromPane()
     QVERIFY(!request.logFont.strikeOut);
     QCOMPARE(QByteArray(request.logFont.faceName.data()), gbk(QStringLiteral("宋体")));
     QCOMPARE(request.color, rgb(0, 128, 0));
-    QVERIFY(request.screenFonts && request.initFromLogFont && request.effects);
     QVERIFY(!pane.textCursor().hasSelection());
 }
 

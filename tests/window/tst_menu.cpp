@@ -252,7 +252,7 @@ void MenuTest::import()
     QVERIFY(request.fileName.isEmpty());
     QCOMPARE(request.filters, (QList<FileFilter>{{QStringLiteral("文本文件(*.txt)"), QStringLiteral("*.txt")}}));
     QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
-    QVERIFY(request.fileMustExist && request.pathMustExist);
+    QVERIFY(request.fileMustExist);
 
     QCOMPARE(paneText(f.input()), expected);
     QCOMPARE(paneText(f.output()), QStringLiteral("kept")); // importing does not convert
