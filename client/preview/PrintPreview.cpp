@@ -7,12 +7,27 @@
 
 #include <QApplication>
 
+#include <optional>
+
 namespace preview {
+
+namespace {
+
+/// The hourglass pointer while it exists, also when the run ends in an exception.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
 
 void runPrintPreview(const sheet::SheetSource& source, const QString& folder, platform::Printer& printer,
                      const PreviewContext& context)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> waiting(std::in_place);
     sheet::preparePrinter(printer);
 
     meta::LogMessageSink log;
@@ -27,7 +42,7 @@ void runPrintPreview(const sheet::SheetSource& source, const QString& folder, pl
     progress.showBusy = context.showBusy;
     progress.yield = [] { QCoreApplication::processEvents(); };
     const std::int32_t pages = sheet::writeSheet(page, source, folder, progress);
-    QApplication::restoreOverrideCursor();
+    waiting.reset();
 
     page.Preview(pages);
 }

@@ -131,6 +131,7 @@ private:
     Skin* Skn_ = nullptr;
     bool unloaded_ = false;
     bool busy_ = false;
+    bool printing_ = false; // a sheet is being written or previewed
     QElapsedTimer sinceYield_;
     QStringList syllables_;                   // every syllable the tables hold, for the tab stops
     std::array<QString, 2> tabStopsMeasured_; // the font and letter case each pane's tab stop was measured for

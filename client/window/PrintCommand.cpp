@@ -1,5 +1,4 @@
-// The popup command `Print` ("打印预览"): the right-clicked pane as practice
-// sheets in the print preview.
+#include "client/window/PrintCommand.hpp"
 
 #include "client/window/Dialogs.hpp"
 #include "client/window/MainWindow.hpp"
@@ -10,6 +9,7 @@
 
 #include <QFontInfo>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 namespace client {
 
@@ -36,31 +36,38 @@ private:
 
 } // namespace
 
+sheet::SheetSource sheetSourceOf(const QPlainTextEdit& pane, sheet::SheetContent content, bool printGrid,
+                                 ColorRef gridLineColor)
+{
+    sheet::SheetSource source;
+    source.content = content;
+    source.text = pane.toPlainText();
+    source.text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QFont font = pane.font();
+    source.fontPoints = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    source.fontName = font.family();
+    source.printGrid = printGrid;
+    source.gridLineColor = std::int32_t(gridLineColor);
+    return source;
+}
+
 void Form1::printPreview()
 {
     // The sheet is written with the message loop running; a second run would
     // write into the same page files.
-    static bool running = false;
     const auto* pane = activePaneWidget();
-    if (!pane || running)
+    if (!pane || printing_)
         return;
 
-    sheet::SheetSource source;
+    sheet::SheetContent content = sheet::SheetContent::PinyinOnly;
     if (ActivePane_ == Pane::Input)
-        source.content = sheet::SheetContent::InputPane;
+        content = sheet::SheetContent::InputPane;
     else if (layout() == convert::Layout::PinyinAbove)
-        source.content = sheet::SheetContent::PinyinAboveCharacters;
-    else
-        source.content = sheet::SheetContent::PinyinOnly;
-    source.text = pane->toPlainText();
-    source.text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QFont font = pane->font();
-    source.fontPoints = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-    source.fontName = font.family();
-    source.printGrid = printGrid();
-    source.gridLineColor = std::int32_t(GridLineColor_);
+        content = sheet::SheetContent::PinyinAboveCharacters;
+    const sheet::SheetSource source = sheetSourceOf(*pane, content, printGrid(), GridLineColor_);
 
-    running = true;
+    // Cleared however the run ends, so that a failed one does not block the next.
+    const QScopedValueRollback<bool> printing(printing_, true);
     const std::unique_ptr<platform::Printer> printer = platform::openDefaultPrinter();
     DialogMessages messages(dialogs_, this);
     preview::PreviewContext context;
@@ -69,7 +76,6 @@ void Form1::printPreview()
     context.skin = Skn_;
     context.showBusy = [this](bool busy) { ShowBusy(busy); };
     preview::runPrintPreview(source, resourceFolder_, *printer, context);
-    running = false;
 }
 
 } // namespace client

@@ -6,6 +6,7 @@
 #include "platform/MessageHost.hpp"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class ScriptedMessages : public virtual platform::MessageHost {
@@ -21,6 +22,8 @@ public:
     };
 
     std::deque<bool> yesNoAnswers;
+    /// Called with every message box as it is shown; a test may throw from it.
+    std::function<void(const QString& text)> onMessage;
 
     std::vector<Message> messages;
     std::vector<Question> questions;
@@ -28,6 +31,8 @@ public:
     void messageBox(QWidget*, platform::MessageIcon icon, const QString& title, const QString& text) override
     {
         messages.push_back({icon, title, text});
+        if (onMessage)
+            onMessage(text);
     }
 
     bool askYesNo(QWidget*, const QString& title, const QString& text) override

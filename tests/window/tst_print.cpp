@@ -16,6 +16,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <stdexcept>
+
 using namespace client;
 
 namespace {
@@ -72,6 +74,7 @@ private slots:
     void initTestCase() { platform::installFontAliases(); }
     void inputPaneBecomesPages();
     void outputPaneInItsLayout();
+    void printsAgainAfterARunThatFailed();
 };
 
 void PrintTest::inputPaneBecomesPages()
@@ -110,6 +113,26 @@ void PrintTest::outputPaneInItsLayout()
     QVERIFY2(shown.report.contains(QStringLiteral("SetText_Wǒ_ 61_ 54_ 1_ 10_宋体_ 0\r\n")), qPrintable(shown.report));
     QVERIFY(shown.report.contains(QStringLiteral("SetText_我_ 36_ 121_ 0_ 23_宋体_ 0\r\n")));
     QVERIFY(!shown.report.contains(QStringLiteral("LLine")));
+}
+
+void PrintTest::printsAgainAfterARunThatFailed()
+{
+    WindowFixture f;
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+    // The first page file cannot be made, and showing that fails in turn.
+    const QDir folder(f.folder.path());
+    QVERIFY(folder.mkdir(QStringLiteral("t0.emf")));
+    f.dialogs.onMessage = [](const QString& text) { throw std::runtime_error(text.toStdString()); };
+    rightClick(f.input());
+    f.window->findChild<QMenu*>(QStringLiteral("file"))->close();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.control<QAction>("Print")->trigger());
+    QVERIFY(!QApplication::overrideCursor());
+
+    f.dialogs.onMessage = nullptr;
+    QVERIFY(folder.rmdir(QStringLiteral("t0.emf")));
+    const Shown shown = printPane(f, f.input());
+    QVERIFY(shown.opened);
+    QCOMPARE(shown.pageTotal, QStringLiteral("[1]"));
 }
 
 QTEST_MAIN(PrintTest)
