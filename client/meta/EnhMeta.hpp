@@ -49,7 +49,7 @@ namespace platform {
 class Printer;
 }
 
-namespace report {
+namespace calls {
 struct ReportPlayback;
 }
 

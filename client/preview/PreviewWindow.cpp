@@ -1,10 +1,10 @@
 #include "client/preview/PreviewWindow.hpp"
 
 #include "client/preview/AboutBox.hpp"
-#include "client/ui/Author.hpp"
-#include "client/sheet/PageFiles.hpp"
 #include "client/preview/PageImage.hpp"
+#include "client/sheet/PageFiles.hpp"
 #include "client/sheet/Printing.hpp"
+#include "client/ui/Author.hpp"
 #include "client/ui/Routines.hpp"
 
 #include "client/meta/MessageSink.hpp"
@@ -376,12 +376,13 @@ void prForm1::print(Command command)
         if (const auto& picture = image1_->picture())
             reportPrinting(sheet::printPicture(printer_, *picture));
     } else {
-        const bool started = sheet::printPageFiles(printer_, ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
-                                            [this](const std::shared_ptr<const meta::PagePicture>& page) {
-                                                QCoreApplication::processEvents();
-                                                image1_->setPicture(page);
-                                                QCoreApplication::processEvents();
-                                            });
+        const bool started =
+            sheet::printPageFiles(printer_, ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
+                                  [this](const std::shared_ptr<const meta::PagePicture>& page) {
+                                      QCoreApplication::processEvents();
+                                      image1_->setPicture(page);
+                                      QCoreApplication::processEvents();
+                                  });
         loadPicture(CurrentPageFile_);
         reportPrinting(started);
     }

@@ -28,7 +28,7 @@ namespace preview {
 struct PreviewContext {
     QWidget* parent = nullptr;             ///< the preview is modal over it
     meta::MessageSink* messages = nullptr; ///< the page engine's and the preview's messages (the log when null)
-    const ui::WindowSkin* skin = nullptr;      ///< the about box's look (none when null)
+    const ui::WindowSkin* skin = nullptr;  ///< the about box's look (none when null)
     std::function<void(bool)> showBusy;    ///< the window's busy indicators
 };
 
