@@ -362,15 +362,30 @@ OutlineClip EnhMeta::clipTo(Handle region)
 
 // ------------------------------------------------------------------ gradient
 
+namespace {
+
+/// The layouts GradientType selects; any other number paints no gradient.
+enum class GradientLayout : std::int32_t {
+    LeftToRight = 0,          ///< the begin colour at the left edge, the end colour at the right
+    TopToBottom = 1,          ///< the begin colour at the top, the end colour at the bottom
+    SidesToMiddle = 2,        ///< the begin colour at the left and right edges, the end colour in the middle
+    TopAndBottomToMiddle = 3, ///< the begin colour at the top and bottom, the end colour in the middle
+    MiddleToSides = 4,        ///< the begin colour in the middle, the end colour at the left and right edges
+    MiddleToTopAndBottom = 5, ///< the begin colour in the middle, the end colour at the top and bottom
+};
+
+} // namespace
+
 void EnhMeta::paintGradient(const Rect& box)
 {
-    const std::int32_t gt = gradientType_;
+    using enum GradientLayout;
+    const auto layout = GradientLayout(gradientType_);
     const std::int32_t L = toX(box.left);
     const std::int32_t T = toY(box.top);
     const std::int32_t R = toX(box.right);
     const std::int32_t B = toY(box.bottom);
-    // Odd negative layouts get no steps at all, like layouts past 5 get no lines.
-    const std::int32_t N = gt % 2 == 0 ? R - L : gt % 2 == 1 ? B - T : 0;
+    const bool across = layout == LeftToRight || layout == SidesToMiddle || layout == MiddleToSides;
+    const std::int32_t N = across ? R - L : B - T;
 
     const std::int16_t rb = RedOf(beginColor_), gb = GreenOf(beginColor_), bb = BlueOf(beginColor_);
     const std::int16_t re = RedOf(endColor_), ge = GreenOf(endColor_), be = BlueOf(endColor_);
@@ -381,7 +396,7 @@ void EnhMeta::paintGradient(const Rect& box)
 
     const auto component = [](double value) { return std::uint8_t(std::clamp(roundEven(value), 0, 255)); };
     const auto colourAt = [&](std::int32_t i) {
-        if (gt == 4 || gt == 5)
+        if (layout == MiddleToSides || layout == MiddleToTopAndBottom)
             return rgb(component(re - double(dR) * i), component(ge - double(dG) * i), component(be - double(dB) * i));
         return rgb(component(rb + double(dR) * i), component(gb + double(dG) * i), component(bb + double(dB) * i));
     };
@@ -420,30 +435,28 @@ void EnhMeta::paintGradient(const Rect& box)
         }
     };
 
-    switch (gt) {
-    case 0:
+    switch (layout) {
+    case LeftToRight:
         run(stepsWithin(L, 1, 1, left, right, N), 1, [&](std::int32_t i) {
             drawStep(colourAt(i), {{{L + i, T}, {L + i, B}}});
         });
         break;
-    case 1:
+    case TopToBottom:
         run(stepsWithin(T, 1, 1, top, bottom, N), 1, [&](std::int32_t i) {
             drawStep(colourAt(i), {{{L, T + i}, {R, T + i}}});
         });
         break;
-    case 2:
-    case 4:
+    case SidesToMiddle:
+    case MiddleToSides:
         runEither(stepsWithin(L, 1, 2, left, right, N), stepsWithin(R, -1, 2, left, right, N), [&](std::int32_t i) {
             drawStep(colourAt(i), {{{L + i / 2, T}, {L + i / 2, B}}, {{R - i / 2, T}, {R - i / 2, B}}});
         });
         break;
-    case 3:
-    case 5:
+    case TopAndBottomToMiddle:
+    case MiddleToTopAndBottom:
         runEither(stepsWithin(T, 1, 2, top, bottom, N), stepsWithin(B, -1, 2, top, bottom, N), [&](std::int32_t i) {
             drawStep(colourAt(i), {{{L, T + i / 2}, {R, T + i / 2}}, {{L, B - i / 2}, {R, B - i / 2}}});
         });
-        break;
-    default:
         break;
     }
 }
