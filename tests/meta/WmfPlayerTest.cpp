@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 
 using namespace meta;
 using namespace meta::test;
@@ -220,6 +221,40 @@ void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
     std::memcpy(b.data() + at, &v, 4);
+}
+
+// ---- what the player supports ---------------------------------------------------------
+
+TEST(WmfPlayer, SupportTableNamesEachRecordKindOnceByItsFunction)
+{
+    std::map<std::uint32_t, int> seen;
+    for (const RecordSupport& support : wmfRecordSupport()) {
+        EXPECT_EQ(U_wmr_values(int(support.type & 0xFF)), support.type) << std::hex << support.type;
+        EXPECT_EQ(++seen[support.type], 1) << std::hex << support.type;
+    }
+    for (const std::uint32_t drawn : {0x0324u, 0x0521u, 0x02FBu, 0x012Du, 0x01F0u})
+        EXPECT_EQ(seen.count(drawn), 1u) << std::hex << drawn;
+}
+
+TEST(WmfPlayer, SkipsEveryRecordTheTableDoesNotPlayFully)
+{
+    const std::vector<std::uint8_t> picture = samplePicture();
+    for (const RecordSupport& support : wmfRecordSupport()) {
+        if (support.support == Support::Full)
+            continue;
+        // A record of the kind with eight zero words, just before the end-of-file record.
+        std::vector<std::uint8_t> added(22, 0);
+        put32(added, 0, std::uint32_t(added.size() / 2));
+        put16(added, 4, std::uint16_t(support.type));
+        std::vector<std::uint8_t> bytes = picture;
+        bytes.insert(bytes.end() - 6, added.begin(), added.end());
+        PlayResult plain, with;
+        played(renderWmf, picture, kSize, plain);
+        played(renderWmf, bytes, kSize, with);
+        ASSERT_TRUE(with.ok) << std::hex << support.type << ": " << with.error;
+        EXPECT_EQ(with.played, plain.played) << std::hex << support.type;
+        EXPECT_EQ(with.skipped, plain.skipped + 1) << std::hex << support.type;
+    }
 }
 
 struct Damage {

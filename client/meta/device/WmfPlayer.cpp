@@ -8,8 +8,13 @@
 #include <QStringDecoder>
 #include <QTransform>
 
+#include <uwmf.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -17,28 +22,6 @@ Q_LOGGING_CATEGORY(lcWmfPlayer, "marvisten.meta.wmfplayer", QtWarningMsg)
 
 namespace meta {
 
-// Record support, by chapter of the format:
-//
-// Drawing   full:    LINETO, MOVETO, POLYLINE, POLYGON, POLYPOLYGON, RECTANGLE,
-//                    ROUNDRECT, ELLIPSE, ARC, CHORD, PIE
-//           ignored: SETPIXEL, FLOODFILL, EXTFLOODFILL, the region painters,
-//                    PATBLT and all bitmap records
-// Text      full:    TEXTOUT, EXTTEXTOUT (alignment, position, advances,
-//                    clipping and opaque rectangles; GBK or Windows-1252 by
-//                    the font's character set)
-// Clipping  full:    INTERSECTCLIPRECT, EXCLUDECLIPRECT
-//           ignored: SELECTCLIPREGION, OFFSETCLIPRGN
-// State     full:    SAVEDC, RESTOREDC, SETMAPMODE (text, isotropic,
-//                    anisotropic), SETWINDOWORG, SETWINDOWEXT, OFFSETWINDOWORG,
-//                    SCALEWINDOWEXT, SETBKMODE, SETBKCOLOR, SETTEXTCOLOR,
-//                    SETROP2, SETPOLYFILLMODE, SETTEXTALIGN
-//           ignored: viewport records (the player owns the viewport), the
-//                    other SET* records
-// Objects   full:    CREATEPENINDIRECT, CREATEBRUSHINDIRECT,
-//                    CREATEFONTINDIRECT, SELECTOBJECT, DELETEOBJECT
-//           partial: palettes, pattern brushes and regions take their object
-//                    slot, so later indexes stay right, but draw nothing
-// Other     ignored: ESCAPE
 namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -47,46 +30,13 @@ constexpr std::size_t kHeaderSize = 18;
 // Object slots a file may use; WMF indexes are 16-bit.
 constexpr std::size_t kMaxObjects = 65535;
 
-enum Function : std::uint16_t {
-    EOF_RECORD = 0x0000,
-    SAVEDC = 0x001E,
-    CREATEPALETTE = 0x00F7,
-    SETBKMODE = 0x0102,
-    SETMAPMODE = 0x0103,
-    SETROP2 = 0x0104,
-    SETPOLYFILLMODE = 0x0106,
-    RESTOREDC = 0x0127,
-    SELECTOBJECT = 0x012D,
-    SETTEXTALIGN = 0x012E,
-    DIBCREATEPATTERNBRUSH = 0x0142,
-    DELETEOBJECT = 0x01F0,
-    CREATEPATTERNBRUSH = 0x01F9,
-    SETBKCOLOR = 0x0201,
-    SETTEXTCOLOR = 0x0209,
-    SETWINDOWORG = 0x020B,
-    SETWINDOWEXT = 0x020C,
-    OFFSETWINDOWORG = 0x020F,
-    LINETO = 0x0213,
-    MOVETO = 0x0214,
-    CREATEPENINDIRECT = 0x02FA,
-    CREATEFONTINDIRECT = 0x02FB,
-    CREATEBRUSHINDIRECT = 0x02FC,
-    POLYGON = 0x0324,
-    POLYLINE = 0x0325,
-    SCALEWINDOWEXT = 0x0410,
-    EXCLUDECLIPRECT = 0x0415,
-    INTERSECTCLIPRECT = 0x0416,
-    ELLIPSE = 0x0418,
-    RECTANGLE = 0x041B,
-    TEXTOUT = 0x0521,
-    POLYPOLYGON = 0x0538,
-    ROUNDRECT = 0x061C,
-    CREATEREGION = 0x06FF,
-    ARC = 0x0817,
-    PIE = 0x081A,
-    CHORD = 0x0830,
-    EXTTEXTOUT = 0x0A32,
-};
+// Records are read into libUEMF's structures for them, whose fields name the
+// offsets; `fixed` reads the part before a field of variable length or one
+// that writers may leave out (the reserved word after a mode).
+template <typename T> bool fixed(const RecordView& r, T& out, std::size_t size = sizeof(T))
+{
+    return r.read(out, size);
+}
 
 std::uint16_t functionOf(const RecordView& r)
 {
@@ -104,6 +54,25 @@ bool i16(const RecordView& r, std::uint64_t at, std::int32_t& out)
     return true;
 }
 
+Rect rectOf(const U_RECT16& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// Rectangles of drawing and clipping records are stored bottom, right, top, left.
+template <typename T> Rect storedRect(const T& record)
+{
+    return {record.Left, record.Top, record.Right, record.Bottom};
+}
+
+// A colour as the file stores it, reserved byte included.
+std::uint32_t colorRefOf(const U_COLORREF& c)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, &c, sizeof value);
+    return value;
+}
+
 struct State {
     std::int32_t mapMode = MM_TEXT;
     std::optional<QPointF> windowOrg;
@@ -113,6 +82,8 @@ struct State {
     LogFont font = Selection::systemFont();
 };
 
+// Plays the records of a parsed file; one handler per record kind, found
+// through the table below.
 class Player {
 public:
     Player(const WmfFile& file, DeviceContext& dc, const QRectF& dest)
@@ -128,13 +99,13 @@ public:
             // sets up for itself.
             QPointF origin;
             for (const RecordView& r : file.records) {
-                std::int32_t y = 0, x = 0;
-                if (!i16(r, 6, y) || !i16(r, 8, x))
+                U_WMRSETWINDOWORG record; // the same fields as SETWINDOWEXT
+                if (!fixed(r, record))
                     continue;
-                if (functionOf(r) == SETWINDOWORG)
-                    origin = QPointF(x, y);
-                if (functionOf(r) == SETWINDOWEXT) {
-                    picture_ = QRectF(origin, QSizeF(x, y));
+                if (functionOf(r) == U_wmr_values(U_WMR_SETWINDOWORG))
+                    origin = QPointF(record.x, record.y);
+                if (functionOf(r) == U_wmr_values(U_WMR_SETWINDOWEXT)) {
+                    picture_ = QRectF(origin, QSizeF(record.x, record.y));
                     break;
                 }
             }
@@ -147,98 +118,229 @@ public:
         return picture_.width() != 0 && picture_.height() != 0 && dest_.width() != 0 && dest_.height() != 0;
     }
 
-    PlayResult play()
-    {
-        PlayResult result;
-        result.ok = true;
-        const std::int32_t level = dc_.saveDC();
-        applyTransform();
-        for (std::size_t i = 0; i + 1 < file_.records.size(); ++i) {
-            if (handle(file_.records[i])) {
-                ++result.played;
-            } else {
-                ++result.skipped;
-                qCDebug(lcWmfPlayer) << "skipped record" << i << Qt::hex << functionOf(file_.records[i]);
-            }
-        }
-        if (level > 0)
-            dc_.restoreDC(level);
-        for (const auto& slot : slots_) {
-            if (slot && *slot)
-                dc_.deleteObject(*slot);
-        }
-        return result;
-    }
+    PlayResult play();
 
-private:
-    // The window onto the picture: where the file sets one up (and the
-    // mapping mode uses its extent), else the picture itself.
-    bool applyTransform()
+    DeviceContext& dc() { return dc_; }
+
+    // ---- drawing ----------------------------------------------------------------
+
+    template <typename Move> bool toPoint(const RecordView& r, Move move)
     {
-        QRectF window = picture_;
-        if (s_.windowOrg)
-            window.moveTopLeft(*s_.windowOrg);
-        if ((s_.mapMode == MM_ISOTROPIC || s_.mapMode == MM_ANISOTROPIC) && s_.windowExt)
-            window.setSize(*s_.windowExt);
-        if (window.width() == 0 || window.height() == 0)
+        U_WMRMOVETO record; // the same fields as LINETO
+        if (!fixed(r, record) || !(dc_.*move)({record.x, record.y}))
             return false;
-        double sx = dest_.width() / window.width();
-        double sy = dest_.height() / window.height();
-        if (s_.mapMode == MM_ISOTROPIC) { // keeps the aspect
-            const double k = std::min(std::abs(sx), std::abs(sy));
-            sx = std::copysign(k, sx);
-            sy = std::copysign(k, sy);
-        }
-        const QTransform t(sx, 0, 0, sy, dest_.left() - window.left() * sx, dest_.top() - window.top() * sy);
-        const XForm x = toXForm(t);
-        return isFinite(x) && dc_.setWorldTransform(x);
+        s_.position = {record.x, record.y};
+        return true;
     }
 
-    // Changes the mapping; a change whose transform the device refuses is
-    // undone.
-    template <typename Change> bool mapping(Change&& change)
+    bool poly(const RecordView& r, bool closed)
     {
-        return changeMapping(s_, std::forward<Change>(change), [this] { return applyTransform(); });
-    }
-
-    bool rect(const RecordView& r, std::uint64_t at, Rect& out)
-    {
-        // Stored bottom, right, top, left.
-        return i16(r, at, out.bottom) && i16(r, at + 2, out.right) && i16(r, at + 4, out.top) &&
-               i16(r, at + 6, out.left);
-    }
-
-    bool points(const RecordView& r, std::uint64_t at, std::uint64_t count, std::vector<Point>& out)
-    {
-        if (count > r.size() / 4 || !r.fits(at, count * 4))
+        U_WMRPOLYLINE record; // the same fields as POLYGON
+        std::vector<Point> pts;
+        if (!fixed(r, record, offsetof(U_WMRPOLYLINE, aPoints)) || record.nPoints < 0 ||
+            !points(r, offsetof(U_WMRPOLYLINE, aPoints), std::uint64_t(record.nPoints), pts))
             return false;
-        out.resize(count);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            if (!i16(r, at + i * 4, out[i].x) || !i16(r, at + i * 4 + 2, out[i].y))
+        return closed ? dc_.polygon(pts) : dc_.polyline(pts);
+    }
+
+    bool polyPolygon(const RecordView& r)
+    {
+        // The figure count, the point count of each figure, then all points.
+        constexpr std::uint64_t kPolygons = offsetof(U_WMRPOLYPOLYGON, PPolygon);
+        constexpr std::uint64_t kCounts = kPolygons + 2;
+        std::uint16_t polys = 0;
+        if (!r.u16(kPolygons, polys))
+            return false;
+        std::vector<std::uint16_t> counts(polys);
+        std::uint64_t total = 0;
+        for (std::uint16_t i = 0; i < polys; ++i) {
+            if (!r.u16(kCounts + std::uint64_t(i) * 2, counts[i]))
                 return false;
+            total += counts[i];
         }
+        std::vector<Point> pts;
+        if (!points(r, kCounts + std::uint64_t(polys) * 2, total, pts))
+            return false;
+        dc_.beginPath();
+        std::size_t start = 0;
+        for (std::uint16_t c : counts) {
+            dc_.polygon(std::span<const Point>(pts.data() + start, c));
+            start += c;
+        }
+        dc_.endPath();
+        return dc_.strokeAndFillPath();
+    }
+
+    bool box(const RecordView& r, bool (DeviceContext::*draw)(const Rect&))
+    {
+        U_WMRRECTANGLE record; // the same fields as ELLIPSE
+        return fixed(r, record) && (dc_.*draw)(storedRect(record));
+    }
+
+    bool roundRect(const RecordView& r)
+    {
+        U_WMRROUNDRECT record;
+        return fixed(r, record) && dc_.roundRect(storedRect(record), record.Width, record.Height);
+    }
+
+    bool arcLike(const RecordView& r, bool (DeviceContext::*draw)(const Rect&, Point, Point))
+    {
+        U_WMRARC record; // the same fields as CHORD and PIE
+        return fixed(r, record) &&
+               (dc_.*draw)(storedRect(record), {record.xStartArc, record.yStartArc}, {record.xEndArc, record.yEndArc});
+    }
+
+    // ---- text -------------------------------------------------------------------
+
+    bool textOut(const RecordView& r)
+    {
+        U_WMRTEXTOUT record;
+        constexpr std::uint64_t kString = offsetof(U_WMRTEXTOUT, String);
+        if (!fixed(r, record, kString) || record.Length < 0)
+            return false;
+        // The string, padded to whole words, is followed by y and x.
+        const std::uint64_t length = std::uint64_t(record.Length);
+        const std::uint64_t after = kString + ((length + 1) & ~std::uint64_t(1));
+        std::int32_t x = 0, y = 0;
+        if (!r.fits(kString, length) || !i16(r, after, y) || !i16(r, after + 2, x))
+            return false;
+        return drawText({x, y}, r.bytes().subspan(kString, std::size_t(length)), {}, 0, nullptr);
+    }
+
+    bool extTextOut(const RecordView& r)
+    {
+        U_WMREXTTEXTOUT record;
+        if (!fixed(r, record) || record.Length < 0)
+            return false;
+        // An optional rectangle, the string padded to whole words, then optional advances.
+        std::uint64_t at = sizeof(U_WMREXTTEXTOUT);
+        const std::uint64_t length = std::uint64_t(record.Length);
+        U_RECT16 clip;
+        const bool withRect = (record.Opts & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
+        if (withRect) {
+            if (!r.read(clip, sizeof clip, at))
+                return false;
+            at += sizeof clip;
+        }
+        if (!r.fits(at, length))
+            return false;
+        std::vector<std::int32_t> byteAdvances;
+        const std::uint64_t dxAt = at + ((length + 1) & ~std::uint64_t(1));
+        if (r.fits(dxAt, length * 2)) {
+            byteAdvances.resize(std::size_t(length));
+            for (std::uint64_t i = 0; i < length; ++i)
+                i16(r, dxAt + i * 2, byteAdvances[std::size_t(i)]);
+        }
+        const Rect clipRect = rectOf(clip);
+        return drawText({record.x, record.y}, r.bytes().subspan(std::size_t(at), std::size_t(length)), byteAdvances,
+                        record.Opts & (ETO_OPAQUE | ETO_CLIPPED), withRect ? &clipRect : nullptr);
+    }
+
+    // ---- clipping ---------------------------------------------------------------
+
+    bool clipRect(const RecordView& r, std::int32_t mode)
+    {
+        U_WMRINTERSECTCLIPRECT record; // the same fields as EXCLUDECLIPRECT
+        return fixed(r, record) && clipWithRegion(dc_, dc_.createRectRgn(storedRect(record)), mode);
+    }
+
+    // ---- state ------------------------------------------------------------------
+
+    bool saveDC()
+    {
+        if (dc_.saveDC() == 0)
+            return false;
+        saved_.push_back(s_);
+        return true;
+    }
+
+    bool restoreDC(const RecordView& r)
+    {
+        U_WMRRESTOREDC record;
+        if (!fixed(r, record) || record.DC == 0)
+            return false;
+        const std::int64_t depth = std::int64_t(saved_.size());
+        const std::int64_t relative = record.DC < 0 ? record.DC : std::int64_t(record.DC) - depth - 1;
+        if (relative >= 0 || -relative > depth || !dc_.restoreDC(std::int32_t(relative)))
+            return false;
+        const std::size_t keep = std::size_t(depth + relative);
+        s_ = saved_[keep];
+        saved_.resize(keep);
+        return applyTransform();
+    }
+
+    bool setMapMode(const RecordView& r)
+    {
+        U_WMRSETMAPMODE record;
+        return fixed(r, record) && validMapMode(record.Mode) && mapping([&] { s_.mapMode = record.Mode; });
+    }
+
+    bool setWindowOrg(const RecordView& r)
+    {
+        U_WMRSETWINDOWORG record;
+        return fixed(r, record) && mapping([&] { s_.windowOrg = QPointF(record.x, record.y); });
+    }
+
+    bool setWindowExt(const RecordView& r)
+    {
+        U_WMRSETWINDOWEXT record;
+        return fixed(r, record) && record.x != 0 && record.y != 0 &&
+               mapping([&] { s_.windowExt = QSizeF(record.x, record.y); });
+    }
+
+    bool offsetWindowOrg(const RecordView& r)
+    {
+        U_WMROFFSETWINDOWORG record;
+        return fixed(r, record) &&
+               mapping([&] { s_.windowOrg = s_.windowOrg.value_or(picture_.topLeft()) + QPointF(record.x, record.y); });
+    }
+
+    bool scaleWindowExt(const RecordView& r)
+    {
+        U_WMRSCALEWINDOWEXT record;
+        return fixed(r, record) && record.xDenom != 0 && record.yDenom != 0 && mapping([&] {
+                   const QSizeF ext = s_.windowExt.value_or(picture_.size());
+                   s_.windowExt =
+                       QSizeF(ext.width() * record.xNum / record.xDenom, ext.height() * record.yNum / record.yDenom);
+               });
+    }
+
+    // SETBKMODE, SETROP2, SETPOLYFILLMODE and SETTEXTALIGN: a mode, and a
+    // reserved word that writers may leave out.
+    static bool mode(const RecordView& r, std::uint16_t& out)
+    {
+        U_WMRSETBKMODE record;
+        if (!fixed(r, record, offsetof(U_WMRSETBKMODE, Reserved)))
+            return false;
+        out = record.Mode;
+        return true;
+    }
+
+    bool setMode(const RecordView& r, std::int32_t (DeviceContext::*set)(std::int32_t))
+    {
+        std::uint16_t value = 0;
+        return mode(r, value) && (dc_.*set)(value) != MODE_ERROR;
+    }
+
+    bool setTextAlign(const RecordView& r)
+    {
+        std::uint16_t value = 0;
+        if (!mode(r, value))
+            return false;
+        s_.textAlign = value;
+        return true;
+    }
+
+    bool setColor(const RecordView& r, Color (DeviceContext::*set)(Color))
+    {
+        U_WMRSETBKCOLOR record; // the same fields as SETTEXTCOLOR
+        if (!fixed(r, record))
+            return false;
+        (dc_.*set)(colorRefOf(record.Color));
         return true;
     }
 
     // ---- objects ------------------------------------------------------------
-
-    // A new object takes the lowest free slot, as GDI numbers them; objects
-    // the player does not draw still take theirs (as handle 0).
-    bool store(Handle h)
-    {
-        auto free = std::find_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s.has_value(); });
-        if (free == slots_.end()) {
-            if (slots_.size() >= kMaxObjects) {
-                if (h)
-                    dc_.deleteObject(h);
-                return false;
-            }
-            slots_.emplace_back();
-            free = slots_.end() - 1;
-        }
-        *free = h;
-        return h != 0;
-    }
 
     // An object the player does not draw, or could not read: its slot is
     // taken all the same; the record counts as skipped.
@@ -248,55 +350,48 @@ private:
         return false;
     }
 
-    std::optional<std::size_t> slotOf(const RecordView& r)
-    {
-        std::uint16_t index = 0;
-        if (!r.u16(6, index) || index >= slots_.size() || !slots_[index])
-            return std::nullopt;
-        return index;
-    }
-
     bool createPen(const RecordView& r)
     {
-        std::uint16_t style = 0;
-        std::int32_t width = 0;
-        std::uint32_t color = 0;
-        if (!r.u16(6, style) || !i16(r, 8, width) || !r.u32(12, color))
+        U_WMRCREATEPENINDIRECT record;
+        if (!fixed(r, record))
             return occupySlot();
-        return store(dc_.createPen(penStyle(style), std::max(0, width), color));
+        const std::int32_t width = std::int16_t(record.pen.Widthw[0]);
+        return store(dc_.createPen(penStyle(record.pen.Style), std::max(0, width), colorRefOf(record.pen.Color)));
     }
 
     bool createBrush(const RecordView& r)
     {
-        std::uint16_t style = 0, hatch = 0;
-        std::uint32_t color = 0;
-        if (!r.u16(6, style) || !r.u32(8, color) || !r.u16(12, hatch))
+        U_WMRCREATEBRUSHINDIRECT record;
+        if (!fixed(r, record))
             return occupySlot();
-        return store(createBrushIndirect(dc_, style, hatch, color));
+        return store(createBrushIndirect(dc_, record.brush.Style, record.brush.Hatch, colorRefOf(record.brush.Color)));
     }
 
     bool createFont(const RecordView& r)
     {
-        LogFont lf;
-        std::uint8_t b[8];
-        bool ok = i16(r, 6, lf.height) && i16(r, 8, lf.width) && i16(r, 10, lf.escapement) &&
-                  i16(r, 12, lf.orientation) && i16(r, 14, lf.weight);
-        for (int i = 0; ok && i < 8; ++i)
-            ok = r.u8(16 + std::uint64_t(i), b[i]);
-        if (!ok)
+        U_WMRCREATEFONTINDIRECT record;
+        constexpr std::uint64_t kFaceName = offsetof(U_WMRCREATEFONTINDIRECT, font.FaceName);
+        if (!fixed(r, record, kFaceName))
             return occupySlot();
-        lf.italic = b[0];
-        lf.underline = b[1];
-        lf.strikeOut = b[2];
-        lf.charSet = b[3];
-        lf.outPrecision = b[4];
-        lf.clipPrecision = b[5];
-        lf.quality = b[6];
-        lf.pitchAndFamily = b[7];
+        const U_FONT& f = record.font;
+        LogFont lf;
+        lf.height = f.Height;
+        lf.width = f.Width;
+        lf.escapement = f.Escapement;
+        lf.orientation = f.Orientation;
+        lf.weight = f.Weight;
+        lf.italic = f.Italic;
+        lf.underline = f.Underline;
+        lf.strikeOut = f.StrikeOut;
+        lf.charSet = f.CharSet;
+        lf.outPrecision = f.OutPrecision;
+        lf.clipPrecision = f.ClipPrecision;
+        lf.quality = f.Quality;
+        lf.pitchAndFamily = f.PitchAndFamily;
         QByteArray face;
         for (std::uint64_t i = 0; i < 32; ++i) {
             std::uint8_t c = 0;
-            if (!r.u8(24 + i, c) || c == 0)
+            if (!r.u8(kFaceName + i, c) || c == 0)
                 break;
             face.append(char(c));
         }
@@ -331,7 +426,74 @@ private:
         return true;
     }
 
-    // ---- text -------------------------------------------------------------------
+private:
+    // The window onto the picture: where the file sets one up (and the
+    // mapping mode uses its extent), else the picture itself.
+    bool applyTransform()
+    {
+        QRectF window = picture_;
+        if (s_.windowOrg)
+            window.moveTopLeft(*s_.windowOrg);
+        if ((s_.mapMode == MM_ISOTROPIC || s_.mapMode == MM_ANISOTROPIC) && s_.windowExt)
+            window.setSize(*s_.windowExt);
+        if (window.width() == 0 || window.height() == 0)
+            return false;
+        double sx = dest_.width() / window.width();
+        double sy = dest_.height() / window.height();
+        if (s_.mapMode == MM_ISOTROPIC) { // keeps the aspect
+            const double k = std::min(std::abs(sx), std::abs(sy));
+            sx = std::copysign(k, sx);
+            sy = std::copysign(k, sy);
+        }
+        const QTransform t(sx, 0, 0, sy, dest_.left() - window.left() * sx, dest_.top() - window.top() * sy);
+        const XForm x = toXForm(t);
+        return isFinite(x) && dc_.setWorldTransform(x);
+    }
+
+    // Changes the mapping; a change whose transform the device refuses is
+    // undone.
+    template <typename Change> bool mapping(Change&& change)
+    {
+        return changeMapping(s_, std::forward<Change>(change), [this] { return applyTransform(); });
+    }
+
+    bool points(const RecordView& r, std::uint64_t at, std::uint64_t count, std::vector<Point>& out)
+    {
+        if (count > r.size() / 4 || !r.fits(at, count * 4))
+            return false;
+        out.resize(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (!i16(r, at + i * 4, out[i].x) || !i16(r, at + i * 4 + 2, out[i].y))
+                return false;
+        }
+        return true;
+    }
+
+    // A new object takes the lowest free slot, as GDI numbers them; objects
+    // the player does not draw still take theirs (as handle 0).
+    bool store(Handle h)
+    {
+        auto free = std::find_if(slots_.begin(), slots_.end(), [](const auto& s) { return !s.has_value(); });
+        if (free == slots_.end()) {
+            if (slots_.size() >= kMaxObjects) {
+                if (h)
+                    dc_.deleteObject(h);
+                return false;
+            }
+            slots_.emplace_back();
+            free = slots_.end() - 1;
+        }
+        *free = h;
+        return h != 0;
+    }
+
+    std::optional<std::size_t> slotOf(const RecordView& r)
+    {
+        U_WMRSELECTOBJECT record; // the same fields as DELETEOBJECT
+        if (!fixed(r, record) || record.index >= slots_.size() || !slots_[record.index])
+            return std::nullopt;
+        return record.index;
+    }
 
     static QStringDecoder decoder(std::uint8_t charSet)
     {
@@ -383,221 +545,6 @@ private:
         return dc_.extTextOut(placed.origin, text, options, clip, advances);
     }
 
-    bool textOut(const RecordView& r)
-    {
-        std::int32_t length = 0, x = 0, y = 0;
-        if (!i16(r, 6, length) || length < 0)
-            return false;
-        const std::uint64_t after = 8 + ((std::uint64_t(length) + 1) & ~std::uint64_t(1));
-        if (!r.fits(8, std::uint64_t(length)) || !i16(r, after, y) || !i16(r, after + 2, x))
-            return false;
-        return drawText({x, y}, r.bytes().subspan(8, std::size_t(length)), {}, 0, nullptr);
-    }
-
-    bool extTextOut(const RecordView& r)
-    {
-        std::int32_t x = 0, y = 0, length = 0;
-        std::uint16_t options = 0;
-        if (!i16(r, 6, y) || !i16(r, 8, x) || !i16(r, 10, length) || !r.u16(12, options) || length < 0)
-            return false;
-        std::uint64_t at = 14;
-        Rect clip;
-        const bool withRect = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
-        if (withRect) {
-            if (!i16(r, 14, clip.left) || !i16(r, 16, clip.top) || !i16(r, 18, clip.right) || !i16(r, 20, clip.bottom))
-                return false;
-            at = 22;
-        }
-        if (!r.fits(at, std::uint64_t(length)))
-            return false;
-        std::vector<std::int32_t> byteAdvances;
-        const std::uint64_t dxAt = at + ((std::uint64_t(length) + 1) & ~std::uint64_t(1));
-        if (r.fits(dxAt, std::uint64_t(length) * 2)) {
-            byteAdvances.resize(std::size_t(length));
-            for (std::int32_t i = 0; i < length; ++i)
-                i16(r, dxAt + std::uint64_t(i) * 2, byteAdvances[std::size_t(i)]);
-        }
-        return drawText({x, y}, r.bytes().subspan(std::size_t(at), std::size_t(length)), byteAdvances,
-                        options & (ETO_OPAQUE | ETO_CLIPPED), withRect ? &clip : nullptr);
-    }
-
-    // ---- drawing ----------------------------------------------------------------
-
-    bool poly(const RecordView& r, bool closed)
-    {
-        std::int32_t count = 0;
-        std::vector<Point> pts;
-        if (!i16(r, 6, count) || count < 0 || !points(r, 8, std::uint64_t(count), pts))
-            return false;
-        return closed ? dc_.polygon(pts) : dc_.polyline(pts);
-    }
-
-    bool polyPolygon(const RecordView& r)
-    {
-        std::uint16_t polys = 0;
-        if (!r.u16(6, polys))
-            return false;
-        std::vector<std::uint16_t> counts(polys);
-        std::uint64_t total = 0;
-        for (std::uint16_t i = 0; i < polys; ++i) {
-            if (!r.u16(8 + std::uint64_t(i) * 2, counts[i]))
-                return false;
-            total += counts[i];
-        }
-        std::vector<Point> pts;
-        if (!points(r, 8 + std::uint64_t(polys) * 2, total, pts))
-            return false;
-        dc_.beginPath();
-        std::size_t start = 0;
-        for (std::uint16_t c : counts) {
-            dc_.polygon(std::span<const Point>(pts.data() + start, c));
-            start += c;
-        }
-        dc_.endPath();
-        return dc_.strokeAndFillPath();
-    }
-
-    bool box(const RecordView& r, bool (DeviceContext::*draw)(const Rect&))
-    {
-        Rect b;
-        return rect(r, 6, b) && (dc_.*draw)(b);
-    }
-
-    bool arcLike(const RecordView& r, bool (DeviceContext::*draw)(const Rect&, Point, Point))
-    {
-        Point end, start;
-        Rect b;
-        if (!i16(r, 6, end.y) || !i16(r, 8, end.x) || !i16(r, 10, start.y) || !i16(r, 12, start.x) || !rect(r, 14, b))
-            return false;
-        return (dc_.*draw)(b, start, end);
-    }
-
-    bool clipRect(const RecordView& r, std::int32_t mode)
-    {
-        Rect b;
-        return rect(r, 6, b) && clipWithRegion(dc_, dc_.createRectRgn(b), mode);
-    }
-
-    // ---- state ------------------------------------------------------------------
-
-    bool restoreDC(const RecordView& r)
-    {
-        std::int32_t level = 0;
-        if (!i16(r, 6, level) || level == 0)
-            return false;
-        const std::int64_t depth = std::int64_t(saved_.size());
-        const std::int64_t relative = level < 0 ? level : std::int64_t(level) - depth - 1;
-        if (relative >= 0 || -relative > depth || !dc_.restoreDC(std::int32_t(relative)))
-            return false;
-        const std::size_t keep = std::size_t(depth + relative);
-        s_ = saved_[keep];
-        saved_.resize(keep);
-        return applyTransform();
-    }
-
-    bool handle(const RecordView& r)
-    {
-        std::uint16_t v = 0;
-        std::uint32_t color = 0;
-        std::int32_t a = 0, b = 0, c = 0, d = 0;
-        switch (functionOf(r)) {
-        // Drawing
-        case MOVETO:
-            if (!i16(r, 6, a) || !i16(r, 8, b) || !dc_.moveTo({b, a}))
-                return false;
-            s_.position = {b, a};
-            return true;
-        case LINETO:
-            if (!i16(r, 6, a) || !i16(r, 8, b) || !dc_.lineTo({b, a}))
-                return false;
-            s_.position = {b, a};
-            return true;
-        case POLYLINE:
-            return poly(r, false);
-        case POLYGON:
-            return poly(r, true);
-        case POLYPOLYGON:
-            return polyPolygon(r);
-        case RECTANGLE:
-            return box(r, &DeviceContext::rectangle);
-        case ELLIPSE:
-            return box(r, &DeviceContext::ellipse);
-        case ROUNDRECT: {
-            Rect rb;
-            return i16(r, 6, a) && i16(r, 8, b) && rect(r, 10, rb) && dc_.roundRect(rb, b, a);
-        }
-        case ARC:
-            return arcLike(r, &DeviceContext::arc);
-        case CHORD:
-            return arcLike(r, &DeviceContext::chord);
-        case PIE:
-            return arcLike(r, &DeviceContext::pie);
-        // Text
-        case TEXTOUT:
-            return textOut(r);
-        case EXTTEXTOUT:
-            return extTextOut(r);
-        // Clipping
-        case INTERSECTCLIPRECT:
-            return clipRect(r, RGN_AND);
-        case EXCLUDECLIPRECT:
-            return clipRect(r, RGN_DIFF);
-        // State
-        case SAVEDC:
-            if (dc_.saveDC() == 0)
-                return false;
-            saved_.push_back(s_);
-            return true;
-        case RESTOREDC:
-            return restoreDC(r);
-        case SETMAPMODE:
-            return r.u16(6, v) && validMapMode(v) && mapping([&] { s_.mapMode = v; });
-        case SETWINDOWORG:
-            return i16(r, 6, a) && i16(r, 8, b) && mapping([&] { s_.windowOrg = QPointF(b, a); });
-        case SETWINDOWEXT:
-            return i16(r, 6, a) && i16(r, 8, b) && a != 0 && b != 0 && mapping([&] { s_.windowExt = QSizeF(b, a); });
-        case OFFSETWINDOWORG:
-            return i16(r, 6, a) && i16(r, 8, b) &&
-                   mapping([&] { s_.windowOrg = s_.windowOrg.value_or(picture_.topLeft()) + QPointF(b, a); });
-        case SCALEWINDOWEXT:
-            // yDenom, yNum, xDenom, xNum
-            return i16(r, 6, a) && i16(r, 8, b) && i16(r, 10, c) && i16(r, 12, d) && a != 0 && c != 0 && mapping([&] {
-                       const QSizeF ext = s_.windowExt.value_or(picture_.size());
-                       s_.windowExt = QSizeF(ext.width() * d / c, ext.height() * b / a);
-                   });
-        case SETBKMODE:
-            return r.u16(6, v) && dc_.setBkMode(v) != MODE_ERROR;
-        case SETROP2:
-            return r.u16(6, v) && dc_.setROP2(v) != MODE_ERROR;
-        case SETPOLYFILLMODE:
-            return r.u16(6, v) && dc_.setPolyFillMode(v) != MODE_ERROR;
-        case SETBKCOLOR:
-            return r.u32(6, color) && (dc_.setBkColor(color), true);
-        case SETTEXTCOLOR:
-            return r.u32(6, color) && (dc_.setTextColor(color), true);
-        case SETTEXTALIGN:
-            return r.u16(6, v) && (s_.textAlign = v, true);
-        // Objects
-        case CREATEPENINDIRECT:
-            return createPen(r);
-        case CREATEBRUSHINDIRECT:
-            return createBrush(r);
-        case CREATEFONTINDIRECT:
-            return createFont(r);
-        case CREATEPALETTE:
-        case CREATEPATTERNBRUSH:
-        case DIBCREATEPATTERNBRUSH:
-        case CREATEREGION:
-            return occupySlot();
-        case SELECTOBJECT:
-            return selectObject(r);
-        case DELETEOBJECT:
-            return deleteObject(r);
-        default:
-            return false;
-        }
-    }
-
     const WmfFile& file_;
     DeviceContext& dc_;
     QRectF dest_;
@@ -608,7 +555,176 @@ private:
     std::unordered_map<Handle, LogFont> fonts_;
 };
 
+// ---- the records, by chapter of the format ---------------------------------------
+
+using Play = bool (*)(Player&, const RecordView&);
+using R = const RecordView&;
+
+// A record kind (its U_WMR_* index, the low byte of its function number),
+// what the player does with it, and how it plays it.
+struct Handler {
+    std::uint8_t index;
+    const char* chapter;
+    Support support;
+    const char* note;
+    Play play; // null for records that are ignored
+};
+
+constexpr Handler full(std::uint8_t index, const char* chapter, Play play, const char* note = "")
+{
+    return {index, chapter, Support::Full, note, play};
+}
+constexpr Handler partial(std::uint8_t index, const char* chapter, const char* note, Play play)
+{
+    return {index, chapter, Support::Partial, note, play};
+}
+constexpr Handler ignored(std::uint8_t index, const char* chapter, const char* note = "")
+{
+    return {index, chapter, Support::Ignored, note, nullptr};
+}
+
+constexpr const char* kDrawing = "Drawing";
+constexpr const char* kText = "Text";
+constexpr const char* kClipping = "Clipping";
+constexpr const char* kState = "State";
+constexpr const char* kObjects = "Objects";
+constexpr const char* kOther = "Other";
+constexpr const char* kSlotOnly = "takes its object slot, so that later indexes stay right, but draws nothing";
+
+const Handler kHandlers[] = {
+    // Drawing
+    full(U_WMR_MOVETO, kDrawing, [](Player& p, R r) { return p.toPoint(r, &DeviceContext::moveTo); }),
+    full(U_WMR_LINETO, kDrawing, [](Player& p, R r) { return p.toPoint(r, &DeviceContext::lineTo); }),
+    full(U_WMR_POLYLINE, kDrawing, [](Player& p, R r) { return p.poly(r, false); }),
+    full(U_WMR_POLYGON, kDrawing, [](Player& p, R r) { return p.poly(r, true); }),
+    full(U_WMR_POLYPOLYGON, kDrawing, [](Player& p, R r) { return p.polyPolygon(r); }),
+    full(U_WMR_RECTANGLE, kDrawing, [](Player& p, R r) { return p.box(r, &DeviceContext::rectangle); }),
+    full(U_WMR_ELLIPSE, kDrawing, [](Player& p, R r) { return p.box(r, &DeviceContext::ellipse); }),
+    full(U_WMR_ROUNDRECT, kDrawing, [](Player& p, R r) { return p.roundRect(r); }),
+    full(U_WMR_ARC, kDrawing, [](Player& p, R r) { return p.arcLike(r, &DeviceContext::arc); }),
+    full(U_WMR_CHORD, kDrawing, [](Player& p, R r) { return p.arcLike(r, &DeviceContext::chord); }),
+    full(U_WMR_PIE, kDrawing, [](Player& p, R r) { return p.arcLike(r, &DeviceContext::pie); }),
+    ignored(U_WMR_SETPIXEL, kDrawing),
+    ignored(U_WMR_FLOODFILL, kDrawing),
+    ignored(U_WMR_EXTFLOODFILL, kDrawing),
+    ignored(U_WMR_FILLREGION, kDrawing, "region painting"),
+    ignored(U_WMR_FRAMEREGION, kDrawing, "region painting"),
+    ignored(U_WMR_INVERTREGION, kDrawing, "region painting"),
+    ignored(U_WMR_PAINTREGION, kDrawing, "region painting"),
+    ignored(U_WMR_PATBLT, kDrawing),
+    ignored(U_WMR_BITBLT, kDrawing, "bitmap"),
+    ignored(U_WMR_STRETCHBLT, kDrawing, "bitmap"),
+    ignored(U_WMR_DIBBITBLT, kDrawing, "bitmap"),
+    ignored(U_WMR_DIBSTRETCHBLT, kDrawing, "bitmap"),
+    ignored(U_WMR_STRETCHDIB, kDrawing, "bitmap"),
+    ignored(U_WMR_SETDIBTODEV, kDrawing, "bitmap"),
+    // Text
+    full(
+        U_WMR_TEXTOUT, kText, [](Player& p, R r) { return p.textOut(r); },
+        "GBK or Windows-1252 by the font's character set"),
+    full(
+        U_WMR_EXTTEXTOUT, kText, [](Player& p, R r) { return p.extTextOut(r); },
+        "alignment, position, advances, clipping and opaque rectangles; GBK or Windows-1252 by the font's "
+        "character set"),
+    ignored(U_WMR_SETTEXTCHAREXTRA, kText),
+    ignored(U_WMR_SETTEXTJUSTIFICATION, kText),
+    // Clipping
+    full(U_WMR_INTERSECTCLIPRECT, kClipping, [](Player& p, R r) { return p.clipRect(r, RGN_AND); }),
+    full(U_WMR_EXCLUDECLIPRECT, kClipping, [](Player& p, R r) { return p.clipRect(r, RGN_DIFF); }),
+    ignored(U_WMR_SELECTCLIPREGION, kClipping),
+    ignored(U_WMR_OFFSETCLIPRGN, kClipping),
+    // State
+    full(U_WMR_SAVEDC, kState, [](Player& p, R) { return p.saveDC(); }),
+    full(U_WMR_RESTOREDC, kState, [](Player& p, R r) { return p.restoreDC(r); }),
+    full(
+        U_WMR_SETMAPMODE, kState, [](Player& p, R r) { return p.setMapMode(r); }, "text, isotropic, anisotropic"),
+    full(U_WMR_SETWINDOWORG, kState, [](Player& p, R r) { return p.setWindowOrg(r); }),
+    full(U_WMR_SETWINDOWEXT, kState, [](Player& p, R r) { return p.setWindowExt(r); }),
+    full(U_WMR_OFFSETWINDOWORG, kState, [](Player& p, R r) { return p.offsetWindowOrg(r); }),
+    full(U_WMR_SCALEWINDOWEXT, kState, [](Player& p, R r) { return p.scaleWindowExt(r); }),
+    full(U_WMR_SETBKMODE, kState, [](Player& p, R r) { return p.setMode(r, &DeviceContext::setBkMode); }),
+    full(U_WMR_SETROP2, kState, [](Player& p, R r) { return p.setMode(r, &DeviceContext::setROP2); }),
+    full(U_WMR_SETPOLYFILLMODE, kState, [](Player& p, R r) { return p.setMode(r, &DeviceContext::setPolyFillMode); }),
+    full(U_WMR_SETBKCOLOR, kState, [](Player& p, R r) { return p.setColor(r, &DeviceContext::setBkColor); }),
+    full(U_WMR_SETTEXTCOLOR, kState, [](Player& p, R r) { return p.setColor(r, &DeviceContext::setTextColor); }),
+    full(U_WMR_SETTEXTALIGN, kState, [](Player& p, R r) { return p.setTextAlign(r); }),
+    ignored(U_WMR_SETVIEWPORTORG, kState, "the player owns the viewport"),
+    ignored(U_WMR_SETVIEWPORTEXT, kState, "the player owns the viewport"),
+    ignored(U_WMR_OFFSETVIEWPORTORG, kState, "the player owns the viewport"),
+    ignored(U_WMR_SCALEVIEWPORTEXT, kState, "the player owns the viewport"),
+    ignored(U_WMR_SETRELABS, kState),
+    ignored(U_WMR_SETSTRETCHBLTMODE, kState),
+    ignored(U_WMR_SETMAPPERFLAGS, kState),
+    // Objects
+    full(U_WMR_CREATEPENINDIRECT, kObjects, [](Player& p, R r) { return p.createPen(r); }),
+    full(U_WMR_CREATEBRUSHINDIRECT, kObjects, [](Player& p, R r) { return p.createBrush(r); }),
+    full(U_WMR_CREATEFONTINDIRECT, kObjects, [](Player& p, R r) { return p.createFont(r); }),
+    full(U_WMR_SELECTOBJECT, kObjects, [](Player& p, R r) { return p.selectObject(r); }),
+    full(U_WMR_DELETEOBJECT, kObjects, [](Player& p, R r) { return p.deleteObject(r); }),
+    partial(U_WMR_CREATEPALETTE, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
+    partial(U_WMR_CREATEPATTERNBRUSH, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
+    partial(U_WMR_DIBCREATEPATTERNBRUSH, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
+    partial(U_WMR_CREATEREGION, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
+    ignored(U_WMR_SELECTPALETTE, kObjects),
+    ignored(U_WMR_REALIZEPALETTE, kObjects),
+    ignored(U_WMR_ANIMATEPALETTE, kObjects),
+    ignored(U_WMR_SETPALENTRIES, kObjects),
+    ignored(U_WMR_RESIZEPALETTE, kObjects),
+    // Other
+    ignored(U_WMR_ESCAPE, kOther),
+};
+
+// The handler of each record kind, by the low byte of its function number.
+const std::array<const Handler*, 256>& handlersByIndex()
+{
+    static const auto table = [] {
+        std::array<const Handler*, 256> byIndex{};
+        for (const Handler& h : kHandlers)
+            byIndex[h.index] = &h;
+        return byIndex;
+    }();
+    return table;
+}
+
+PlayResult Player::play()
+{
+    PlayResult result;
+    result.ok = true;
+    const std::int32_t level = dc_.saveDC();
+    applyTransform();
+    const auto& handlers = handlersByIndex();
+    for (std::size_t i = 0; i + 1 < file_.records.size(); ++i) {
+        const RecordView& r = file_.records[i];
+        const std::uint16_t function = functionOf(r);
+        const Handler* handler = handlers[function & 0xFF];
+        if (handler && handler->play && U_wmr_values(handler->index) == function && handler->play(*this, r)) {
+            ++result.played;
+        } else {
+            ++result.skipped;
+            qCDebug(lcWmfPlayer) << "skipped record" << i << Qt::hex << function;
+        }
+    }
+    if (level > 0)
+        dc_.restoreDC(level);
+    for (const auto& slot : slots_) {
+        if (slot && *slot)
+            dc_.deleteObject(*slot);
+    }
+    return result;
+}
+
 } // namespace
+
+std::span<const RecordSupport> wmfRecordSupport()
+{
+    static const std::vector<RecordSupport> support = [] {
+        std::vector<RecordSupport> all;
+        for (const Handler& h : kHandlers)
+            all.push_back({U_wmr_values(h.index), h.chapter, h.support, h.note});
+        return all;
+    }();
+    return support;
+}
 
 bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& error)
 {
@@ -617,23 +733,23 @@ bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& err
     std::uint64_t at = 0;
     std::uint32_t key = 0;
     if (all.u32(0, key) && key == kPlaceableKey) {
-        std::int32_t l = 0, t = 0, r = 0, b = 0;
-        if (!all.fits(0, kPlaceableSize) || !i16(all, 6, l) || !i16(all, 8, t) || !i16(all, 10, r) ||
-            !i16(all, 12, b) || !all.u16(14, out.header.inch)) {
+        U_WMRPLACEABLE placeable;
+        if (!all.fits(0, kPlaceableSize) || !all.read(placeable, offsetof(U_WMRPLACEABLE, Reserved))) {
             error = "placeable header cut off";
             return false;
         }
         out.header.placeable = true;
-        out.header.bounds = {l, t, r, b};
+        out.header.bounds = rectOf(placeable.Dst);
+        out.header.inch = placeable.Inch;
         at = kPlaceableSize;
     }
-    std::uint16_t type = 0, headerWords = 0;
-    if (!all.fits(at, kHeaderSize) || !all.u16(at, type) || !all.u16(at + 2, headerWords) || (type != 1 && type != 2) ||
-        headerWords != kHeaderSize / 2) {
+    U_WMRHEADER header;
+    if (!all.fits(at, kHeaderSize) || !all.read(header, offsetof(U_WMRHEADER, maxSize), at) ||
+        (header.iType != 1 && header.iType != 2) || header.xb != 0 || header.Size16w != kHeaderSize / 2) {
         error = "no WMF header";
         return false;
     }
-    all.u16(at + 10, out.header.objects);
+    out.header.objects = header.nObjects;
     at += kHeaderSize;
 
     std::size_t index = 0;
@@ -654,7 +770,7 @@ bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& err
         out.records.emplace_back(data.subspan(std::size_t(at), std::size_t(bytes)), std::size_t(at));
         at += bytes;
         ++index;
-        if (functionOf(out.records.back()) == EOF_RECORD)
+        if (functionOf(out.records.back()) == U_wmr_values(U_WMR_EOF))
             return true;
     }
 }

@@ -36,6 +36,11 @@ struct WmfFile {
     std::vector<RecordView> records; // after the headers, end-of-file record last
 };
 
+// Every record kind the player knows, by chapter, with what it does with
+// it (RecordSupport::type is the WMF function number); it plays from this
+// table. Other records are skipped.
+std::span<const RecordSupport> wmfRecordSupport();
+
 // Parses data (which must outlive the result); on failure says why.
 bool parseWmf(std::span<const std::uint8_t> data, WmfFile& out, std::string& error);
 
