@@ -539,26 +539,6 @@ bool Converter::phraseCrosses(std::u16string_view text, std::size_t cut) const
     return false;
 }
 
-std::optional<std::size_t> Converter::splitPoint(std::u16string_view filtered, int perLine) const
-{
-    // One mark per known character keeps the syllables and the characters of
-    // the two parts in step; the filter leaves no "@$" of the user's.
-    if (maxMarkCount_ != 1 || filtered.find(kSyllableMark) != std::u16string_view::npos)
-        return std::nullopt;
-    const std::size_t k = lineLength(perLine);
-    std::size_t known = 0;
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < filtered.size(); ++i) {
-        if (markCount_[filtered[i]] == 0)
-            continue;
-        if (best)
-            return best; // a known character follows the cut
-        if (++known % k == 0 && i + 1 >= filtered.size() / 2 && !phraseCrosses(filtered, i + 1))
-            best = i + 1;
-    }
-    return std::nullopt;
-}
-
 Converter::CutSearch Converter::nextCut(std::u16string_view source, std::size_t from,
                                         const ConvertOptions& options) const
 {
@@ -609,11 +589,6 @@ std::uint64_t Converter::syllablesIn(std::u16string_view source) const
     for (const char16_t c : source)
         count += markCount_[c];
     return count + countMarks(source);
-}
-
-std::u16string_view joinParts(Layout layout)
-{
-    return layout == Layout::PinyinAbove ? u"\r\n" : u"";
 }
 
 WideString removeSyllableMarks(std::u16string_view text)

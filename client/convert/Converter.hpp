@@ -15,9 +15,6 @@
 
 namespace convert {
 
-/// The syllable mark that follows every converted character in the marked text.
-inline constexpr std::u16string_view kSyllableMark = u"@$";
-
 enum class Tone { Marks, None };                    // "拼音带声调", "拼音无声调"
 enum class Layout { PinyinOnly, PinyinAbove };      // "只显示拼音", "上拼音下汉字"
 enum class LetterCase { FirstUpper, Upper, Lower }; // "首字母大写", "全部大写", "全部小写"
@@ -98,15 +95,6 @@ public:
     /// state of its own.
     void ConvertText(ConversionState& state, Layout layout, Tone tone, int perLine, bool hanziOnly) const;
 
-    /// Where a text that the Hanzi-only filter has passed may be cut so that
-    /// the outputs of its two parts, converted on their own, join into the
-    /// output of the whole: right after a character the tables know that ends
-    /// a line of perLine syllables, with no phrase across the cut and some
-    /// known character after it, as near the middle as such a place is.
-    /// The parts join with CR LF between them in PinyinAbove and directly in
-    /// PinyinOnly (see joinParts). nullopt when there is no such place.
-    std::optional<std::size_t> splitPoint(std::u16string_view filtered, int perLine) const;
-
     /// A text converted piece by piece: each piece is source text as
     /// ConvertText converts it after its first step (filtered when the filter
     /// is on, typed "@$" removed when it is off), cut where nextCut says.
@@ -159,10 +147,6 @@ private:
     std::size_t maxMarkCount_ = 0;
     bool cutsKeepSyllablesInStep_ = false; // marks and syllables agree in every piece
 };
-
-/// What stands between the outputs of the two parts of a text cut at
-/// Converter::splitPoint.
-std::u16string_view joinParts(Layout layout);
 
 /// u"ab@$c" -> u"abc".
 WideString removeSyllableMarks(std::u16string_view text);

@@ -1,5 +1,7 @@
 #include "client/convert/StreamConverter.hpp"
 
+#include "client/convert/Pieces.hpp"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -18,7 +20,6 @@ constexpr std::size_t kReadBytes = 256 << 10;
 // Text beyond a piece's length that a cut may need to see (phrases across it,
 // a known character after it) before the search for it begins.
 constexpr std::size_t kLookahead = 256;
-constexpr std::string_view kCrLf = "\r\n";
 
 // One piece on its way from the reader through a converting thread to the writer.
 struct Piece {
@@ -82,8 +83,7 @@ public:
         , settings_(settings)
         , read_(read)
         , write_(write)
-        , carriesCells_(options.layout == Layout::PinyinAbove && options.hanziOnly)
-        , joinsLines_(options.layout == Layout::PinyinAbove && !options.hanziOnly)
+        , join_(options)
     {
     }
 
@@ -310,11 +310,7 @@ private:
             return;
         }
         try {
-            // The last line's character cells end the text.
-            if (!carriedCells_.empty()) {
-                write(kCrLf);
-                write(carriedCells_);
-            }
+            join_.finish([this](std::string_view bytes) { write(bytes); });
         } catch (...) {
             fail(std::current_exception());
         }
@@ -333,16 +329,8 @@ private:
     void writePiece(const Piece& piece)
     {
         const std::string_view bytes(piece.bytes.get(), piece.size);
-        if (joinsLines_ && piece.index > 0)
-            write(kCrLf);
-        write(bytes.substr(0, piece.split));
-        if (piece.lineEnds) {
-            write(carriedCells_);
-            carriedCells_.clear();
-        }
-        write(bytes.substr(piece.split, piece.textEnd - piece.split));
-        if (carriesCells_)
-            carriedCells_.append(bytes.substr(piece.textEnd));
+        join_.add(bytes.substr(0, piece.split), piece.lineEnds, bytes.substr(piece.split, piece.textEnd - piece.split),
+                  bytes.substr(piece.textEnd), [this](std::string_view part) { write(part); });
         report_.unencodable += piece.unencodable;
         ++report_.pieces;
     }
@@ -358,8 +346,6 @@ private:
     const StreamSettings settings_;
     const ByteSource& read_;
     const ByteSink& write_;
-    const bool carriesCells_; // PinyinAbove with the filter: lines run over pieces
-    const bool joinsLines_;   // PinyinAbove without it: pieces follow each other after CR LF
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -379,7 +365,7 @@ private:
     std::uint64_t syllablesBefore_ = 0;
 
     // The writer's own state, and the report it completes.
-    std::string carriedCells_;
+    PieceJoin<char> join_;
     StreamReport report_;
 };
 
@@ -391,8 +377,8 @@ StretchTooLong::StretchTooLong(std::size_t maxStretch)
 {
 }
 
-StreamReport convertStream(const Converter& converter, const ConvertOptions& options,
-                           const StreamSettings& settings, const ByteSource& read, const ByteSink& write)
+StreamReport convertStream(const Converter& converter, const ConvertOptions& options, const StreamSettings& settings,
+                           const ByteSource& read, const ByteSink& write)
 {
     return Pipeline(converter, options, settings, read, write).run();
 }

@@ -3,8 +3,10 @@
 #include "client/convert/Log.hpp"
 #include "client/convert/Resources.hpp"
 
+#include <algorithm>
 #include <future>
 #include <string>
+#include <unordered_set>
 
 namespace convert {
 
@@ -88,6 +90,24 @@ DictionaryTables DictionaryTables::loadEmbedded()
     tables.lastDistinctWord = static_cast<std::int32_t>(tables.DistinctWord.size()) - 1;
     tables.lastMuchWord = static_cast<std::int32_t>(tables.MuchWord.size()) - 1;
     return tables;
+}
+
+std::vector<std::u16string_view> DictionaryTables::syllables() const
+{
+    std::unordered_set<std::u16string_view> seen;
+    std::vector<std::u16string_view> found;
+    for (const Table* table : {&OnlyWordPY, &OnlyWordPYSD, &MuchWordPY, &MuchWordPYSD}) {
+        for (const std::u16string_view reading : *table) {
+            for (std::size_t from = 0; from < reading.size();) {
+                const std::size_t mark = std::min(reading.find(kSyllableMark, from), reading.size());
+                const std::u16string_view syllable = reading.substr(from, mark - from);
+                if (!syllable.empty() && seen.insert(syllable).second)
+                    found.push_back(syllable);
+                from = mark + kSyllableMark.size();
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace convert

@@ -13,6 +13,10 @@
 
 namespace convert {
 
+/// The syllable mark that ends every syllable of a reading, and so follows
+/// every converted character in the marked text.
+inline constexpr std::u16string_view kSyllableMark = u"@$";
+
 /// A zero-based array of the entries of one table. The entries are views into
 /// one shared text, so a table of 28,657 phrases costs two allocations, not
 /// 28,657; copies share that text.
@@ -80,6 +84,10 @@ struct DictionaryTables {
     /// Loads the embedded tables (the phrase tables on a second thread), then
     /// sets the two last indexes.
     static DictionaryTables loadEmbedded();
+
+    /// Every syllable the reading tables hold, each once, in the order first
+    /// met (the characters' readings before the phrases'); views into the tables.
+    std::vector<std::u16string_view> syllables() const;
 };
 
 } // namespace convert

@@ -1,10 +1,10 @@
 #include "client/window/MainWindow.hpp"
 
-#include "client/window/ConvertInPieces.hpp"
 #include "client/window/Logging.hpp"
 #include "client/window/ResourceFiles.hpp"
 #include "client/window/RichText.hpp"
 
+#include "client/convert/Pieces.hpp"
 #include "client/ui/Author.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/Twips.hpp"
@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace client {
 
@@ -98,27 +97,6 @@ constexpr qint64 kYieldMilliseconds = 15;
 /// The size of the pieces a conversion is cut into, in characters of the
 /// filtered text: a few milliseconds of work each.
 constexpr std::size_t kPieceLength = 1 << 16;
-
-/// Every syllable the reading tables hold, once: the phrase readings are
-/// syllables each followed by "@$", the character readings single syllables.
-QStringList syllablesOf(const convert::DictionaryTables& tables)
-{
-    std::unordered_set<std::u16string_view> seen;
-    QStringList syllables;
-    for (const convert::Table* table :
-         {&tables.OnlyWordPY, &tables.OnlyWordPYSD, &tables.MuchWordPY, &tables.MuchWordPYSD}) {
-        for (const std::u16string_view reading : *table) {
-            for (std::size_t from = 0; from < reading.size();) {
-                const std::size_t mark = std::min(reading.find(convert::kSyllableMark, from), reading.size());
-                const std::u16string_view syllable = reading.substr(from, mark - from);
-                if (!syllable.empty() && seen.insert(syllable).second)
-                    syllables.append(QString::fromUtf16(syllable.data(), qsizetype(syllable.size())));
-                from = mark + convert::kSyllableMark.size();
-            }
-        }
-    }
-    return syllables;
-}
 
 } // namespace
 
@@ -268,7 +246,8 @@ void Form1::initialise()
         qCDebug(lcClient) << "dictionary tables not loaded:" << e.what();
     }
     converter_ = std::make_unique<convert::Converter>(tables_);
-    syllables_ = syllablesOf(tables_);
+    for (const std::u16string_view syllable : tables_.syllables())
+        syllables_.append(QString::fromUtf16(syllable.data(), qsizetype(syllable.size())));
     setTabStops();
 
     ExtractResourceFile(QString::fromUtf16(kBusyResource), resourceFolder_, QString::fromUtf16(kBusyFileName));
@@ -470,26 +449,19 @@ void Form1::Convert()
     options.letterCase = letterCase();
     options.hanziOnly = Check1->isChecked();
     QString input = paneText(text4);
-    std::u16string_view work(reinterpret_cast<const char16_t*>(input.utf16()), std::size_t(input.size()));
-    if (work.empty())
+    if (input.isEmpty())
         return;
-    convert::WideString filtered;
-    if (options.hanziOnly) {
-        filtered = convert::applyHanziFilter(work);
-        input = QString(); // a book's worth of memory, no longer needed
-        work = filtered;
-    }
-    if (work.empty())
+    const convert::WideString source = convert::conversionSource(
+        std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()), std::size_t(input.size())), options);
+    input = QString(); // a book's worth of memory, no longer needed
+    if (source.empty() && options.hanziOnly)
         return;
 
     beginWork();
     setTabStops();
     {
         PaneWriter writer(text5, [this] { yieldToWindow(); });
-        // A state of its own for this run: its working buffers, as large as
-        // the text, go when the run ends.
-        convert::ConversionState state;
-        convertInPieces(*converter_, state, work, options, kPieceLength, [&](std::u16string_view part) {
+        convert::convertInPieces(*converter_, source, options, kPieceLength, [&](std::u16string_view part) {
             writer.append(QStringView(part.data(), qsizetype(part.size())));
             yieldToWindow();
             return !unloaded_; // a window closed meanwhile needs no more output

@@ -52,6 +52,11 @@ public:
     /// converted with the chosen options, into the output pane.
     void Convert();
 
+    /// The popup command `Print` ("打印预览"): the active pane as practice
+    /// sheets in the print preview; nothing before the first right-click or
+    /// while a sheet is already being written or shown (PrintCommand.cpp).
+    void printPreview();
+
     /// Enables or disables the controls that could start another conversion
     /// (the three option lists, the input pane, Check1, Command1).
     void SetControlsEnabled(bool enabled);
@@ -118,7 +123,6 @@ private:
     void pasteClipboard();
     void chooseFont();
     void chooseGridColor();
-    void printPreview(); // PrintCommand.cpp
     void openAuthorSite();
 
     DialogHost& dialogs_;

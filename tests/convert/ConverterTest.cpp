@@ -137,38 +137,6 @@ TEST_F(ConverterTest, ConvertTextMatchesTheLiteralPassesOnRandomTexts)
     }
 }
 
-// A text cut where splitPoint says converts, part by part, to the output of
-// the whole: what lets marvisten-cli convert a book on two cores.
-TEST_F(ConverterTest, PartsCutAtTheSplitPointJoinIntoTheWhole)
-{
-    std::mt19937 rng(11);
-    std::vector<std::u16string_view> pieces(tables.MuchWord.begin(), tables.MuchWord.end());
-    pieces.insert(pieces.end(), tables.DistinctWord.begin(), tables.DistinctWord.end());
-    pieces.push_back(u"龘");
-    int cuts = 0;
-    for (int round = 0; round < 300; ++round) {
-        WideString text;
-        const int length = 1 + static_cast<int>(rng() % 40);
-        for (int j = 0; j < length; ++j)
-            text += pieces[rng() % pieces.size()];
-        ConvertOptions options;
-        options.perLine = 1 + static_cast<int>(rng() % 5);
-        options.layout = rng() % 2 ? Layout::PinyinAbove : Layout::PinyinOnly;
-        options.tone = rng() % 2 ? Tone::None : Tone::Marks;
-        const auto cut = converter.splitPoint(text, options.perLine);
-        if (!cut)
-            continue;
-        ++cuts;
-        ConversionState state, second;
-        const WideString whole = convertInput(converter, state, text, options);
-        WideString joined = convertInput(converter, state, std::u16string_view(text).substr(0, *cut), options);
-        joined += joinParts(options.layout);
-        joined += convertInput(converter, second, std::u16string_view(text).substr(*cut), options);
-        ASSERT_EQ(joined, whole) << "round " << round << " cut " << *cut;
-    }
-    EXPECT_GT(cuts, 100);
-}
-
 TEST(LetterCase, ChangesEveryLetterIncludingToneMarks)
 {
     EXPECT_EQ(applyLetterCase(u"Wǒ\tài\tGuó\tlǜ\tNǚ\t中", LetterCase::Upper), u"WǑ\tÀI\tGUÓ\tLǛ\tNǙ\t中");

@@ -239,31 +239,5 @@ TEST(DeliveredTables, PassesMatchTheLiteralSequenceOnStitchedTexts)
     }
 }
 
-// Long texts of the delivered phrases, cut where splitPoint says, convert part
-// by part to the output of the whole, as marvisten-cli does on two cores.
-TEST(DeliveredTables, PartsCutAtTheSplitPointJoinIntoTheWhole)
-{
-    const DictionaryTables& t = delivered();
-    const Converter converter(t);
-    std::mt19937 rng(936);
-    for (int round = 0; round < 8; ++round) {
-        WideString text;
-        for (int j = 0; j < 400; ++j)
-            text += t.MuchWord[rng() % t.MuchWord.size()];
-        ConvertOptions options;
-        options.perLine = 1 + static_cast<int>(rng() % 20);
-        options.layout = round % 2 ? Layout::PinyinAbove : Layout::PinyinOnly;
-        const auto cut = converter.splitPoint(text, options.perLine);
-        ASSERT_TRUE(cut) << "round " << round;
-        ConversionState state;
-        const WideString whole = convertInput(converter, state, text, options);
-        WideString joined = convertInput(converter, state, std::u16string_view(text).substr(0, *cut), options);
-        joined += joinParts(options.layout);
-        ConversionState second;
-        joined += convertInput(converter, second, std::u16string_view(text).substr(*cut), options);
-        ASSERT_EQ(joined, whole) << "round " << round;
-    }
-}
-
 } // namespace
 } // namespace convert

@@ -1,4 +1,5 @@
 #include "client/convert/StreamConverter.hpp"
+#include "client/convert/Pieces.hpp"
 #include "tests/convert/Fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace convert {
 namespace {
 
 struct Output {
+    std::u16string text;
     std::string bytes;
     std::uint64_t unencodable = 0;
 };
@@ -22,6 +24,7 @@ Output convertWhole(const Converter& converter, std::string_view input, const Co
     const WideString text =
         convertInput(converter, state, decodeInputText(input, settings.inputEncoding).text, options);
     Output output;
+    output.text = text;
     if (settings.outputEncoding == TextEncoding::Gbk) {
         std::size_t unencodable = 0;
         output.bytes.resize(2 * text.size());
@@ -33,13 +36,38 @@ Output convertWhole(const Converter& converter, std::string_view input, const Co
     return output;
 }
 
+// The window's way: the decoded text in memory, converted in pieces of
+// pieceLength characters; the parts as they come.
+std::vector<std::u16string> convertInMemory(const Converter& converter, std::string_view input,
+                                            const ConvertOptions& options, const StreamSettings& settings)
+{
+    std::vector<std::u16string> parts;
+    const std::u16string text = decodeInputText(input, settings.inputEncoding).text;
+    if (text.empty())
+        return parts;
+    convertInPieces(converter, conversionSource(text, options), options, settings.pieceLength,
+                    [&](std::u16string_view part) {
+                        parts.emplace_back(part);
+                        return true;
+                    });
+    return parts;
+}
+
+std::u16string joined(const std::vector<std::u16string>& parts)
+{
+    std::u16string text;
+    for (const std::u16string& part : parts)
+        text += part;
+    return text;
+}
+
 struct Streamed {
     std::string bytes;
     StreamReport report;
 };
 
 // The input handed over in reads of 1 to maxRead bytes.
-Streamed convertInPieces(const Converter& converter, std::string_view input, const ConvertOptions& options,
+Streamed convertStreamed(const Converter& converter, std::string_view input, const ConvertOptions& options,
                          const StreamSettings& settings, std::mt19937& rng, std::size_t maxRead)
 {
     Streamed streamed;
@@ -79,7 +107,8 @@ std::string describe(const ConvertOptions& o, const StreamSettings& s)
 // (line breaks of every kind, typed marks, NUL, letters GBK lacks, surrogate
 // pairs), cut into pieces of a few characters: phrases, lines and marks
 // straddle every piece boundary. The streamed output must be the whole's,
-// byte for byte, for every layout, filter, case, tone and output encoding.
+// byte for byte, for every layout, filter, case, tone and output encoding,
+// and so must the window's conversion in pieces.
 TEST(StreamConverter, GivesTheWholeTextsOutputForEveryOption)
 {
     const DictionaryTables tables = testing::smallTables();
@@ -105,9 +134,11 @@ TEST(StreamConverter, GivesTheWholeTextsOutputForEveryOption)
         const std::string input = utf16ToUtf8(text);
 
         const Output whole = convertWhole(converter, input, options, settings);
-        const Streamed streamed = convertInPieces(converter, input, options, settings, rng, 7);
+        const Streamed streamed = convertStreamed(converter, input, options, settings, rng, 7);
         ASSERT_EQ(streamed.bytes, whole.bytes) << "round " << round << ", " << describe(options, settings);
         ASSERT_EQ(streamed.report.unencodable, whole.unencodable) << "round " << round;
+        ASSERT_EQ(joined(convertInMemory(converter, input, options, settings)), whole.text)
+            << "round " << round << ", " << describe(options, settings);
         cutRuns += streamed.report.pieces > 2;
     }
     EXPECT_GT(cutRuns, 600); // most texts were really cut
@@ -138,11 +169,29 @@ TEST(StreamConverter, GivesTheWholeTextsOutputWithTheDeliveredTables)
         settings.pieceLength = 20 + rng() % 300;
         settings.outputEncoding = round % 5 == 0 ? TextEncoding::Gbk : TextEncoding::Utf8;
         const std::string input = utf16ToUtf8(text);
-        const Streamed streamed = convertInPieces(converter, input, options, settings, rng, 5000);
-        ASSERT_EQ(streamed.bytes, convertWhole(converter, input, options, settings).bytes)
-            << "round " << round << ", " << describe(options, settings);
+        const Output whole = convertWhole(converter, input, options, settings);
+        const Streamed streamed = convertStreamed(converter, input, options, settings, rng, 5000);
+        ASSERT_EQ(streamed.bytes, whole.bytes) << "round " << round << ", " << describe(options, settings);
         EXPECT_GT(streamed.report.pieces, 5u) << "round " << round;
+        const std::vector<std::u16string> inMemory = convertInMemory(converter, input, options, settings);
+        ASSERT_EQ(joined(inMemory), whole.text) << "round " << round << ", " << describe(options, settings);
+        EXPECT_GT(inMemory.size(), 5u) << "round " << round;
     }
+}
+
+// The window stops asking for output once it is closed.
+TEST(ConvertInPieces, StopsWhenTheOutputIsNoLongerWanted)
+{
+    const Converter converter(testing::smallTables());
+    std::u16string text;
+    for (int i = 0; i < 100; ++i)
+        text += u"我爱中文";
+    int wanted = 0;
+    convertInPieces(converter, text, ConvertOptions{}, 8, [&](std::u16string_view) { return ++wanted, true; });
+    EXPECT_GT(wanted, 10);
+    int unwanted = 0;
+    convertInPieces(converter, text, ConvertOptions{}, 8, [&](std::u16string_view) { return ++unwanted, false; });
+    EXPECT_EQ(unwanted, 1);
 }
 
 TEST(StreamConverter, ReportsTheInputsEncodingAndDamage)
@@ -151,7 +200,7 @@ TEST(StreamConverter, ReportsTheInputsEncodingAndDamage)
     std::mt19937 rng(1);
     StreamSettings settings;
     const std::string why = encodeGbk(u"我爱中文") + "\xFF";
-    const Streamed streamed = convertInPieces(converter, why, ConvertOptions{}, settings, rng, 3);
+    const Streamed streamed = convertStreamed(converter, why, ConvertOptions{}, settings, rng, 3);
     EXPECT_EQ(streamed.report.inputEncoding, TextEncoding::Gbk);
     EXPECT_EQ(streamed.report.replacedBytes, 1u);
     EXPECT_EQ(streamed.bytes, "Wǒ\tài\tZhōng\tWén\t\xEF\xBF\xBD");
@@ -171,16 +220,16 @@ TEST(StreamConverter, AStretchWithoutACutIsBoundedByTheLimit)
     StreamSettings settings;
     settings.pieceLength = 10;
     settings.maxStretch = 2000;
-    EXPECT_THROW(convertInPieces(converter, input, above, settings, rng, 700), StretchTooLong);
+    EXPECT_THROW(convertStreamed(converter, input, above, settings, rng, 700), StretchTooLong);
 
     settings.maxStretch = 4000;
-    EXPECT_EQ(convertInPieces(converter, input, above, settings, rng, 700).bytes,
+    EXPECT_EQ(convertStreamed(converter, input, above, settings, rng, 700).bytes,
               convertWhole(converter, input, above, settings).bytes);
 
     ConvertOptions pinyin = above;
     pinyin.layout = Layout::PinyinOnly;
     settings.maxStretch = 2000;
-    const Streamed streamed = convertInPieces(converter, input, pinyin, settings, rng, 700);
+    const Streamed streamed = convertStreamed(converter, input, pinyin, settings, rng, 700);
     EXPECT_EQ(streamed.bytes, convertWhole(converter, input, pinyin, settings).bytes);
     EXPECT_GT(streamed.report.pieces, 100u);
 }

@@ -24,5 +24,18 @@ TEST(TableText, MissingResourceIsAnError)
     EXPECT_THROW(LoadTableText("NoSuchTable"), TableError);
 }
 
+TEST(DictionaryTablesSyllables, EverySyllableOfTheReadingTablesOnceInTheOrderMet)
+{
+    DictionaryTables tables;
+    tables.OnlyWordPY = Table{u"ai", u"hang", u"ai"};
+    tables.OnlyWordPYSD = Table{u"ài"};
+    tables.MuchWordPY = Table{u"yin@$hang@$", u"", u"xing@$@$ren@$"};
+    tables.MuchWordPYSD = Table{u"yín@$háng@$"};
+    tables.DistinctWord = Table{u"not@$a@$reading@$"};
+    tables.MuchWord = Table{u"银行"};
+    const std::vector<std::u16string_view> expected{u"ai", u"hang", u"ài", u"yin", u"xing", u"ren", u"yín", u"háng"};
+    EXPECT_EQ(tables.syllables(), expected);
+}
+
 } // namespace
 } // namespace convert

@@ -3,7 +3,7 @@
 
 #include "tests/window/WindowFixture.hpp"
 
-#include "client/window/ConvertInPieces.hpp"
+#include "client/convert/Pieces.hpp"
 #include "client/window/ResourceFiles.hpp"
 
 #include "platform/Fonts.hpp"
@@ -550,26 +550,12 @@ void MainWindowTest::conversionInPieces()
     static const convert::DictionaryTables tables = convert::DictionaryTables::loadEmbedded();
     const convert::Converter converter(tables);
     const std::u16string input = faqText().toStdU16String();
-    const std::u16string work = options.hanziOnly ? convert::applyHanziFilter(input) : input;
-
-    if (options.hanziOnly) {
-        const auto pieces = conversionPieces(converter, work, options.perLine, 1000);
-        // A line longer than the text leaves no place to cut.
-        QVERIFY(options.perLine > 1000 ? pieces.size() == 1 : pieces.size() > 10);
-        std::u16string joined;
-        for (const std::u16string_view piece : pieces) {
-            QVERIFY(pieces.size() == 1 || piece.size() <= 2000);
-            joined += piece;
-        }
-        QVERIFY(joined == work);
-    }
-
-    convert::ConversionState state;
     std::u16string output;
-    convertInPieces(converter, state, work, options, 1000, [&](std::u16string_view part) {
-        output += part;
-        return true;
-    });
+    convert::convertInPieces(converter, convert::conversionSource(input, options), options, 1000,
+                             [&](std::u16string_view part) {
+                                 output += part;
+                                 return true;
+                             });
     QCOMPARE(QString::fromStdU16String(output), expectedOutput(faqText(), options));
 }
 

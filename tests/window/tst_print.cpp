@@ -125,7 +125,7 @@ void PrintTest::printsAgainAfterARunThatFailed()
     f.dialogs.onMessage = [](const QString& text) { throw std::runtime_error(text.toStdString()); };
     rightClick(f.input());
     f.window->findChild<QMenu*>(QStringLiteral("file"))->close();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.control<QAction>("Print")->trigger());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.window->printPreview());
     QVERIFY(!QApplication::overrideCursor());
 
     f.dialogs.onMessage = nullptr;
