@@ -601,34 +601,10 @@ private:
 
 // ---- the records, by chapter of the format ---------------------------------------
 
-using Play = bool (*)(Player&, const RecordView&);
+using namespace records;
+using Handler = records::Handler<Player>;
 using R = const RecordView&;
 
-struct Handler {
-    RecordSupport support;
-    Play play; // null for records that are ignored
-};
-
-constexpr RecordSupport full(std::uint32_t type, const char* chapter, const char* note = "")
-{
-    return {type, chapter, Support::Full, note};
-}
-constexpr RecordSupport partial(std::uint32_t type, const char* chapter, const char* note)
-{
-    return {type, chapter, Support::Partial, note};
-}
-constexpr Handler ignored(std::uint32_t type, const char* chapter, const char* note = "")
-{
-    return {{type, chapter, Support::Ignored, note}, nullptr};
-}
-
-constexpr const char* kDrawing = "Drawing";
-constexpr const char* kText = "Text";
-constexpr const char* kPaths = "Paths";
-constexpr const char* kClipping = "Clipping";
-constexpr const char* kState = "State";
-constexpr const char* kObjects = "Objects";
-constexpr const char* kOther = "Other";
 constexpr const char* kInPath = "in a path it continues the figure, as LINETO does";
 
 const Handler kHandlers[] = {
@@ -662,33 +638,33 @@ const Handler kHandlers[] = {
      [](Player& p, R r) { return p.arcLike(r, &DeviceContext::arc, true); }},
     {partial(U_EMR_STRETCHDIBITS, kDrawing, "uncompressed bitmaps in RGB colours, copied with SRCCOPY"),
      [](Player& p, R r) { return p.stretchDIBits(r); }},
-    ignored(U_EMR_ANGLEARC, kDrawing),
-    ignored(U_EMR_POLYDRAW, kDrawing),
-    ignored(U_EMR_POLYDRAW16, kDrawing),
-    ignored(U_EMR_SETPIXELV, kDrawing),
-    ignored(U_EMR_EXTFLOODFILL, kDrawing),
-    ignored(U_EMR_FILLRGN, kDrawing, "region painting"),
-    ignored(U_EMR_FRAMERGN, kDrawing, "region painting"),
-    ignored(U_EMR_INVERTRGN, kDrawing, "region painting"),
-    ignored(U_EMR_PAINTRGN, kDrawing, "region painting"),
-    ignored(U_EMR_GRADIENTFILL, kDrawing),
-    ignored(U_EMR_BITBLT, kDrawing, "bitmap"),
-    ignored(U_EMR_STRETCHBLT, kDrawing, "bitmap"),
-    ignored(U_EMR_MASKBLT, kDrawing, "bitmap"),
-    ignored(U_EMR_PLGBLT, kDrawing, "bitmap"),
-    ignored(U_EMR_SETDIBITSTODEVICE, kDrawing, "bitmap"),
-    ignored(U_EMR_ALPHABLEND, kDrawing, "bitmap"),
-    ignored(U_EMR_TRANSPARENTBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_ANGLEARC, kDrawing),
+    ignored<Player>(U_EMR_POLYDRAW, kDrawing),
+    ignored<Player>(U_EMR_POLYDRAW16, kDrawing),
+    ignored<Player>(U_EMR_SETPIXELV, kDrawing),
+    ignored<Player>(U_EMR_EXTFLOODFILL, kDrawing),
+    ignored<Player>(U_EMR_FILLRGN, kDrawing, "region painting"),
+    ignored<Player>(U_EMR_FRAMERGN, kDrawing, "region painting"),
+    ignored<Player>(U_EMR_INVERTRGN, kDrawing, "region painting"),
+    ignored<Player>(U_EMR_PAINTRGN, kDrawing, "region painting"),
+    ignored<Player>(U_EMR_GRADIENTFILL, kDrawing),
+    ignored<Player>(U_EMR_BITBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_STRETCHBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_MASKBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_PLGBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_SETDIBITSTODEVICE, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_ALPHABLEND, kDrawing, "bitmap"),
+    ignored<Player>(U_EMR_TRANSPARENTBLT, kDrawing, "bitmap"),
     // Text
     {full(U_EMR_EXTTEXTOUTW, kText,
           "alignment, update of the position, advances, clipping and opaque rectangles; "
           "not glyph indexes"),
      [](Player& p, R r) { return p.text(r, true); }},
     {partial(U_EMR_EXTTEXTOUTA, kText, "bytes read as Latin-1"), [](Player& p, R r) { return p.text(r, false); }},
-    ignored(U_EMR_POLYTEXTOUTA, kText),
-    ignored(U_EMR_POLYTEXTOUTW, kText),
-    ignored(U_EMR_SMALLTEXTOUT, kText),
-    ignored(U_EMR_SETTEXTJUSTIFICATION, kText),
+    ignored<Player>(U_EMR_POLYTEXTOUTA, kText),
+    ignored<Player>(U_EMR_POLYTEXTOUTW, kText),
+    ignored<Player>(U_EMR_SMALLTEXTOUT, kText),
+    ignored<Player>(U_EMR_SETTEXTJUSTIFICATION, kText),
     // Paths
     {full(U_EMR_BEGINPATH, kPaths), [](Player& p, R) { return p.beginPath(); }},
     {full(U_EMR_ENDPATH, kPaths), [](Player& p, R) { return p.endPath(&DeviceContext::endPath); }},
@@ -697,15 +673,15 @@ const Handler kHandlers[] = {
     {full(U_EMR_FILLPATH, kPaths), [](Player& p, R) { return p.dc().fillPath(); }},
     {full(U_EMR_STROKEPATH, kPaths), [](Player& p, R) { return p.dc().strokePath(); }},
     {full(U_EMR_STROKEANDFILLPATH, kPaths), [](Player& p, R) { return p.dc().strokeAndFillPath(); }},
-    ignored(U_EMR_FLATTENPATH, kPaths),
-    ignored(U_EMR_WIDENPATH, kPaths),
+    ignored<Player>(U_EMR_FLATTENPATH, kPaths),
+    ignored<Player>(U_EMR_WIDENPATH, kPaths),
     // Clipping
     {full(U_EMR_EXTSELECTCLIPRGN, kClipping), [](Player& p, R r) { return p.clipRegion(r); }},
     {full(U_EMR_SELECTCLIPPATH, kClipping), [](Player& p, R r) { return p.selectClipPath(r); }},
     {full(U_EMR_INTERSECTCLIPRECT, kClipping), [](Player& p, R r) { return p.clipRect(r, RGN_AND); }},
     {full(U_EMR_EXCLUDECLIPRECT, kClipping), [](Player& p, R r) { return p.clipRect(r, RGN_DIFF); }},
-    ignored(U_EMR_OFFSETCLIPRGN, kClipping),
-    ignored(U_EMR_SETMETARGN, kClipping),
+    ignored<Player>(U_EMR_OFFSETCLIPRGN, kClipping),
+    ignored<Player>(U_EMR_SETMETARGN, kClipping),
     // State
     {full(U_EMR_SAVEDC, kState), [](Player& p, R) { return p.saveDC(); }},
     {full(U_EMR_RESTOREDC, kState), [](Player& p, R r) { return p.restoreDC(r); }},
@@ -725,18 +701,18 @@ const Handler kHandlers[] = {
     {full(U_EMR_SETTEXTCOLOR, kState), [](Player& p, R r) { return p.setColor(r, &DeviceContext::setTextColor); }},
     {full(U_EMR_SETTEXTALIGN, kState), [](Player& p, R r) { return p.setTextAlign(r); }},
     {full(U_EMR_SETARCDIRECTION, kState), [](Player& p, R r) { return p.setArcDirection(r); }},
-    ignored(U_EMR_SETBRUSHORGEX, kState),
-    ignored(U_EMR_SETMAPPERFLAGS, kState),
-    ignored(U_EMR_SETSTRETCHBLTMODE, kState),
-    ignored(U_EMR_SETCOLORADJUSTMENT, kState),
-    ignored(U_EMR_SETMITERLIMIT, kState),
-    ignored(U_EMR_SETICMMODE, kState, "colour management"),
-    ignored(U_EMR_SETICMPROFILEA, kState, "colour management"),
-    ignored(U_EMR_SETICMPROFILEW, kState, "colour management"),
-    ignored(U_EMR_COLORMATCHTOTARGETW, kState, "colour management"),
-    ignored(U_EMR_SETLAYOUT, kState),
-    ignored(U_EMR_FORCEUFIMAPPING, kState),
-    ignored(U_EMR_SETLINKEDUFIS, kState),
+    ignored<Player>(U_EMR_SETBRUSHORGEX, kState),
+    ignored<Player>(U_EMR_SETMAPPERFLAGS, kState),
+    ignored<Player>(U_EMR_SETSTRETCHBLTMODE, kState),
+    ignored<Player>(U_EMR_SETCOLORADJUSTMENT, kState),
+    ignored<Player>(U_EMR_SETMITERLIMIT, kState),
+    ignored<Player>(U_EMR_SETICMMODE, kState, "colour management"),
+    ignored<Player>(U_EMR_SETICMPROFILEA, kState, "colour management"),
+    ignored<Player>(U_EMR_SETICMPROFILEW, kState, "colour management"),
+    ignored<Player>(U_EMR_COLORMATCHTOTARGETW, kState, "colour management"),
+    ignored<Player>(U_EMR_SETLAYOUT, kState),
+    ignored<Player>(U_EMR_FORCEUFIMAPPING, kState),
+    ignored<Player>(U_EMR_SETLINKEDUFIS, kState),
     // Objects
     {full(U_EMR_CREATEPEN, kObjects), [](Player& p, R r) { return p.createPen(r); }},
     {partial(U_EMR_EXTCREATEPEN, kObjects, "style, width and colour; no custom dashes or pattern brushes"),
@@ -745,42 +721,37 @@ const Handler kHandlers[] = {
     {full(U_EMR_EXTCREATEFONTINDIRECTW, kObjects), [](Player& p, R r) { return p.createFont(r); }},
     {full(U_EMR_SELECTOBJECT, kObjects), [](Player& p, R r) { return p.selectObject(r); }},
     {full(U_EMR_DELETEOBJECT, kObjects), [](Player& p, R r) { return p.deleteObject(r); }},
-    ignored(U_EMR_CREATEMONOBRUSH, kObjects, "pattern brush"),
-    ignored(U_EMR_CREATEDIBPATTERNBRUSHPT, kObjects, "pattern brush"),
-    ignored(U_EMR_SELECTPALETTE, kObjects, "palette"),
-    ignored(U_EMR_CREATEPALETTE, kObjects, "palette"),
-    ignored(U_EMR_SETPALETTEENTRIES, kObjects, "palette"),
-    ignored(U_EMR_RESIZEPALETTE, kObjects, "palette"),
-    ignored(U_EMR_REALIZEPALETTE, kObjects, "palette"),
-    ignored(U_EMR_COLORCORRECTPALETTE, kObjects, "palette"),
-    ignored(U_EMR_CREATECOLORSPACE, kObjects, "colour space"),
-    ignored(U_EMR_CREATECOLORSPACEW, kObjects, "colour space"),
-    ignored(U_EMR_SETCOLORSPACE, kObjects, "colour space"),
-    ignored(U_EMR_DELETECOLORSPACE, kObjects, "colour space"),
+    ignored<Player>(U_EMR_CREATEMONOBRUSH, kObjects, "pattern brush"),
+    ignored<Player>(U_EMR_CREATEDIBPATTERNBRUSHPT, kObjects, "pattern brush"),
+    ignored<Player>(U_EMR_SELECTPALETTE, kObjects, "palette"),
+    ignored<Player>(U_EMR_CREATEPALETTE, kObjects, "palette"),
+    ignored<Player>(U_EMR_SETPALETTEENTRIES, kObjects, "palette"),
+    ignored<Player>(U_EMR_RESIZEPALETTE, kObjects, "palette"),
+    ignored<Player>(U_EMR_REALIZEPALETTE, kObjects, "palette"),
+    ignored<Player>(U_EMR_COLORCORRECTPALETTE, kObjects, "palette"),
+    ignored<Player>(U_EMR_CREATECOLORSPACE, kObjects, "colour space"),
+    ignored<Player>(U_EMR_CREATECOLORSPACEW, kObjects, "colour space"),
+    ignored<Player>(U_EMR_SETCOLORSPACE, kObjects, "colour space"),
+    ignored<Player>(U_EMR_DELETECOLORSPACE, kObjects, "colour space"),
     // Other
     {full(U_EMR_HEADER, kOther, "read before playing"), nullptr},
     {full(U_EMR_EOF, kOther, "ends the file"), nullptr},
-    ignored(U_EMR_COMMENT, kOther, "including EMF+ data"),
-    ignored(U_EMR_GLSRECORD, kOther),
-    ignored(U_EMR_GLSBOUNDEDRECORD, kOther),
-    ignored(U_EMR_PIXELFORMAT, kOther),
-    ignored(U_EMR_DRAWESCAPE, kOther, "escape"),
-    ignored(U_EMR_EXTESCAPE, kOther, "escape"),
-    ignored(U_EMR_NAMEDESCAPE, kOther, "escape"),
-    ignored(U_EMR_UNDEF69, kOther, "not defined"),
-    ignored(U_EMR_UNDEF107, kOther, "not defined"),
-    ignored(U_EMR_UNDEF117, kOther, "not defined"),
+    ignored<Player>(U_EMR_COMMENT, kOther, "including EMF+ data"),
+    ignored<Player>(U_EMR_GLSRECORD, kOther),
+    ignored<Player>(U_EMR_GLSBOUNDEDRECORD, kOther),
+    ignored<Player>(U_EMR_PIXELFORMAT, kOther),
+    ignored<Player>(U_EMR_DRAWESCAPE, kOther, "escape"),
+    ignored<Player>(U_EMR_EXTESCAPE, kOther, "escape"),
+    ignored<Player>(U_EMR_NAMEDESCAPE, kOther, "escape"),
+    ignored<Player>(U_EMR_UNDEF69, kOther, "not defined"),
+    ignored<Player>(U_EMR_UNDEF107, kOther, "not defined"),
+    ignored<Player>(U_EMR_UNDEF117, kOther, "not defined"),
 };
 
 // The handler of each record type, by type.
 const std::array<const Handler*, U_EMR_MAX + 1>& handlersByType()
 {
-    static const auto table = [] {
-        std::array<const Handler*, U_EMR_MAX + 1> byType{};
-        for (const Handler& h : kHandlers)
-            byType[h.support.type] = &h;
-        return byType;
-    }();
+    static const auto table = byType<U_EMR_MAX + 1>(std::span<const Handler>(kHandlers));
     return table;
 }
 
@@ -791,16 +762,14 @@ PlayResult Player::play()
     const std::int32_t level = dc_.saveDC();
     applyTransform();
     const auto& handlers = handlersByType();
-    for (std::size_t i = 1; i + 1 < file_.records.size(); ++i) {
-        const RecordView& r = file_.records[i];
-        const Handler* handler = r.type() <= U_EMR_MAX ? handlers[r.type()] : nullptr;
-        if (handler && handler->play && handler->play(*this, r)) {
-            ++result.played;
-        } else {
-            ++result.skipped;
-            qCDebug(lcPlayer) << "skipped record" << i << recordName(r.type()).c_str();
-        }
-    }
+    // The header first and the end-of-file record last, which parseEmf
+    // requires, are the file's frame.
+    const std::span<const RecordView> drawn = std::span(file_.records).subspan(1, file_.records.size() - 2);
+    records::play(
+        *this, drawn, [&](const RecordView& r) { return r.type() <= U_EMR_MAX ? handlers[r.type()] : nullptr; }, result,
+        [](std::size_t i, const RecordView& r) {
+            qCDebug(lcPlayer) << "skipped record" << i + 1 << recordName(r.type()).c_str();
+        });
     if (inPath_)
         dc_.abortPath();
     if (level > 0)
@@ -815,12 +784,7 @@ PlayResult Player::play()
 
 std::span<const RecordSupport> emfRecordSupport()
 {
-    static const std::vector<RecordSupport> support = [] {
-        std::vector<RecordSupport> all;
-        for (const Handler& h : kHandlers)
-            all.push_back(h.support);
-        return all;
-    }();
+    static const std::vector<RecordSupport> support = supportOf(std::span<const Handler>(kHandlers));
     return support;
 }
 

@@ -557,132 +557,99 @@ private:
 
 // ---- the records, by chapter of the format ---------------------------------------
 
-using Play = bool (*)(Player&, const RecordView&);
+using namespace records;
+using Handler = records::Handler<Player>;
 using R = const RecordView&;
 
-// A record kind (its U_WMR_* index, the low byte of its function number),
-// what the player does with it, and how it plays it.
-struct Handler {
-    std::uint8_t index;
-    const char* chapter;
-    Support support;
-    const char* note;
-    Play play; // null for records that are ignored
-};
-
-constexpr Handler full(std::uint8_t index, const char* chapter, Play play, const char* note = "")
-{
-    return {index, chapter, Support::Full, note, play};
-}
-constexpr Handler partial(std::uint8_t index, const char* chapter, const char* note, Play play)
-{
-    return {index, chapter, Support::Partial, note, play};
-}
-constexpr Handler ignored(std::uint8_t index, const char* chapter, const char* note = "")
-{
-    return {index, chapter, Support::Ignored, note, nullptr};
-}
-
-constexpr const char* kDrawing = "Drawing";
-constexpr const char* kText = "Text";
-constexpr const char* kClipping = "Clipping";
-constexpr const char* kState = "State";
-constexpr const char* kObjects = "Objects";
-constexpr const char* kOther = "Other";
+// The table is indexed by libUEMF's U_WMR_* numbers, the low byte of a
+// record's function number.
 constexpr const char* kSlotOnly = "takes its object slot, so that later indexes stay right, but draws nothing";
 
 const Handler kHandlers[] = {
     // Drawing
-    full(U_WMR_MOVETO, kDrawing, [](Player& p, R r) { return p.toPoint(r, &DeviceContext::moveTo); }),
-    full(U_WMR_LINETO, kDrawing, [](Player& p, R r) { return p.toPoint(r, &DeviceContext::lineTo); }),
-    full(U_WMR_POLYLINE, kDrawing, [](Player& p, R r) { return p.poly(r, false); }),
-    full(U_WMR_POLYGON, kDrawing, [](Player& p, R r) { return p.poly(r, true); }),
-    full(U_WMR_POLYPOLYGON, kDrawing, [](Player& p, R r) { return p.polyPolygon(r); }),
-    full(U_WMR_RECTANGLE, kDrawing, [](Player& p, R r) { return p.box(r, &DeviceContext::rectangle); }),
-    full(U_WMR_ELLIPSE, kDrawing, [](Player& p, R r) { return p.box(r, &DeviceContext::ellipse); }),
-    full(U_WMR_ROUNDRECT, kDrawing, [](Player& p, R r) { return p.roundRect(r); }),
-    full(U_WMR_ARC, kDrawing, [](Player& p, R r) { return p.arcLike(r, &DeviceContext::arc); }),
-    full(U_WMR_CHORD, kDrawing, [](Player& p, R r) { return p.arcLike(r, &DeviceContext::chord); }),
-    full(U_WMR_PIE, kDrawing, [](Player& p, R r) { return p.arcLike(r, &DeviceContext::pie); }),
-    ignored(U_WMR_SETPIXEL, kDrawing),
-    ignored(U_WMR_FLOODFILL, kDrawing),
-    ignored(U_WMR_EXTFLOODFILL, kDrawing),
-    ignored(U_WMR_FILLREGION, kDrawing, "region painting"),
-    ignored(U_WMR_FRAMEREGION, kDrawing, "region painting"),
-    ignored(U_WMR_INVERTREGION, kDrawing, "region painting"),
-    ignored(U_WMR_PAINTREGION, kDrawing, "region painting"),
-    ignored(U_WMR_PATBLT, kDrawing),
-    ignored(U_WMR_BITBLT, kDrawing, "bitmap"),
-    ignored(U_WMR_STRETCHBLT, kDrawing, "bitmap"),
-    ignored(U_WMR_DIBBITBLT, kDrawing, "bitmap"),
-    ignored(U_WMR_DIBSTRETCHBLT, kDrawing, "bitmap"),
-    ignored(U_WMR_STRETCHDIB, kDrawing, "bitmap"),
-    ignored(U_WMR_SETDIBTODEV, kDrawing, "bitmap"),
+    {full(U_WMR_MOVETO, kDrawing), [](Player& p, R r) { return p.toPoint(r, &DeviceContext::moveTo); }},
+    {full(U_WMR_LINETO, kDrawing), [](Player& p, R r) { return p.toPoint(r, &DeviceContext::lineTo); }},
+    {full(U_WMR_POLYLINE, kDrawing), [](Player& p, R r) { return p.poly(r, false); }},
+    {full(U_WMR_POLYGON, kDrawing), [](Player& p, R r) { return p.poly(r, true); }},
+    {full(U_WMR_POLYPOLYGON, kDrawing), [](Player& p, R r) { return p.polyPolygon(r); }},
+    {full(U_WMR_RECTANGLE, kDrawing), [](Player& p, R r) { return p.box(r, &DeviceContext::rectangle); }},
+    {full(U_WMR_ELLIPSE, kDrawing), [](Player& p, R r) { return p.box(r, &DeviceContext::ellipse); }},
+    {full(U_WMR_ROUNDRECT, kDrawing), [](Player& p, R r) { return p.roundRect(r); }},
+    {full(U_WMR_ARC, kDrawing), [](Player& p, R r) { return p.arcLike(r, &DeviceContext::arc); }},
+    {full(U_WMR_CHORD, kDrawing), [](Player& p, R r) { return p.arcLike(r, &DeviceContext::chord); }},
+    {full(U_WMR_PIE, kDrawing), [](Player& p, R r) { return p.arcLike(r, &DeviceContext::pie); }},
+    ignored<Player>(U_WMR_SETPIXEL, kDrawing),
+    ignored<Player>(U_WMR_FLOODFILL, kDrawing),
+    ignored<Player>(U_WMR_EXTFLOODFILL, kDrawing),
+    ignored<Player>(U_WMR_FILLREGION, kDrawing, "region painting"),
+    ignored<Player>(U_WMR_FRAMEREGION, kDrawing, "region painting"),
+    ignored<Player>(U_WMR_INVERTREGION, kDrawing, "region painting"),
+    ignored<Player>(U_WMR_PAINTREGION, kDrawing, "region painting"),
+    ignored<Player>(U_WMR_PATBLT, kDrawing),
+    ignored<Player>(U_WMR_BITBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_WMR_STRETCHBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_WMR_DIBBITBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_WMR_DIBSTRETCHBLT, kDrawing, "bitmap"),
+    ignored<Player>(U_WMR_STRETCHDIB, kDrawing, "bitmap"),
+    ignored<Player>(U_WMR_SETDIBTODEV, kDrawing, "bitmap"),
     // Text
-    full(
-        U_WMR_TEXTOUT, kText, [](Player& p, R r) { return p.textOut(r); },
-        "GBK or Windows-1252 by the font's character set"),
-    full(
-        U_WMR_EXTTEXTOUT, kText, [](Player& p, R r) { return p.extTextOut(r); },
-        "alignment, position, advances, clipping and opaque rectangles; GBK or Windows-1252 by the font's "
-        "character set"),
-    ignored(U_WMR_SETTEXTCHAREXTRA, kText),
-    ignored(U_WMR_SETTEXTJUSTIFICATION, kText),
+    {full(U_WMR_TEXTOUT, kText, "GBK or Windows-1252 by the font's character set"),
+     [](Player& p, R r) { return p.textOut(r); }},
+    {full(U_WMR_EXTTEXTOUT, kText,
+          "alignment, position, advances, clipping and opaque rectangles; GBK or Windows-1252 by the font's "
+          "character set"),
+     [](Player& p, R r) { return p.extTextOut(r); }},
+    ignored<Player>(U_WMR_SETTEXTCHAREXTRA, kText),
+    ignored<Player>(U_WMR_SETTEXTJUSTIFICATION, kText),
     // Clipping
-    full(U_WMR_INTERSECTCLIPRECT, kClipping, [](Player& p, R r) { return p.clipRect(r, RGN_AND); }),
-    full(U_WMR_EXCLUDECLIPRECT, kClipping, [](Player& p, R r) { return p.clipRect(r, RGN_DIFF); }),
-    ignored(U_WMR_SELECTCLIPREGION, kClipping),
-    ignored(U_WMR_OFFSETCLIPRGN, kClipping),
+    {full(U_WMR_INTERSECTCLIPRECT, kClipping), [](Player& p, R r) { return p.clipRect(r, RGN_AND); }},
+    {full(U_WMR_EXCLUDECLIPRECT, kClipping), [](Player& p, R r) { return p.clipRect(r, RGN_DIFF); }},
+    ignored<Player>(U_WMR_SELECTCLIPREGION, kClipping),
+    ignored<Player>(U_WMR_OFFSETCLIPRGN, kClipping),
     // State
-    full(U_WMR_SAVEDC, kState, [](Player& p, R) { return p.saveDC(); }),
-    full(U_WMR_RESTOREDC, kState, [](Player& p, R r) { return p.restoreDC(r); }),
-    full(
-        U_WMR_SETMAPMODE, kState, [](Player& p, R r) { return p.setMapMode(r); }, "text, isotropic, anisotropic"),
-    full(U_WMR_SETWINDOWORG, kState, [](Player& p, R r) { return p.setWindowOrg(r); }),
-    full(U_WMR_SETWINDOWEXT, kState, [](Player& p, R r) { return p.setWindowExt(r); }),
-    full(U_WMR_OFFSETWINDOWORG, kState, [](Player& p, R r) { return p.offsetWindowOrg(r); }),
-    full(U_WMR_SCALEWINDOWEXT, kState, [](Player& p, R r) { return p.scaleWindowExt(r); }),
-    full(U_WMR_SETBKMODE, kState, [](Player& p, R r) { return p.setMode(r, &DeviceContext::setBkMode); }),
-    full(U_WMR_SETROP2, kState, [](Player& p, R r) { return p.setMode(r, &DeviceContext::setROP2); }),
-    full(U_WMR_SETPOLYFILLMODE, kState, [](Player& p, R r) { return p.setMode(r, &DeviceContext::setPolyFillMode); }),
-    full(U_WMR_SETBKCOLOR, kState, [](Player& p, R r) { return p.setColor(r, &DeviceContext::setBkColor); }),
-    full(U_WMR_SETTEXTCOLOR, kState, [](Player& p, R r) { return p.setColor(r, &DeviceContext::setTextColor); }),
-    full(U_WMR_SETTEXTALIGN, kState, [](Player& p, R r) { return p.setTextAlign(r); }),
-    ignored(U_WMR_SETVIEWPORTORG, kState, "the player owns the viewport"),
-    ignored(U_WMR_SETVIEWPORTEXT, kState, "the player owns the viewport"),
-    ignored(U_WMR_OFFSETVIEWPORTORG, kState, "the player owns the viewport"),
-    ignored(U_WMR_SCALEVIEWPORTEXT, kState, "the player owns the viewport"),
-    ignored(U_WMR_SETRELABS, kState),
-    ignored(U_WMR_SETSTRETCHBLTMODE, kState),
-    ignored(U_WMR_SETMAPPERFLAGS, kState),
+    {full(U_WMR_SAVEDC, kState), [](Player& p, R) { return p.saveDC(); }},
+    {full(U_WMR_RESTOREDC, kState), [](Player& p, R r) { return p.restoreDC(r); }},
+    {full(U_WMR_SETMAPMODE, kState, "text, isotropic, anisotropic"), [](Player& p, R r) { return p.setMapMode(r); }},
+    {full(U_WMR_SETWINDOWORG, kState), [](Player& p, R r) { return p.setWindowOrg(r); }},
+    {full(U_WMR_SETWINDOWEXT, kState), [](Player& p, R r) { return p.setWindowExt(r); }},
+    {full(U_WMR_OFFSETWINDOWORG, kState), [](Player& p, R r) { return p.offsetWindowOrg(r); }},
+    {full(U_WMR_SCALEWINDOWEXT, kState), [](Player& p, R r) { return p.scaleWindowExt(r); }},
+    {full(U_WMR_SETBKMODE, kState), [](Player& p, R r) { return p.setMode(r, &DeviceContext::setBkMode); }},
+    {full(U_WMR_SETROP2, kState), [](Player& p, R r) { return p.setMode(r, &DeviceContext::setROP2); }},
+    {full(U_WMR_SETPOLYFILLMODE, kState), [](Player& p, R r) { return p.setMode(r, &DeviceContext::setPolyFillMode); }},
+    {full(U_WMR_SETBKCOLOR, kState), [](Player& p, R r) { return p.setColor(r, &DeviceContext::setBkColor); }},
+    {full(U_WMR_SETTEXTCOLOR, kState), [](Player& p, R r) { return p.setColor(r, &DeviceContext::setTextColor); }},
+    {full(U_WMR_SETTEXTALIGN, kState), [](Player& p, R r) { return p.setTextAlign(r); }},
+    ignored<Player>(U_WMR_SETVIEWPORTORG, kState, "the player owns the viewport"),
+    ignored<Player>(U_WMR_SETVIEWPORTEXT, kState, "the player owns the viewport"),
+    ignored<Player>(U_WMR_OFFSETVIEWPORTORG, kState, "the player owns the viewport"),
+    ignored<Player>(U_WMR_SCALEVIEWPORTEXT, kState, "the player owns the viewport"),
+    ignored<Player>(U_WMR_SETRELABS, kState),
+    ignored<Player>(U_WMR_SETSTRETCHBLTMODE, kState),
+    ignored<Player>(U_WMR_SETMAPPERFLAGS, kState),
     // Objects
-    full(U_WMR_CREATEPENINDIRECT, kObjects, [](Player& p, R r) { return p.createPen(r); }),
-    full(U_WMR_CREATEBRUSHINDIRECT, kObjects, [](Player& p, R r) { return p.createBrush(r); }),
-    full(U_WMR_CREATEFONTINDIRECT, kObjects, [](Player& p, R r) { return p.createFont(r); }),
-    full(U_WMR_SELECTOBJECT, kObjects, [](Player& p, R r) { return p.selectObject(r); }),
-    full(U_WMR_DELETEOBJECT, kObjects, [](Player& p, R r) { return p.deleteObject(r); }),
-    partial(U_WMR_CREATEPALETTE, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
-    partial(U_WMR_CREATEPATTERNBRUSH, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
-    partial(U_WMR_DIBCREATEPATTERNBRUSH, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
-    partial(U_WMR_CREATEREGION, kObjects, kSlotOnly, [](Player& p, R) { return p.occupySlot(); }),
-    ignored(U_WMR_SELECTPALETTE, kObjects),
-    ignored(U_WMR_REALIZEPALETTE, kObjects),
-    ignored(U_WMR_ANIMATEPALETTE, kObjects),
-    ignored(U_WMR_SETPALENTRIES, kObjects),
-    ignored(U_WMR_RESIZEPALETTE, kObjects),
+    {full(U_WMR_CREATEPENINDIRECT, kObjects), [](Player& p, R r) { return p.createPen(r); }},
+    {full(U_WMR_CREATEBRUSHINDIRECT, kObjects), [](Player& p, R r) { return p.createBrush(r); }},
+    {full(U_WMR_CREATEFONTINDIRECT, kObjects), [](Player& p, R r) { return p.createFont(r); }},
+    {full(U_WMR_SELECTOBJECT, kObjects), [](Player& p, R r) { return p.selectObject(r); }},
+    {full(U_WMR_DELETEOBJECT, kObjects), [](Player& p, R r) { return p.deleteObject(r); }},
+    {partial(U_WMR_CREATEPALETTE, kObjects, kSlotOnly), [](Player& p, R) { return p.occupySlot(); }},
+    {partial(U_WMR_CREATEPATTERNBRUSH, kObjects, kSlotOnly), [](Player& p, R) { return p.occupySlot(); }},
+    {partial(U_WMR_DIBCREATEPATTERNBRUSH, kObjects, kSlotOnly), [](Player& p, R) { return p.occupySlot(); }},
+    {partial(U_WMR_CREATEREGION, kObjects, kSlotOnly), [](Player& p, R) { return p.occupySlot(); }},
+    ignored<Player>(U_WMR_SELECTPALETTE, kObjects),
+    ignored<Player>(U_WMR_REALIZEPALETTE, kObjects),
+    ignored<Player>(U_WMR_ANIMATEPALETTE, kObjects),
+    ignored<Player>(U_WMR_SETPALENTRIES, kObjects),
+    ignored<Player>(U_WMR_RESIZEPALETTE, kObjects),
     // Other
-    ignored(U_WMR_ESCAPE, kOther),
+    ignored<Player>(U_WMR_ESCAPE, kOther),
 };
 
 // The handler of each record kind, by the low byte of its function number.
 const std::array<const Handler*, 256>& handlersByIndex()
 {
-    static const auto table = [] {
-        std::array<const Handler*, 256> byIndex{};
-        for (const Handler& h : kHandlers)
-            byIndex[h.index] = &h;
-        return byIndex;
-    }();
+    static const auto table = byType<256>(std::span<const Handler>(kHandlers));
     return table;
 }
 
@@ -693,17 +660,19 @@ PlayResult Player::play()
     const std::int32_t level = dc_.saveDC();
     applyTransform();
     const auto& handlers = handlersByIndex();
-    for (std::size_t i = 0; i + 1 < file_.records.size(); ++i) {
-        const RecordView& r = file_.records[i];
-        const std::uint16_t function = functionOf(r);
-        const Handler* handler = handlers[function & 0xFF];
-        if (handler && handler->play && U_wmr_values(handler->index) == function && handler->play(*this, r)) {
-            ++result.played;
-        } else {
-            ++result.skipped;
-            qCDebug(lcWmfPlayer) << "skipped record" << i << Qt::hex << function;
-        }
-    }
+    // The end-of-file record last, which parseWmf requires, ends the file.
+    const std::span<const RecordView> drawn = std::span(file_.records).first(file_.records.size() - 1);
+    records::play(
+        *this, drawn,
+        [&](const RecordView& r) -> const Handler* {
+            const std::uint16_t function = functionOf(r);
+            const Handler* handler = handlers[function & 0xFF];
+            return handler && U_wmr_values(int(handler->support.type)) == function ? handler : nullptr;
+        },
+        result,
+        [](std::size_t i, const RecordView& r) {
+            qCDebug(lcWmfPlayer) << "skipped record" << i << Qt::hex << functionOf(r);
+        });
     if (level > 0)
         dc_.restoreDC(level);
     for (const auto& slot : slots_) {
@@ -719,8 +688,10 @@ std::span<const RecordSupport> wmfRecordSupport()
 {
     static const std::vector<RecordSupport> support = [] {
         std::vector<RecordSupport> all;
-        for (const Handler& h : kHandlers)
-            all.push_back({U_wmr_values(h.index), h.chapter, h.support, h.note});
+        for (RecordSupport s : supportOf(std::span<const Handler>(kHandlers))) {
+            s.type = U_wmr_values(int(s.type));
+            all.push_back(s);
+        }
         return all;
     }();
     return support;
