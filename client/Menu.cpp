@@ -97,7 +97,7 @@ void Form1::importIntoInputPane()
     TextFileReader::Step step;
     // The file is read and decoded on the reader's thread; the window waits
     // for its pieces with its messages flowing, and writes each into the pane.
-    TextFileReader reader(path, [this] { QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection); });
+    TextFileReader reader(path, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); });
     {
         std::optional<PaneWriter> writer; // made once the file is read: one that cannot be leaves the pane as it was
         for (step = reader.take(); !unloaded_; step = reader.take()) {

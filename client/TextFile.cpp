@@ -117,7 +117,8 @@ QString replacedBytesMessage(const QString& path, quint64 replacedBytes, convert
     const QString what = encoding == convert::TextEncoding::Utf8 || encoding == convert::TextEncoding::Gbk
                              ? QStringLiteral("既不是 UTF-8 也不是 GBK 文字")
                              : QStringLiteral("不是有效的 %1 文字").arg(QLatin1String(convert::encodingName(encoding)));
-    return QStringLiteral("文件“%1”中有 %2 个字节%3，已替换为“\uFFFD”。").arg(path, QString::number(replacedBytes), what);
+    return QStringLiteral("文件“%1”中有 %2 个字节%3，已替换为“\uFFFD”。")
+        .arg(path, QString::number(replacedBytes), what);
 }
 
 TextFileReader::TextFileReader(const QString& path, std::function<void()> ready)
@@ -169,8 +170,9 @@ void TextFileReader::read(std::stop_token stop, const QString& path)
     for (qsizetype at = 0; at < bytes->size(); at += kPieceBytes) {
         Step piece;
         piece.kind = Step::Kind::Text;
-        decoder.decode(std::string_view(bytes->constData() + at, std::size_t(std::min(kPieceBytes, bytes->size() - at))),
-                       piece.text);
+        decoder.decode(
+            std::string_view(bytes->constData() + at, std::size_t(std::min(kPieceBytes, bytes->size() - at))),
+            piece.text);
         if (!piece.text.empty() && !hand(std::move(piece), stop))
             return;
     }

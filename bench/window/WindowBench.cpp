@@ -171,11 +171,11 @@ int main(int argc, char* argv[])
     const double importSeconds = clock.nsecsElapsed() / 1e9;
     const qint64 importStall = stalls.longestMs();
     if (importOnly) {
-        std::printf("%5.1f MB import %6.3f s (processor %6.3f s)  longest stall %4lld ms  %5.1f M chars  "
-                    "peak %5.0f MB over the window's %3.0f MB\n",
-                    bytes / 1048576.0, importSeconds, cpuSeconds() - cpuBefore, static_cast<long long>(importStall),
-                    window.inputPane()->document()->characterCount() / 1e6, statusMegabytes("VmHWM:") - baseline,
-                    baseline);
+        std::printf(
+            "%5.1f MB import %6.3f s (processor %6.3f s)  longest stall %4lld ms  %5.1f M chars  "
+            "peak %5.0f MB over the window's %3.0f MB\n",
+            bytes / 1048576.0, importSeconds, cpuSeconds() - cpuBefore, static_cast<long long>(importStall),
+            window.inputPane()->document()->characterCount() / 1e6, statusMegabytes("VmHWM:") - baseline, baseline);
         return 0;
     }
 

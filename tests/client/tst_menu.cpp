@@ -15,18 +15,18 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QTextCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 
 #include <pthread.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -344,8 +344,7 @@ void MenuTest::import()
         QCOMPARE(f.dialogs.messages.front().title, QStringLiteral("导入Txt"));
         QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("有 %1 个字节").arg(replaced)));
         // Of a file that a byte-order mark calls UTF-16, say that it is not valid UTF-16.
-        QCOMPARE(f.dialogs.messages.front().text.contains(QStringLiteral("UTF-16LE")),
-                 bytes.startsWith("\xFF\xFE"));
+        QCOMPARE(f.dialogs.messages.front().text.contains(QStringLiteral("UTF-16LE")), bytes.startsWith("\xFF\xFE"));
     }
     QVERIFY(!f.window->isBusy());
     QVERIFY(f.input()->isEnabled() && !f.input()->isReadOnly());

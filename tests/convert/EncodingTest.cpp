@@ -56,8 +56,7 @@ TEST(LenientDecoding, InPiecesEqualsWhole)
     // Bytes that make every kind of sequence likely: ASCII, GBK lead and
     // trail bytes, UTF-8 lead and continuation bytes, invalid ones, and the
     // high bytes of UTF-16 surrogates.
-    const std::string alphabet =
-        "a\r\n\x80\x81\xA1\xB0\xBF\xC2\xCE\xD6\xD8\xDC\xE4\xE7\xED\xF0\xF4\xFE\xFF\x40\x7F";
+    const std::string alphabet = "a\r\n\x80\x81\xA1\xB0\xBF\xC2\xCE\xD6\xD8\xDC\xE4\xE7\xED\xF0\xF4\xFE\xFF\x40\x7F";
     for (const auto decode : {decodeUtf8Lenient, decodeGbkLenient, decodeUtf16LeLenient, decodeUtf16BeLenient}) {
         for (int round = 0; round < 500; ++round) {
             std::string bytes;
@@ -100,11 +99,11 @@ TEST(Utf16, DecodesBothByteOrdersAndReplacesWhatIsNoCharacter)
     };
     const Case cases[] = {
         {std::string("a\0\x2D\x4E", 4), u"a中", 0},
-        {std::string("\x3D\xD8\x00\xDE", 4), u"\U0001F600", 0},          // a surrogate pair
-        {std::string("\x3D\xD8" "a\0", 4), u"\uFFFDa", 2},                // a high surrogate alone
-        {std::string("\x00\xDE" "a\0", 4), u"\uFFFDa", 2},                // a low surrogate alone
-        {"\x3D\xD8", u"\uFFFD", 2},                                        // at the end
-        {std::string("a\0" "b", 3), u"a\uFFFD", 1},                          // an odd byte at the end
+        {std::string("\x3D\xD8\x00\xDE", 4), u"\U0001F600", 0}, // a surrogate pair
+        {std::string("\x3D\xD8\x61\x00", 4), u"\uFFFDa", 2},    // a high surrogate alone
+        {std::string("\x00\xDE\x61\x00", 4), u"\uFFFDa", 2},    // a low surrogate alone
+        {"\x3D\xD8", u"\uFFFD", 2},                             // at the end
+        {std::string("\x61\x00\x62", 3), u"a\uFFFD", 1},        // an odd byte at the end
         {std::string("\x3D\xD8\x00", 3), u"\uFFFD\uFFFD", 3},
     };
     for (const Case& c : cases) {

@@ -200,9 +200,10 @@ TEST(InputText, Utf16WithByteOrderMarkIsRead)
     const Case cases[] = {
         {littleEndian, asPane, TextEncoding::Utf16Le, 0},
         {bigEndian, asPane, TextEncoding::Utf16Be, 0},
-        {littleEndian + "x", asPane + u"\uFFFD", TextEncoding::Utf16Le, 1},                // an odd byte at the end
-        {littleEndian + "\x3D\xD8", asPane + u"\uFFFD", TextEncoding::Utf16Le, 2},        // half a pair
-        {bigEndian + std::string("\xDE\x00", 2) + bigEndian, asPane + u"\uFFFD\uFEFF" + asPane, TextEncoding::Utf16Be, 2},
+        {littleEndian + "x", asPane + u"\uFFFD", TextEncoding::Utf16Le, 1},        // an odd byte at the end
+        {littleEndian + "\x3D\xD8", asPane + u"\uFFFD", TextEncoding::Utf16Le, 2}, // half a pair
+        {bigEndian + std::string("\xDE\x00", 2) + bigEndian, asPane + u"\uFFFD\uFEFF" + asPane, TextEncoding::Utf16Be,
+         2},
         {"\xFF\xFE", u"", TextEncoding::Utf16Le, 0},
     };
     for (const Case& c : cases) {
