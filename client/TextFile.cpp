@@ -69,7 +69,8 @@ QString writeFailure(const QString& path)
 
 std::optional<QByteArray> readImportBytes(const QString& path, QString& error, std::stop_token stop)
 {
-    const QString tooLarge = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
+    const QString tooLarge =
+        QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path, QString::number(kMaxImportBytes >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法打开文件“%1”：%2").arg(path, readFailure(path));

@@ -5,6 +5,7 @@
 #include "tests/client/WindowFixture.hpp"
 
 #include "client/Menu.hpp"
+#include "client/TextFile.hpp"
 #include "client/convert/Encoding.hpp"
 
 #include "platform/Fonts.hpp"
@@ -158,6 +159,7 @@ private slots:
     void importUnreadableFile_data();
     void importUnreadableFile();
     void importCancelled();
+    void messagesKeepThePath();
     void importWhileTheFileArrives();
     void closeWhileTheFileIsRead();
     void closeWhileThePaneIsFilled();
@@ -348,6 +350,24 @@ void MenuTest::import()
     }
     QVERIFY(!f.window->isBusy());
     QVERIFY(f.input()->isEnabled() && !f.input()->isReadOnly());
+}
+
+void MenuTest::messagesKeepThePath()
+{
+    // A path may hold what looks like a placeholder of the message.
+    const QString path = QStringLiteral("/tmp/%2 %1.txt");
+    const QString damaged = replacedBytesMessage(path, 3, convert::TextEncoding::Utf16Be);
+    QVERIFY2(damaged.contains(QStringLiteral("“%1”中有 3 个字节不是有效的 UTF-16BE 文字").arg(path)),
+             qPrintable(damaged));
+    // A file too large to import, made sparse so that it costs nothing.
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("%2 %1.txt"));
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kMaxImportBytes + 1));
+    file.close();
+    QString error;
+    QVERIFY(!readImportBytes(large, error));
+    QCOMPARE(error, QStringLiteral("文件“%1”太大，最多可导入 64 MB。").arg(large));
 }
 
 void MenuTest::importWhileTheFileArrives()
