@@ -60,9 +60,7 @@ function fixture(seed) {
   const model = { words: words.map((word) => ({ word })), sylOffset, sylIds, defaultSyl, differing };
   const text = Array.from({ length: 40 }, () => randomWord(next, 1, 6)).join('');
   const labels = Int32Array.from([...text], (ch) => (next() < 0.5 ? defaultSyl[ch.charCodeAt(0)] : 5 + Math.floor(next() * 3)));
-  // a few labels weigh more, as the hand-labelled ones do
-  const weights = Int32Array.from(labels, () => (next() < 0.1 ? 2 + Math.floor(next() * 4) : 1));
-  return { model, tuning: { text, labels, weights }, next };
+  return { model, tuning: { text, labels }, next };
 }
 
 function outputOf(model, text, chosen) {
@@ -73,9 +71,8 @@ function outputOf(model, text, chosen) {
     : model.sylIds[model.sylOffset[r] + p - ownerStart[p]]));
 }
 
-// Weighed errors, each wrong syllable counting its label's weight.
 function errorsOf(model, tuning, chosen) {
-  return outputOf(model, tuning.text, chosen).reduce((sum, syl, p) => sum + (syl !== tuning.labels[p] ? tuning.weights[p] : 0), 0);
+  return outputOf(model, tuning.text, chosen).filter((syl, p) => syl !== tuning.labels[p]).length;
 }
 
 test('the fast rendering takes the same characters as the plain algorithm', () => {
@@ -145,7 +142,7 @@ test('a phrase that reads as the defaults is chosen where it keeps a later phras
     defaultSyl,
     differing: Uint8Array.from([0, 1]),
   };
-  const tuning = { text: '一二三五二三四二三', labels: Int32Array.from([0, 1, 2, 4, 6, 2, 3, 6, 2]), weights: new Int32Array(9).fill(1) };
+  const tuning = { text: '一二三五二三四二三', labels: Int32Array.from([0, 1, 2, 4, 6, 2, 3, 6, 2]) };
   const selection = new Selection(model, tuning, { window: [0, 1], forced: [], conflicts: new Map() });
   selection.buildClusters();
   selection.greedy(2);

@@ -131,23 +131,19 @@ function labelLines(lines, syllables, alone = null) {
 
 // The lines as the converter sees them with its Hanzi-only filter on: one
 // text, line breaks, punctuation and Latin letters gone. Labels follow the
-// characters that remain, and so do the weights: 1 for each label, more for
-// the units `heavy` names ({ line, at, weight }).
-function filteredCorpus(lines, lineLabels, heavy = []) {
+// characters that remain.
+function filteredCorpus(lines, lineLabels) {
   const removed = filteredCharacters();
-  const weightOf = new Map(heavy.map(({ line, at, weight }) => [`${line}:${at}`, weight]));
   const kept = [];
   const labels = [];
-  const weights = [];
   lines.forEach((line, l) => {
     for (let i = 0; i < line.length; i++) {
       if (removed.has(line[i])) continue;
       kept.push(line[i]);
       labels.push(lineLabels[l][i]);
-      weights.push(weightOf.get(`${l}:${i}`) ?? 1);
     }
   });
-  return { text: kept.join(''), labels: Int32Array.from(labels), weights: Int32Array.from(weights) };
+  return { text: kept.join(''), labels: Int32Array.from(labels) };
 }
 
 const hasHanzi = (line) => /[\u4e00-\u9fa5]/.test(line);

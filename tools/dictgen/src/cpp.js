@@ -38,10 +38,12 @@ const increment = (map, key, by = 1) => map.set(key, (map.get(key) ?? 0) + by);
 // each sentence:
 // - words: a word of the word list whose reading of the marked character the
 //   hand labels contradict more often than they confirm takes their reading
-//   (勃艮第 bó gèn dì, 黄陂 huáng bēi), where CC-CEDICT reads the word so too
-//   or two hand labels agree on it; the labeller reads it so from then on.
-//   A lone label CC-CEDICT does not back is more likely a sentence the cut
-//   got wrong (类似|的 cut as 类|似的) than a word the list misreads.
+//   (勃艮第 bó gèn dì, 黄陂 huáng bēi), where CC-CEDICT reads the word so and
+//   not as the word list does, or two hand labels agree on it; the labeller
+//   reads it so from then on. A lone label CC-CEDICT does not back is more
+//   likely a sentence the cut got wrong (类似|的 cut as 类|似的) than a word
+//   the list misreads, and a word CC-CEDICT reads both ways (琢磨 zhuó mó,
+//   zuó mo; 厚薄 hòu bó, hòu báo) has two senses, not a wrong reading.
 //   A neutral tone the word list gives (知识 zhī shi) stays: the hand labels
 //   of running text write many such syllables with their citation tone, the
 //   everyday texts and the dictionaries do not;
@@ -53,8 +55,8 @@ const increment = (map, key, by = 1) => map.set(key, (map.get(key) ?? 0) + by);
 // sentences: as tuningSentences() gives them.
 function learnFromPolyphones(words, sentences = tuningSentences()) {
   const { cedict } = wordList();
-  const cedictReads = (text, i, hand) => [...(cedict.readings.get(text) ?? []), ...(cedict.names.get(text) ?? [])]
-    .some((syls) => syls[i].toneless === hand.toneless && syls[i].tone === hand.tone);
+  const cedictReads = (text, i, syl) => [...(cedict.readings.get(text) ?? []), ...(cedict.names.get(text) ?? [])]
+    .some((syls) => syls[i].toneless === syl.toneless && syls[i].tone === syl.tone);
   const votes = new Map();
   const alone = new Map();
   const keepsNeutral = (listed, hand) => listed.tone === NEUTRAL_TONE && hand.tone !== NEUTRAL_TONE
@@ -78,7 +80,9 @@ function learnFromPolyphones(words, sentences = tuningSentences()) {
     const revised = listed.slice();
     revised[inWord] = reading;
     increment(votes.get(text).byReading, revised.join(' '));
-    if (handSyl && cedictReads(text, inWord, handSyl)) votes.get(text).confirmed.add(revised.join(' '));
+    if (handSyl && listedSyl && cedictReads(text, inWord, handSyl) && !cedictReads(text, inWord, listedSyl)) {
+      votes.get(text).confirmed.add(revised.join(' '));
+    }
     return { line, at, reading };
   });
   const revisions = new Map();

@@ -23,8 +23,6 @@ const MIN_ALONE = 50;
 // give it most often where it stands alone, when they give it that reading
 // this often at least and it outweighs the default (below).
 const MIN_HAND_ALONE = 2;
-// Weight of a hand label against one of the reference labeller.
-const HAND_WEIGHT = 2;
 const FIRST_PHRASE = '阿爸';
 const TWELFTH_PHRASE = '爱国';
 const LAST_PHRASE = '祖祖辈辈';
@@ -112,21 +110,19 @@ function standaloneDefaults(chars, alone, syllables) {
 }
 
 // Characters whose most frequent hand-labelled reading where they stand
-// alone differs from their default and outweighs it, each hand label weighing
-// HAND_WEIGHT and each reading the running text of the tuning (the Debian
-// texts and the everyday prose; the sampled sentences only echo the
-// labeller's own reading of a character) gives the character alone one: 为
-// stays wèi, which the everyday and the Debian texts give it alone hundreds of
-// times, though the encyclopaedic sentences mostly read it wéi. For each, that
-// reading. hand: character -> Map(toned reading -> count); alone: character
+// alone differs from their default and outweighs it, counted together with
+// the readings the running text of the tuning (the Debian texts and the
+// everyday prose; the sampled sentences only echo the labeller's own reading
+// of a character) gives the character alone: 为 stays wèi, which the everyday
+// and the Debian texts give it alone hundreds of times, though the
+// encyclopaedic sentences mostly read it wéi. For each, that reading. hand: character -> Map(toned reading -> count); alone: character
 // code -> Map(syllable id -> count).
 function handLabelledDefaults(chars, hand, alone, syllables) {
   const changes = [];
   for (const c of chars) {
     const byReading = hand.get(c.ch);
     if (!byReading || FIXED_CHARACTERS.has(c.ch)) continue;
-    const score = (toned) => HAND_WEIGHT * (byReading.get(toned) ?? 0)
-      + (alone.get(c.code)?.get(syllables.id(toned)) ?? 0);
+    const score = (toned) => (byReading.get(toned) ?? 0) + (alone.get(c.code)?.get(syllables.id(toned)) ?? 0);
     const [best, n] = [...byReading].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))[0];
     const syl = parseSyllable(best);
     if (syl && best !== c.syl.toned && n >= MIN_HAND_ALONE && score(best) > score(c.syl.toned)) {
@@ -227,8 +223,7 @@ function main() {
   for (let r = window[0]; r <= window[1]; r++) if (model.differing[r]) differing.push(phrases[r].word);
   const coverage = base.coverage(differing);
   const tuning = filteredCorpus([...base.lines, ...coverage],
-    [...baseLabels, ...labelLines(coverage, syllables)],
-    base.hand.map(({ line, at }) => ({ line, at, weight: HAND_WEIGHT })));
+    [...baseLabels, ...labelLines(coverage, syllables)]);
   const heldLines = heldOutLines();
   const heldLabels = labelLines(heldLines, syllables);
   const heldOut = filteredCorpus(heldLines, heldLabels);

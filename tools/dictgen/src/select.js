@@ -63,7 +63,6 @@ class Selection {
     this.model = model;
     this.text = tuning.text;
     this.labels = tuning.labels;
-    this.weights = tuning.weights;
     this.window = options.window; // [first rank allowed, last rank allowed]
     this.forced = options.forced;
     this.conflicts = options.conflicts; // rank -> ranks that may not join it
@@ -163,8 +162,7 @@ class Selection {
     for (let c = 0; c < clusters; c++) this.clusterErrors[c] = this.errorsIn(c, -1, -1);
   }
 
-  // Errors inside cluster c with the chosen phrases, plus `add`, less `remove`,
-// each weighed by its label's weight.
+  // Errors inside cluster c with the chosen phrases, plus `add`, less `remove`.
   errorsIn(c, add, remove) {
     const { occ, taken, labels, text } = this;
     const { words, sylOffset, sylIds, defaultSyl } = this.model;
@@ -188,7 +186,7 @@ class Selection {
       const k = taken[p];
       const syl = k === -1 ? defaultSyl[text.charCodeAt(base + p)]
         : sylIds[sylOffset[occ.rank[k]] + base + p - occ.start[k]];
-      if (syl !== label) errors += this.weights[base + p];
+      if (syl !== label) errors++;
     }
     return errors;
   }
