@@ -54,7 +54,8 @@ constexpr const char* kHelp =
     "                              the first 64 KiB after any leading ASCII, by which\n"
     "                              of the two reads more like Chinese text: valid\n"
     "                              UTF-8 alone does not decide it, since short GBK\n"
-    "                              texts can be valid UTF-8 too\n"
+    "                              texts can be valid UTF-8 too. A byte-order mark\n"
+    "                              decides at once, and is the only way UTF-16 is read\n"
     "  -o, --output FILE           write to FILE instead of standard output, through\n"
     "                              a temporary file beside it that replaces FILE only\n"
     "                              once all is written\n"
@@ -62,8 +63,8 @@ constexpr const char* kHelp =
     "  -V, --version               show the version and exit\n"
     "  --                          end of the options: FILE follows\n"
     "\n"
-    "Bytes that are neither UTF-8 nor GBK become U+FFFD (�), with a warning that\n"
-    "counts them. Warnings go to standard error and leave the exit status 0.\n"
+    "Bytes that are no character of the input's encoding become U+FFFD (�), with a\n"
+    "warning that counts them. Warnings go to standard error and leave the exit status 0.\n"
     "\n"
     "Exit status:\n"
     "  0  the text was converted\n"
@@ -247,11 +248,14 @@ private:
 
 void warn(const convert::StreamReport& report, const Options& options)
 {
-    if (report.replacedBytes > 0)
+    if (report.replacedBytes > 0) {
         std::cerr << "marvisten-cli convert: warning: " << report.replacedBytes
-                  << (report.replacedBytes == 1 ? " byte that is" : " bytes that are")
-                  << " neither UTF-8 nor GBK became U+FFFD (the input was read as "
-                  << (report.inputEncoding == convert::TextEncoding::Gbk ? "GBK" : "UTF-8") << ")\n";
+                  << (report.replacedBytes == 1 ? " byte that is " : " bytes that are ")
+                  << convert::replacedBytesAre(options.stream.inputEncoding, report.inputEncoding) << " became U+FFFD";
+        if (options.stream.inputEncoding == convert::InputEncoding::Auto)
+            std::cerr << " (the input was read as " << convert::encodingName(report.inputEncoding) << ")";
+        std::cerr << "\n";
+    }
     if (report.unencodable > 0 && options.stream.outputEncoding == convert::TextEncoding::Gbk)
         std::cerr << "marvisten-cli convert: warning: " << report.unencodable << " character"
                   << (report.unencodable == 1 ? " has" : "s have")

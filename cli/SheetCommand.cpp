@@ -38,8 +38,8 @@ constexpr const char* kHelp =
     "the page files t0.emf, t1.emf, ... and the report file test9.epr of the\n"
     "first page into DIR (made when missing), and with --pdf one PDF of all\n"
     "pages. Needs no display.\n"
-    "Reads FILE, or standard input when FILE is missing or \"-\", as UTF-8, or as\n"
-    "GBK when it is not valid UTF-8.\n"
+    "Reads FILE, or standard input when FILE is missing or \"-\", as UTF-8 or GBK,\n"
+    "whichever it reads as (as convert does), or as UTF-16 after a byte-order mark.\n"
     "\n"
     "What goes on the sheet:\n"
     "  --pane output|input     output (default): FILE converted with the options\n"
@@ -268,8 +268,8 @@ int runSheet(const std::vector<std::string>& args)
         convert::decodeInputText(std::string_view(bytes->constData(), std::size_t(bytes->size())));
     if (input.replacedBytes > 0)
         std::cerr << "marvisten-cli sheet: warning: " << input.replacedBytes
-                  << (input.replacedBytes == 1 ? " byte that is" : " bytes that are")
-                  << " neither UTF-8 nor GBK became U+FFFD\n";
+                  << (input.replacedBytes == 1 ? " byte that is " : " bytes that are ")
+                  << convert::replacedBytesAre(convert::InputEncoding::Auto, input.encoding) << " became U+FFFD\n";
 
     // Fonts and pages need a GUI application, never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -83,7 +83,13 @@ check "NUL becomes a blank" 'a\0b' 0 'a b' '' -f off
 # Encodings.
 same "GBK input that is valid UTF-8 reads as GBK" '\xce\xaa\xca\xb2\xc3\xb4' '为什么'
 check "the input encoding asked for" '\xce\xaa\xca\xb2\xc3\xb4' 0 'Ϊʲô' '' -f off -i utf8
-check "damaged input" '我\xff' 0 '*' '1 byte that is neither UTF-8 nor GBK became U\+FFFD' -f off
+check "damaged input" '我\xff' 0 '*' '1 byte that is neither UTF-8 nor GBK became U\+FFFD \(the input was read as UTF-8\)' -f off
+check "GBK asked to be read as UTF-8" '\xce\xd2\xc3\xc7' 0 '*' '4 bytes that are not valid UTF-8 became U\+FFFD' -f off -i utf8
+check "bytes that are no GBK, asked to be read as GBK" 'a\xff' 0 '*' '1 byte that is not valid GBK became U\+FFFD' -f off -i gbk
+check "short UTF-8 symbols" 'α Ω ©2024' 0 'α Ω ©2024' '' -f off
+check "UTF-16LE with its byte-order mark" '\xff\xfe\x31\x72\xfd\x56' 0 'ài\tGuó\t' ''
+check "UTF-16BE with its byte-order mark" '\xfe\xff\x72\x31\x56\xfd' 0 'ài\tGuó\t' ''
+check "UTF-16 cut short" '\xff\xfe\x31\x72\xfd' 0 '*' '1 byte that is not valid UTF-16LE became U\+FFFD' -f off
 check "GBK output: one ? per character GBK lacks" '绿\xf0\x9f\x98\x80' 0 'L?\t?' \
   '2 characters have no GBK code and became "\?"; --encoding utf8 keeps them' -c upper -e gbk -f off
 check "GBK output of what GBK has" '绿' 0 'l\xa8\xb8\t' '' -c lower -e gbk
