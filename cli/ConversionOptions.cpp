@@ -26,7 +26,9 @@ std::vector<Option> conversionOptions(ConversionSettings& settings)
     convert::ConvertOptions& c = settings.convert;
     return {
         {'t', "tone",
-         [&c](const std::string& v) { return pickValue(v, {{"marks", Tone::Marks}, {"none", Tone::None}}, c.tone); }},
+         [&c](const std::string& v) {
+             return pickValue(v, {{"marks", Tone::Marks}, {"none", Tone::None}}, c.tone);
+         }},
         {'l', "layout",
          [&c](const std::string& v) {
              return pickValue(v, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}}, c.layout);
@@ -38,15 +40,19 @@ std::vector<Option> conversionOptions(ConversionSettings& settings)
          }},
         {'c', "case",
          [&c](const std::string& v) {
-             return pickValue(v,
-                         {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
-                         c.letterCase);
+             return pickValue(
+                 v, {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
+                 c.letterCase);
          }},
-        {'f', "filter", [&c](const std::string& v) { return pickValue(v, {{"on", true}, {"off", false}}, c.hanziOnly); }},
+        {'f', "filter",
+         [&c](const std::string& v) {
+             return pickValue(v, {{"on", true}, {"off", false}}, c.hanziOnly);
+         }},
         {'i', "input-encoding",
          [&settings](const std::string& v) {
-             return pickValue(v, {{"auto", InputEncoding::Auto}, {"utf8", InputEncoding::Utf8}, {"gbk", InputEncoding::Gbk}},
-                         settings.inputEncoding);
+             return pickValue(
+                 v, {{"auto", InputEncoding::Auto}, {"utf8", InputEncoding::Utf8}, {"gbk", InputEncoding::Gbk}},
+                 settings.inputEncoding);
          }},
     };
 }

@@ -211,9 +211,9 @@ int runPlay(const std::vector<std::string>& args)
         failed = true;
     }
     if (playback.pagesSkipped > 0) {
-        error(std::to_string(playback.pagesSkipped) +
-              (playback.pagesSkipped == 1 ? " page was not made: its line was skipped"
-                                          : " pages were not made: their lines were skipped"));
+        error(std::to_string(playback.pagesSkipped) + (playback.pagesSkipped == 1
+                                                           ? " page was not made: its line was skipped"
+                                                           : " pages were not made: their lines were skipped"));
         failed = true;
     }
     if (!failed && pages.made == 0) {

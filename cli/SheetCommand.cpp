@@ -24,8 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 
 namespace cli {
 namespace {
@@ -156,7 +156,10 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o)
          }},
         {0, "font", text(o.sheet.fontName)},
         {0, "font-size", [&o](const std::string& v) { return number(v, 1, 1000, o.sheet.fontPoints); }},
-        {0, "grid", [&o](const std::string& v) { return pickValue(v, {{"on", true}, {"off", false}}, o.sheet.printGrid); }},
+        {0, "grid",
+         [&o](const std::string& v) {
+             return pickValue(v, {{"on", true}, {"off", false}}, o.sheet.printGrid);
+         }},
         {0, "grid-color", [&o](const std::string& v) { return colour(v, o.sheet.gridLineColor); }},
         {'o', "out", text(o.out)},
         {0, "pdf", text(o.pdf)},

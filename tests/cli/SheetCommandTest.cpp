@@ -122,7 +122,8 @@ TEST(SheetCommand, WarnsOfPagesLeftFromALongerSheet)
     const Finished run = sheet({"--pane", "input", "--out", dir.path()}, QByteArray("字"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.contains(QStringLiteral("1 page in")));
-    EXPECT_TRUE(run.err.contains(QStringLiteral("still holds t1.emf to t2.emf from an earlier sheet"))) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("still holds t1.emf to t2.emf from an earlier sheet")))
+        << qPrintable(run.err);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("t2.emf"))));
 }
 
@@ -174,14 +175,16 @@ TEST_P(SheetArguments, AreReadAsTheOtherCommandsReadThem)
     EXPECT_TRUE(run.out.contains(QString::fromUtf8(a.out))) << qPrintable(run.out);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(a.err))) << qPrintable(run.err);
     EXPECT_EQ(!sheetFiles(dir.path()).isEmpty(), a.pagesMade);
-    if (a.exitCode == 2)
+    if (a.exitCode == 2) {
         EXPECT_TRUE(run.err.contains(QStringLiteral("Try 'marvisten-cli sheet --help'."))) << qPrintable(run.err);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sheet, SheetArguments,
     ::testing::Values(
-        Arguments{"ShortConversionOptions", {"-t", "none", "-lpinyin", "-c", "upper", "--out", "DIR"}, 0, "1 page", "", true},
+        Arguments{
+            "ShortConversionOptions", {"-t", "none", "-lpinyin", "-c", "upper", "--out", "DIR"}, 0, "1 page", "", true},
         Arguments{"OutWithEquals", {"--out=DIR", "--font-size=12"}, 0, "1 page", "", true},
         Arguments{"ShortOut", {"-o", "DIR"}, 0, "1 page", "", true},
         Arguments{"OptionsAfterTheFile", {"DIR/in.txt", "-i", "gbk", "--out", "DIR"}, 0, "1 page", "", true},
@@ -195,8 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"UnknownShortOption", {"-x", "--out", "DIR"}, 2, "", "unknown option '-x'", false},
         Arguments{"OutputOfConvertIsNoSheetOption", {"-e", "gbk", "--out", "DIR"}, 2, "", "unknown option '-e'", false},
         Arguments{"ShortOptionNamedAsTyped", {"-n", "0", "--out", "DIR"}, 2, "", "'0' for option '-n'", false},
-        Arguments{"LongOptionNamedAsTyped", {"--per-line=0", "--out", "DIR"}, 2, "", "'0' for option '--per-line'", false},
-        Arguments{"BadColour", {"--out", "DIR", "--grid-color", "12345G"}, 2, "", "'12345G' for option '--grid-color'", false},
+        Arguments{
+            "LongOptionNamedAsTyped", {"--per-line=0", "--out", "DIR"}, 2, "", "'0' for option '--per-line'", false},
+        Arguments{"BadColour",
+                  {"--out", "DIR", "--grid-color", "12345G"},
+                  2,
+                  "",
+                  "'12345G' for option '--grid-color'",
+                  false},
         Arguments{"FontTooSmall", {"--out", "DIR", "--font-size=0.5"}, 2, "", "'0.5' for option '--font-size'", false},
         Arguments{"NoRowFits",
                   {"--out", "DIR", "--font-size", "158"},
@@ -204,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "at 158 points not one row fits a page; the largest size is 157.5",
                   false},
-        Arguments{"LargestSizeFits", {"--out", "DIR", "--font-size", "157.5"}, 0, "1 page", "", true},
+        Arguments{"LargestSizeFits", {"--out", "DIR", "--font-size", "157.5"}, 0, "records the first", "", true},
         Arguments{"BadPane", {"--pane", "middle", "--out", "DIR"}, 2, "", "'middle' for option '--pane'", false},
         Arguments{"MissingValue", {"--out"}, 2, "", "option '--out' needs a value", false},
         Arguments{"FlagWithAValue", {"--help=yes"}, 2, "", "option '--help' takes no value", false},

@@ -317,28 +317,27 @@ TEST_P(PagePaths, PagesAreWrittenOnlyInsideThePlaybackFolder)
     EXPECT_EQ(pages->pages[0].path, dir.path() + u'/' + GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Confined, PagePaths,
-                         ::testing::Values(PagePathCase{"beside_the_report", "t0.emf", "t0.emf"},
-                                           PagePathCase{"another_folder", "/var/tmp/sheets/t1.emf", "t1.emf"},
-                                           PagePathCase{"windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf"},
-                                           PagePathCase{"climbing_out", "../../../etc/t3.emf", "t3.emf"},
-                                           PagePathCase{"resource_name", ":t4.emf", ":t4.emf"},
-                                           PagePathCase{"underscores_in_folders", "/tmp/my_sheets/a_b/t5.emf", "t5.emf"},
-                                           PagePathCase{"underscore_in_the_name", "C:\\my_sheets\\t_6.emf", "t_6.emf"},
-                                           PagePathCase{"upper_case", "T7.EMF", "T7.EMF"},
-                                           PagePathCase{"parent_folder", "sheets/..", ""},
-                                           PagePathCase{"this_folder", ".", ""},
-                                           PagePathCase{"no_name", "/tmp/sheets/", ""},
-                                           PagePathCase{"only_the_ending", "/tmp/.emf", ""},
-                                           PagePathCase{"not_a_page_file", "/tmp/notes.txt", ""},
-                                           PagePathCase{"the_report", "r.epr", ""},
-                                           PagePathCase{"planted_link", "link.emf", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Confined, PagePaths,
+    ::testing::Values(PagePathCase{"beside_the_report", "t0.emf", "t0.emf"},
+                      PagePathCase{"another_folder", "/var/tmp/sheets/t1.emf", "t1.emf"},
+                      PagePathCase{"windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf"},
+                      PagePathCase{"climbing_out", "../../../etc/t3.emf", "t3.emf"},
+                      PagePathCase{"resource_name", ":t4.emf", ":t4.emf"},
+                      PagePathCase{"underscores_in_folders", "/tmp/my_sheets/a_b/t5.emf", "t5.emf"},
+                      PagePathCase{"underscore_in_the_name", "C:\\my_sheets\\t_6.emf", "t_6.emf"},
+                      PagePathCase{"upper_case", "T7.EMF", "T7.EMF"}, PagePathCase{"parent_folder", "sheets/..", ""},
+                      PagePathCase{"this_folder", ".", ""}, PagePathCase{"no_name", "/tmp/sheets/", ""},
+                      PagePathCase{"only_the_ending", "/tmp/.emf", ""},
+                      PagePathCase{"not_a_page_file", "/tmp/notes.txt", ""}, PagePathCase{"the_report", "r.epr", ""},
+                      PagePathCase{"planted_link", "link.emf", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Playback, ReportNamedLikeAPageIsNeverPlayedOver)
 {
     const QString page = dir.filePath(QStringLiteral("t0.emf"));
-    ASSERT_TRUE(writeFile(page, "OpenMeta_/elsewhere/t0.emf_ 0_ 0_ 2000_ 2000\r\nOpenMeta_t1.emf_ 0_ 0_ 2000_ 2000\r\n"));
+    ASSERT_TRUE(
+        writeFile(page, "OpenMeta_/elsewhere/t0.emf_ 0_ 0_ 2000_ 2000\r\nOpenMeta_t1.emf_ 0_ 0_ 2000_ 2000\r\n"));
     const report::ReportPlayback playback = meta.FromReport(page);
     ASSERT_EQ(playback.firstSkipped.size(), 1u);
     EXPECT_EQ(playback.firstSkipped[0].number, 1);
@@ -391,7 +390,6 @@ TEST(ReportPlayer, PlaysLinesFromAnyDevice)
     EXPECT_TRUE(messages.shown.isEmpty()); // the closing message belongs to FromReport
 }
 
-
 struct SkipCase {
     const char* name;
     QByteArray line;
@@ -425,8 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"field_count", "LBox_ 1_ 2", "LBox takes 8 fields, the line has 3"},
         SkipCase{"not_a_number", "LBox_ 1_ 2x_ 3_ 4_ 0_ 0_ 0", "field 3 of LBox, ' 2x', is not a 32-bit number"},
         SkipCase{"not_a_truth", "GradientFill_yes", "field 2 of GradientFill, 'yes', is not True, False or a number"},
-        SkipCase{"beyond_16_bits",
-                 "TextBox_a_ 0_ 0_ 9_ 9_ 0_ 0__ 0_ 0_ 40000",
+        SkipCase{"beyond_16_bits", "TextBox_a_ 0_ 0_ 9_ 9_ 0_ 0__ 0_ 0_ 40000",
                  "field 12 of TextBox, ' 40000', is not a 16-bit whole number"},
         SkipCase{"no_page_file", "OpenMeta_/tmp/t0.png_ 0_ 0_ 9_ 9", "the page 't0.png' is not named as an .emf file"},
         SkipCase{"overlong", "SetText_" + QByteArray(2 << 20, 'x') + "_ 0_ 0_ 0_ 0__ 0",

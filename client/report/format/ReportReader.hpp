@@ -42,10 +42,10 @@ struct SkippedLine {
 };
 
 struct ReportPlayback {
-    bool read = false;    // the report was read to its end
-    int played = 0;       // lines made as calls
-    int skipped = 0;      // lines left out
-    int pagesSkipped = 0; // OpenMeta lines among them: pages never opened
+    bool read = false;                     // the report was read to its end
+    int played = 0;                        // lines made as calls
+    int skipped = 0;                       // lines left out
+    int pagesSkipped = 0;                  // OpenMeta lines among them: pages never opened
     std::vector<SkippedLine> firstSkipped; // the first kListedSkips of the lines left out
 };
 
