@@ -602,12 +602,12 @@ private:
 // ---- the records, by chapter of the format ---------------------------------------
 
 using namespace records;
-using Handler = records::Handler<Player>;
+using Entry = records::Handler<Player>;
 using R = const RecordView&;
 
 constexpr const char* kInPath = "in a path it continues the figure, as LINETO does";
 
-const Handler kHandlers[] = {
+const Entry kHandlers[] = {
     // Drawing
     {full(U_EMR_POLYLINE, kDrawing), [](Player& p, R r) { return p.polyPoints(r, &DeviceContext::polyline); }},
     {full(U_EMR_POLYLINE16, kDrawing), [](Player& p, R r) { return p.polyPoints(r, &DeviceContext::polyline); }},
@@ -749,9 +749,9 @@ const Handler kHandlers[] = {
 };
 
 // The handler of each record type, by type.
-const std::array<const Handler*, U_EMR_MAX + 1>& handlersByType()
+const std::array<const Entry*, U_EMR_MAX + 1>& handlersByType()
 {
-    static const auto table = byType<U_EMR_MAX + 1>(std::span<const Handler>(kHandlers));
+    static const auto table = byType<U_EMR_MAX + 1>(std::span<const Entry>(kHandlers));
     return table;
 }
 
@@ -784,7 +784,7 @@ PlayResult Player::play()
 
 std::span<const RecordSupport> emfRecordSupport()
 {
-    static const std::vector<RecordSupport> support = supportOf(std::span<const Handler>(kHandlers));
+    static const std::vector<RecordSupport> support = supportOf(std::span<const Entry>(kHandlers));
     return support;
 }
 

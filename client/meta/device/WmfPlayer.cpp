@@ -558,14 +558,14 @@ private:
 // ---- the records, by chapter of the format ---------------------------------------
 
 using namespace records;
-using Handler = records::Handler<Player>;
+using Entry = records::Handler<Player>;
 using R = const RecordView&;
 
 // The table is indexed by libUEMF's U_WMR_* numbers, the low byte of a
 // record's function number.
 constexpr const char* kSlotOnly = "takes its object slot, so that later indexes stay right, but draws nothing";
 
-const Handler kHandlers[] = {
+const Entry kHandlers[] = {
     // Drawing
     {full(U_WMR_MOVETO, kDrawing), [](Player& p, R r) { return p.toPoint(r, &DeviceContext::moveTo); }},
     {full(U_WMR_LINETO, kDrawing), [](Player& p, R r) { return p.toPoint(r, &DeviceContext::lineTo); }},
@@ -647,9 +647,9 @@ const Handler kHandlers[] = {
 };
 
 // The handler of each record kind, by the low byte of its function number.
-const std::array<const Handler*, 256>& handlersByIndex()
+const std::array<const Entry*, 256>& handlersByIndex()
 {
-    static const auto table = byType<256>(std::span<const Handler>(kHandlers));
+    static const auto table = byType<256>(std::span<const Entry>(kHandlers));
     return table;
 }
 
@@ -664,9 +664,9 @@ PlayResult Player::play()
     const std::span<const RecordView> drawn = std::span(file_.records).first(file_.records.size() - 1);
     records::play(
         *this, drawn,
-        [&](const RecordView& r) -> const Handler* {
+        [&](const RecordView& r) -> const Entry* {
             const std::uint16_t function = functionOf(r);
-            const Handler* handler = handlers[function & 0xFF];
+            const Entry* handler = handlers[function & 0xFF];
             return handler && U_wmr_values(int(handler->support.type)) == function ? handler : nullptr;
         },
         result,
@@ -688,7 +688,7 @@ std::span<const RecordSupport> wmfRecordSupport()
 {
     static const std::vector<RecordSupport> support = [] {
         std::vector<RecordSupport> all;
-        for (RecordSupport s : supportOf(std::span<const Handler>(kHandlers))) {
+        for (RecordSupport s : supportOf(std::span<const Entry>(kHandlers))) {
             s.type = U_wmr_values(int(s.type));
             all.push_back(s);
         }
