@@ -1,0 +1,113 @@
+# Build time. A first build compiles the whole tree, and the test build does it
+# again under the sanitizers, often on two cores. What follows shortens that
+# without changing what is compiled, warned about or checked:
+#
+# - mold links, where it is installed (scripts/setup installs it): the Qt and
+#   sanitizer programs link several times faster than with ld.bfd.
+# - The Qt headers (and GoogleTest's in the tests) are precompiled once and
+#   shared by every target of the same kind, instead of being parsed again in
+#   each of the hundred-odd files that include them.
+# - The tests build as unity sources: the files of one test program are
+#   compiled a few at a time as one unit. The programs' own libraries are not,
+#   so that a file that lacks an include it needs still fails to build.
+#
+# -DMARVISTEN_FAST_BUILD=OFF builds every file on its own, without the
+# precompiled headers: that build checks each file's includes, which the
+# precompiled headers can otherwise stand in for.
+option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers and build the tests as unity sources" ON)
+
+find_program(MARVISTEN_MOLD mold)
+if(MARVISTEN_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold MARVISTEN_LINKS_WITH_MOLD)
+  if(MARVISTEN_LINKS_WITH_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
+
+# The headers most of the tree includes. Every target that links Qt Widgets
+# (directly or through platform's PrintSupport) has their include folders.
+set(MARVISTEN_QT_PRECOMPILED
+  <QApplication> <QByteArray> <QColor> <QDir> <QFile> <QFileInfo> <QFont>
+  <QImage> <QList> <QObject> <QPainter> <QString> <QStringList> <QWidget>
+  <algorithm> <functional> <memory> <string> <vector>)
+set(MARVISTEN_GTEST_PRECOMPILED <gtest/gtest.h>)
+
+# Every target defined in DIR and the folders below it.
+function(marvisten_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    marvisten_targets_below("${subdir}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Every library TARGET links, directly or through the libraries it links.
+function(marvisten_linked_libraries target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(NOT TARGET "${current}")
+      continue()
+    endif()
+    get_target_property(imported ${current} IMPORTED)
+    set(links "")
+    if(NOT imported)
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link AND NOT link MATCHES "NOTFOUND$" AND NOT link IN_LIST seen)
+        list(APPEND seen ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Applies the precompiled headers and unity sources to every C++ target of the
+# tree. Call it once, after the last add_subdirectory().
+function(marvisten_speed_up_build)
+  if(NOT MARVISTEN_FAST_BUILD)
+    return()
+  endif()
+  marvisten_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$")
+      continue()
+    endif()
+    marvisten_linked_libraries(${target} linked)
+    set(kind "")
+    set(headers "")
+    if(Qt6::Widgets IN_LIST linked)
+      string(APPEND kind qt)
+      list(APPEND headers ${MARVISTEN_QT_PRECOMPILED})
+    endif()
+    if(GTest::gtest IN_LIST linked)
+      string(APPEND kind gtest)
+      list(APPEND headers ${MARVISTEN_GTEST_PRECOMPILED})
+    endif()
+    if(headers)
+      # GCC accepts a header precompiled for another target when the macros
+      # the targets define differently do not occur in it, which holds for
+      # Qt's and GoogleTest's headers; other compilers refuse it, so there
+      # each target precompiles its own.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND DEFINED donor_${kind})
+        target_precompile_headers(${target} REUSE_FROM ${donor_${kind}})
+      else()
+        target_precompile_headers(${target} PRIVATE ${headers})
+        set(donor_${kind} ${target})
+      endif()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(source_dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    endif()
+  endforeach()
+endfunction()
