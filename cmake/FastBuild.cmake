@@ -4,7 +4,8 @@
 #
 # - mold links, where it is installed (scripts/setup installs it): the Qt and
 #   sanitizer programs link several times faster than with ld.bfd.
-# - The Qt headers (and GoogleTest's in the tests) are precompiled once and
+# - In the unoptimised builds (the sanitizer build of the tests among them),
+#   the Qt headers (and GoogleTest's in the tests) are precompiled once and
 #   shared by every target of the same kind, instead of being parsed again in
 #   each of the hundred-odd files that include them.
 # - The tests build as unity sources: the files of one test program are
@@ -93,7 +94,11 @@ function(marvisten_speed_up_build)
       string(APPEND kind gtest)
       list(APPEND headers ${MARVISTEN_GTEST_PRECOMPILED})
     endif()
-    if(headers)
+    # Through a precompiled header GCC no longer sees that inlined library
+    # code came from a system header, and the optimiser's warnings about it
+    # (-Wstringop-overread in std::string_view::find, for one) would show up
+    # in our files; optimised builds parse the headers in each file instead.
+    if(headers AND NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
       # GCC accepts a header precompiled for another target when the macros
       # the targets define differently do not occur in it, which holds for
       # Qt's and GoogleTest's headers; other compilers refuse it, so there
