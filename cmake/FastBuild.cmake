@@ -3,19 +3,16 @@
 # without changing what is compiled, warned about or checked:
 #
 # - mold links, where it is installed (scripts/setup installs it): the Qt and
-#   sanitizer programs link several times faster than with ld.bfd.
+#   sanitizer programs link faster than with ld.bfd.
 # - In the unoptimised builds (the sanitizer build of the tests among them),
 #   the Qt headers (and GoogleTest's in the tests) are precompiled once and
 #   shared by every target of the same kind, instead of being parsed again in
 #   each of the hundred-odd files that include them.
-# - The tests build as unity sources: the files of one test program are
-#   compiled a few at a time as one unit. The programs' own libraries are not,
-#   so that a file that lacks an include it needs still fails to build.
 #
-# -DMARVISTEN_FAST_BUILD=OFF builds every file on its own, without the
-# precompiled headers: that build checks each file's includes, which the
+# -DMARVISTEN_FAST_BUILD=OFF builds without the precompiled headers: that
+# build checks that each file includes the Qt headers it uses, which the
 # precompiled headers can otherwise stand in for.
-option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers and build the tests as unity sources" ON)
+option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers" ON)
 
 find_program(MARVISTEN_MOLD mold)
 if(MARVISTEN_MOLD)
@@ -71,8 +68,26 @@ function(marvisten_linked_libraries target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Applies the precompiled headers and unity sources to every C++ target of the
-# tree. Call it once, after the last add_subdirectory().
+# The target that precompiles HEADERS for every target of one KIND (qt, gtest,
+# qtgtest), which all link LIBRARIES. GCC takes a header precompiled for
+# another target only where every macro defined when it was built is defined
+# alike, so this target defines no macros but those of LIBRARIES, which each
+# of its users has too; other macros of a user do not matter, because Qt's and
+# GoogleTest's headers do not look at them.
+function(marvisten_header_donor kind libraries headers out)
+  set(donor marvisten_precompiled_${kind})
+  if(NOT TARGET ${donor})
+    set(source "${PROJECT_BINARY_DIR}/precompiled/${kind}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Builds the precompiled headers of the ${kind} targets.\n")
+    add_library(${donor} OBJECT EXCLUDE_FROM_ALL "${source}")
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${donor} PRIVATE ${libraries})
+    target_precompile_headers(${donor} PRIVATE ${headers})
+  endif()
+  set(${out} ${donor} PARENT_SCOPE)
+endfunction()
+
+# Applies the precompiled headers to every C++ target of the tree. Call it once, after the last add_subdirectory().
 function(marvisten_speed_up_build)
   if(NOT MARVISTEN_FAST_BUILD)
     return()
@@ -85,13 +100,16 @@ function(marvisten_speed_up_build)
     endif()
     marvisten_linked_libraries(${target} linked)
     set(kind "")
+    set(libraries "")
     set(headers "")
     if(Qt6::Widgets IN_LIST linked)
       string(APPEND kind qt)
+      list(APPEND libraries Qt6::Widgets)
       list(APPEND headers ${MARVISTEN_QT_PRECOMPILED})
     endif()
     if(GTest::gtest IN_LIST linked)
       string(APPEND kind gtest)
+      list(APPEND libraries GTest::gtest)
       list(APPEND headers ${MARVISTEN_GTEST_PRECOMPILED})
     endif()
     # Through a precompiled header GCC no longer sees that inlined library
@@ -99,20 +117,12 @@ function(marvisten_speed_up_build)
     # (-Wstringop-overread in std::string_view::find, for one) would show up
     # in our files; optimised builds parse the headers in each file instead.
     if(headers AND NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-      # GCC accepts a header precompiled for another target when the macros
-      # the targets define differently do not occur in it, which holds for
-      # Qt's and GoogleTest's headers; other compilers refuse it, so there
-      # each target precompiles its own.
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND DEFINED donor_${kind})
-        target_precompile_headers(${target} REUSE_FROM ${donor_${kind}})
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        marvisten_header_donor(${kind} "${libraries}" "${headers}" donor)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
       else()
         target_precompile_headers(${target} PRIVATE ${headers})
-        set(donor_${kind} ${target})
       endif()
-    endif()
-    get_target_property(source_dir ${target} SOURCE_DIR)
-    if(source_dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
     endif()
   endforeach()
 endfunction()
