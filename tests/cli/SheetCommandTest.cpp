@@ -1,5 +1,7 @@
 // marvisten-cli sheet, run as a process: page files, the report file and the
-// PDF for both panes, and the errors a user can make.
+// PDF for both panes, the grid's colour, and the errors a user can make.
+
+#include "tests/meta/PenColours.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +91,19 @@ TEST(SheetCommand, InputPaneLinesBecomeRows)
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(sheetFiles(dir.path()), (QStringList{"t0.emf", "t1.emf", "test9.epr"}));
     EXPECT_TRUE(run.out.contains(QStringLiteral("2 pages"))) << qPrintable(run.out);
+}
+
+TEST(SheetCommand, GridColourReachesThePenRecords)
+{
+    QTemporaryDir dir;
+    // RRGGBB: red 0C, green 22, blue 38.
+    const Finished run = sheet({"--grid-color", "0C2238", "--out", dir.path()}, QByteArray("我爱银行"));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    QFile page(dir.filePath(QStringLiteral("t0.emf")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const std::vector<std::uint32_t> pens = meta::test::penColours(page.readAll());
+    ASSERT_FALSE(pens.empty());
+    EXPECT_EQ(std::count(pens.begin(), pens.end(), 0x38220Cu), std::ptrdiff_t(pens.size()));
 }
 
 struct Mistake {
