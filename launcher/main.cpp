@@ -7,6 +7,7 @@
 
 #include "launcher/Loader.hpp"
 #include "launcher/Settings.hpp"
+#include "launcher/Signature.hpp"
 
 #include "platform/Display.hpp"
 #include "platform/QtMessageHost.hpp"

@@ -431,16 +431,18 @@ TEST_F(Program, WithoutADisplayItSaysSoAndEnds)
     EXPECT_TRUE(result.errors.contains(QStringLiteral("graphical display"))) << result.errors.toStdString();
 }
 
-// The shipped launcher is built without a key here, as every build is unless
-// the publisher gives one: it installs nothing, not even a release signed
-// with the tests' published key, and says why.
+// The shipped launcher is built without a key, as every build is unless the
+// publisher gives one (and never with the tests' key): it installs nothing,
+// not even a release signed with the tests' published key, and says why.
 TEST_F(Program, TheShippedLauncherTrustsNoPublishedTestKey)
 {
     publishClient(server, newClient, kNew);
     const Run result =
         run(QStringLiteral(MARVISTEN_LAUNCHER), {{QStringLiteral("MARVISTEN_TEST_ANSWER"), QStringLiteral("yes")}});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(result.errors.contains(QStringLiteral("without a publisher key"))) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("without a publisher key")) ||
+                result.errors.contains(QStringLiteral("not signed with the publisher's key")))
+        << result.errors.toStdString();
     EXPECT_EQ(readAll(client), oldClient);
     EXPECT_EQ(started(), startLine());
 }
