@@ -2,6 +2,7 @@
 
 #include "platform/Twips.hpp"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 

@@ -101,7 +101,13 @@ void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Se
         return;
     }
     const QString address = *folder + kClientFileName;
-    const platform::FileTime localTime = GetLocalFileTime(localPath);
+    platform::FileTime localTime = GetLocalFileTime(localPath);
+    if (isTooFarAhead(localTime)) {
+        // Left by a launcher that believed a server's date: kept, it would
+        // hide every release until that date.
+        qCWarning(lcLauncher) << localPath << "is dated ahead of this computer's clock; it counts as undated";
+        localTime = 0;
+    }
     const platform::FileTime remoteTime = GetRemoteFileTime(address, session);
     qCDebug(lcLauncher) << "local time" << localTime << "remote time" << remoteTime << "of" << address;
     if (localTime >= remoteTime) {

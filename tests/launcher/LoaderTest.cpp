@@ -150,6 +150,8 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
          false, false},
         {"served in the year 2400", [](Launch& t) { t.publishDated(13569465600, kNew); }, true, false, false},
         {"served later than signed", [](Launch& t) { t.publishDated(kNew + 5000, kNew); }, true, true, true},
+        {"local client stamped in the year 2400 by an older launcher",
+         [](Launch& t) { writeFile(t.client, t.oldClient, 13569465600); }, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
