@@ -1,5 +1,7 @@
 #include "cli/ConvertCommand.hpp"
 
+#include "cli/CommandLine.hpp"
+#include "cli/ConversionOptions.hpp"
 #include "cli/ExitStatus.hpp"
 #include "cli/OutputFile.hpp"
 #include "client/convert/LargeHeap.hpp"
@@ -7,10 +9,8 @@
 #include "client/convert/StreamConverter.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
-#include <getopt.h>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,7 +22,6 @@ namespace {
 constexpr std::string_view kCommand = "convert";
 constexpr int kOutOfMemory = 3;
 constexpr int kTooLong = 4;
-constexpr int kMaxPerLine = 1000000;
 
 constexpr const char* kHelp =
     "Usage: marvisten-cli convert [OPTION]... [FILE]\n"
@@ -43,9 +42,14 @@ constexpr const char* kHelp =
     "                              first letter upper case (首字母大写, default),\n"
     "                              all upper case (全部大写) or all lower case\n"
     "                              (全部小写)\n"
-    "  -f, --filter on|off         convert Chinese characters only (是否只转汉字):\n"
-    "                              on (default) drops everything else, line\n"
-    "                              breaks included; off keeps the text and its lines\n"
+    "  -f, --filter on|off         the Hanzi-only filter (是否只转汉字). on (default)\n"
+    "                              removes ASCII and control characters, line\n"
+    "                              breaks included, and GBK's symbols: punctuation,\n"
+    "                              full-width letters and digits, numbers in circles\n"
+    "                              and brackets, kana, Greek, Cyrillic, pinyin\n"
+    "                              letters, bopomofo, box drawing. The Roman numerals\n"
+    "                              Ⅰ to Ⅻ and what GBK lacks (emoji, ½, U+FFFD) stay.\n"
+    "                              off keeps the text and its lines\n"
     "  -e, --encoding utf8|gbk     encoding of the output, default utf8. GBK has no\n"
     "                              upper-case toned vowels (Ǎ, Ǚ) nor emoji: each such\n"
     "                              character becomes one \"?\", and a warning counts them\n"
@@ -54,21 +58,24 @@ constexpr const char* kHelp =
     "                              the first 64 KiB after any leading ASCII, by which\n"
     "                              of the two reads more like Chinese text: valid\n"
     "                              UTF-8 alone does not decide it, since short GBK\n"
-    "                              texts can be valid UTF-8 too\n"
+    "                              texts can be valid UTF-8 too. A byte-order mark\n"
+    "                              decides at once, and is the only way UTF-16 is read\n"
     "  -o, --output FILE           write to FILE instead of standard output, through\n"
     "                              a temporary file beside it that replaces FILE only\n"
     "                              once all is written\n"
     "  -h, --help                  show this help and exit\n"
     "  -V, --version               show the version and exit\n"
     "  --                          end of the options: FILE follows\n"
+    "Options may come before or after FILE; a value follows its option or is\n"
+    "attached to it (-tnone, --tone=none).\n"
     "\n"
-    "Bytes that are neither UTF-8 nor GBK become U+FFFD (�), with a warning that\n"
-    "counts them. Warnings go to standard error and leave the exit status 0.\n"
+    "Bytes that are no character of the input's encoding become U+FFFD (�), with a\n"
+    "warning that counts them. Warnings go to standard error and leave the exit status 0.\n"
     "\n"
     "Exit status:\n"
     "  0  the text was converted\n"
     "  1  the input could not be read or the output not written\n"
-    "  2  a wrong option or value\n"
+    "  2  a wrong option or value, or more than one FILE\n"
     "  3  out of memory\n"
     "  4  the input is more than fits: a stretch of more than 64 Mi characters\n"
     "     with no place to cut it, which --layout above needs for a line of the\n"
@@ -83,120 +90,29 @@ struct Options {
     std::string output;
 };
 
-template <typename T>
-bool pick(std::string_view value, std::initializer_list<std::pair<const char*, T>> choices, T& out)
-{
-    for (const auto& [name, choice] : choices) {
-        if (value == name) {
-            out = choice;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The option's value taken into options; false when it is not one of its values.
-bool takeValue(int option, std::string_view value, Options& options)
-{
-    using convert::InputEncoding;
-    using convert::Layout;
-    using convert::LetterCase;
-    using convert::TextEncoding;
-    using convert::Tone;
-    switch (option) {
-    case 't':
-        return pick(value, {{"marks", Tone::Marks}, {"none", Tone::None}}, options.convert.tone);
-    case 'l':
-        return pick(value, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}}, options.convert.layout);
-    case 'c':
-        return pick(value,
-                    {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
-                    options.convert.letterCase);
-    case 'f':
-        return pick(value, {{"on", true}, {"off", false}}, options.convert.hanziOnly);
-    case 'e':
-        return pick(value, {{"utf8", TextEncoding::Utf8}, {"gbk", TextEncoding::Gbk}}, options.stream.outputEncoding);
-    case 'i':
-        return pick(value, {{"auto", InputEncoding::Auto}, {"utf8", InputEncoding::Utf8}, {"gbk", InputEncoding::Gbk}},
-                    options.stream.inputEncoding);
-    case 'n': {
-        int n = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (error != std::errc{} || end != value.data() + value.size() || n < 1 || n > kMaxPerLine)
-            return false;
-        options.convert.perLine = n;
-        return true;
-    }
-    case 'o':
-        options.output = value;
-        return !value.empty();
-    default:
-        return false;
-    }
-}
-
-// Parses the arguments as POSIX tools do (short options, grouped or with
-// their values attached, "--" ends the options, "-" names standard input),
-// with GNU long options; returns an exit code when the command should stop.
+// Returns an exit status when the command should stop.
 std::optional<int> parse(const std::vector<std::string>& args, Options& options)
 {
-    static const option kLongOptions[] = {
-        {"tone", required_argument, nullptr, 't'},
-        {"layout", required_argument, nullptr, 'l'},
-        {"per-line", required_argument, nullptr, 'n'},
-        {"case", required_argument, nullptr, 'c'},
-        {"filter", required_argument, nullptr, 'f'},
-        {"encoding", required_argument, nullptr, 'e'},
-        {"input-encoding", required_argument, nullptr, 'i'},
-        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
-    std::vector<std::string> storage;
-    storage.reserve(args.size() + 1);
-    storage.push_back("marvisten-cli convert");
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(storage.size());
-
-    optind = 0; // 0 starts getopt afresh
-    opterr = 0; // our own messages
-    for (;;) {
-        const int option = getopt_long(argc, argv.data(), "+:t:l:n:c:f:e:i:o:hV", kLongOptions, nullptr);
-        if (option == -1)
-            break;
-        if (option == 'h') {
-            std::cout << kHelp;
-            return 0;
-        }
-        if (option == 'V') {
-            std::cout << "marvisten-cli " MARVISTEN_VERSION "\n";
-            return 0;
-        }
-        // The option as it was written, for messages: "-t" or "--tone".
-        const std::string written = argv[optind - 1];
-        const bool isLong = written.rfind("--", 0) == 0;
-        const std::string given =
-            isLong ? written.substr(0, written.find('='))
-                   : std::string("-") + static_cast<char>(option == '?' || option == ':' ? optopt : option);
-        if (option == ':')
-            return usageError(kCommand, "option '" + given + "' needs a value");
-        if (option == '?') {
-            if (isLong && optopt != 0)
-                return usageError(kCommand, "option '" + given + "' takes no value");
-            return usageError(kCommand, "unknown option '" + given + "'");
-        }
-        if (!takeValue(option, optarg, options))
-            return usageError(kCommand, "invalid value '" + std::string(optarg) + "' for option '" + given + "'");
-    }
-    if (optind < argc)
-        options.file = argv[optind++];
-    if (optind < argc)
-        return usageError(kCommand, "more than one input file: '" + std::string(argv[optind]) + "'");
+    ConversionSettings conversion;
+    std::vector<Option> table = conversionOptions(conversion);
+    table.push_back({'e', "encoding", [&options](const std::string& v) {
+                         using convert::TextEncoding;
+                         return pickValue(v, {{"utf8", TextEncoding::Utf8}, {"gbk", TextEncoding::Gbk}},
+                                          options.stream.outputEncoding);
+                     }});
+    table.push_back({'o', "output", [&options](const std::string& v) {
+                         options.output = v;
+                         return !v.empty();
+                     }});
+    std::vector<std::string> files;
+    if (const auto exit = parseArguments(kCommand, kHelp, table, args, files))
+        return exit;
+    if (files.size() > 1)
+        return usageError(kCommand, "more than one input file: '" + files[1] + "'");
+    if (!files.empty())
+        options.file = files.front();
+    options.convert = conversion.convert;
+    options.stream.inputEncoding = conversion.inputEncoding;
     return std::nullopt;
 }
 
@@ -247,11 +163,14 @@ private:
 
 void warn(const convert::StreamReport& report, const Options& options)
 {
-    if (report.replacedBytes > 0)
+    if (report.replacedBytes > 0) {
         std::cerr << "marvisten-cli convert: warning: " << report.replacedBytes
-                  << (report.replacedBytes == 1 ? " byte that is" : " bytes that are")
-                  << " neither UTF-8 nor GBK became U+FFFD (the input was read as "
-                  << (report.inputEncoding == convert::TextEncoding::Gbk ? "GBK" : "UTF-8") << ")\n";
+                  << (report.replacedBytes == 1 ? " byte that is " : " bytes that are ")
+                  << convert::replacedBytesAre(options.stream.inputEncoding, report.inputEncoding) << " became U+FFFD";
+        if (options.stream.inputEncoding == convert::InputEncoding::Auto)
+            std::cerr << " (the input was read as " << convert::encodingName(report.inputEncoding) << ")";
+        std::cerr << "\n";
+    }
     if (report.unencodable > 0 && options.stream.outputEncoding == convert::TextEncoding::Gbk)
         std::cerr << "marvisten-cli convert: warning: " << report.unencodable << " character"
                   << (report.unencodable == 1 ? " has" : "s have")

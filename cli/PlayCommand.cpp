@@ -1,15 +1,18 @@
 #include "cli/PlayCommand.hpp"
 
+#include "cli/CommandLine.hpp"
 #include "cli/ExitStatus.hpp"
+#include "cli/PageCommandApplication.hpp"
 
 #include "client/meta/EnhMeta.hpp"
-#include "platform/Fonts.hpp"
-#include "platform/Printer.hpp"
+#include "client/report/format/ReportReader.hpp"
+#include "platform/PagedPrinter.hpp"
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -20,84 +23,206 @@ namespace {
 constexpr std::string_view kCommand = "play";
 
 constexpr const char* kHelp =
-    "Usage: marvisten-cli play REPORT --out DIR\n"
+    "Usage: marvisten-cli play [OPTION]... REPORT --out DIR\n"
     "Plays a report file (one recorded page-object call a line, GBK, as the\n"
     "practice sheet writes test9.epr) and draws its pages again into DIR, which\n"
-    "is made when missing. Pages are written only into DIR, under the file\n"
-    "names the report gives; lines that cannot be played are skipped. The\n"
-    "closing message goes to standard error.\n"
+    "is made when missing. A page is written only into DIR, under the file name\n"
+    "that ends the path the report gives for it, and only as an .emf file other\n"
+    "than REPORT. Lines that cannot be played are skipped and listed on standard\n"
+    "error with their numbers and why. Once the report is played, its closing\n"
+    "message \"Report File REPORTCreated\" goes to standard output.\n"
     "\n"
-    "  --out DIR   folder for the page files\n"
-    "  --help      show this help and exit\n"
+    "  -o, --out DIR   folder for the page files (needed)\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "Options may come before or after REPORT.\n"
     "\n"
-    "Exit status: 0 once the report was played, 1 when it cannot be read,\n"
-    "2 for a wrong option.\n";
+    "Exit status:\n"
+    "  0  the report was played and every page it opens was made\n"
+    "  1  the report is missing or cannot be read, no line of it could be\n"
+    "     played, it opens no page, or a page could not be made (its line was\n"
+    "     skipped, its file could not be written, or it grew past 256 MB)\n"
+    "  2  a wrong option, or not one REPORT\n";
 
-// The page engine's messages, on standard error instead of a box.
-class StandardError final : public meta::MessageSink {
+void error(const std::string& message)
+{
+    std::cerr << "marvisten-cli play: " << message << "\n";
+}
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+// The page engine's messages on standard error, but for the player's closing
+// message, which is kept for the end: it is shown only when the report made
+// its pages.
+class PlayMessages final : public meta::MessageSink {
 public:
-    void showMessage(const QString& text, const QString&) override
+    QString closing;
+
+    void showMessage(const QString& message, const QString&) override
     {
-        std::cerr << "marvisten-cli play: " << text.toStdString() << "\n";
+        if (message.startsWith(QStringLiteral("Report File ")))
+            closing = message;
+        else
+            error(text(message));
     }
 };
 
-// Fonts need a GUI application; without a display the offscreen platform
-// serves.
-std::unique_ptr<QGuiApplication> startApplication()
+// What became of the pages of a playback.
+struct PageTally {
+    static constexpr qsizetype kListed = 10;
+
+    int made = 0;
+    int failed = 0;
+    QStringList firstFailed; // file names and why, of the first kListed pages that failed
+
+    void fail(const QString& path, const QString& why)
+    {
+        if (++failed <= kListed)
+            firstFailed.push_back(QFileInfo(path).fileName() + QStringLiteral(" (") + why + u')');
+    }
+};
+
+// The EMF pages, counted into a tally that outlives them.
+class WatchedPages final : public meta::PageFactory {
+public:
+    explicit WatchedPages(PageTally& tally)
+        : tally_(tally)
+    {
+    }
+
+    std::unique_ptr<meta::DeviceContext> createPage(const QString& path, const meta::ReferenceDevice& reference,
+                                                    const meta::Rect& frame) override
+    {
+        std::unique_ptr<meta::DeviceContext> page = pages_->createPage(path, reference, frame);
+        if (page)
+            paths_[page.get()] = path;
+        else
+            tally_.fail(path, QStringLiteral("cannot be created"));
+        return page;
+    }
+
+    bool closePage(meta::DeviceContext& page) override
+    {
+        const bool closed = pages_->closePage(page);
+        const QString path = paths_.take(&page);
+        if (closed)
+            ++tally_.made;
+        else if (static_cast<meta::EmfRecorder&>(page).tooLarge())
+            tally_.fail(path, QStringLiteral("larger than 256 MB"));
+        else
+            tally_.fail(path, QStringLiteral("cannot be written"));
+        return closed;
+    }
+
+private:
+    PageTally& tally_;
+    // Made by EmfRecorder, whose pages tell why they failed.
+    std::unique_ptr<meta::PageFactory> pages_ = meta::makeEmfPageFactory();
+    QHash<const meta::DeviceContext*, QString> paths_;
+};
+
+// Why the report cannot be played at all; nothing when it can be opened.
+std::optional<std::string> unreadable(const QString& report)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "marvisten-cli";
-    static char* argv[] = {name, nullptr};
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
-    platform::installFontAliases();
-    return app;
+    const QFileInfo info(report);
+    if (!info.exists())
+        return "no such file";
+    if (info.isDir())
+        return "it is a folder";
+    if (!info.isFile())
+        return "not a regular file";
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return text(file.errorString());
+    return std::nullopt;
+}
+
+void listSkipped(const report::ReportPlayback& playback)
+{
+    for (const report::SkippedLine& line : playback.firstSkipped)
+        error("line " + std::to_string(line.number) + " skipped: " + text(line.reason));
+    const int unlisted = playback.skipped - int(playback.firstSkipped.size());
+    if (unlisted > 0)
+        error("and " + std::to_string(unlisted) + (unlisted == 1 ? " more line" : " more lines") + " skipped");
 }
 
 } // namespace
 
 int runPlay(const std::vector<std::string>& args)
 {
-    std::optional<std::string> report;
     std::optional<std::string> out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help") {
-            std::cout << kHelp;
-            return 0;
-        }
-        if (arg == "--out") {
-            if (i + 1 == args.size())
-                return usageError(kCommand, "--out needs a folder");
-            out = args[++i];
-        } else if (arg.starts_with("--")) {
-            return usageError(kCommand, "unknown option '" + arg + "'");
-        } else if (report) {
-            return usageError(kCommand, "one report at a time");
-        } else {
-            report = arg;
-        }
-    }
-    if (!report)
+    const Option options[] = {
+        {'o', "out",
+         [&out](const std::string& value) {
+             out = value;
+             return !value.empty();
+         }},
+    };
+    std::vector<std::string> reports;
+    if (const auto exit = parseArguments(kCommand, kHelp, options, args, reports))
+        return *exit;
+    if (reports.empty())
         return usageError(kCommand, "no report file given");
+    if (reports.size() > 1)
+        return usageError(kCommand, "one report at a time: '" + reports[1] + "'");
     if (!out)
-        return usageError(kCommand, "--out DIR is required");
+        return usageError(kCommand, "the folder for the pages is missing: --out DIR");
 
-    const auto app = startApplication();
-    const QString folder = QString::fromStdString(*out);
+    const PageCommandApplication application;
+    const QString report = QString::fromStdString(reports.front());
+    if (const std::optional<std::string> why = unreadable(report)) {
+        error("cannot read the report '" + reports.front() + "': " + *why);
+        return kFailure;
+    }
+    const QString folder = QFileInfo(QString::fromStdString(*out)).absoluteFilePath();
     if (!QDir().mkpath(folder)) {
-        std::cerr << "marvisten-cli play: cannot make the folder " << *out << "\n";
+        error("cannot make the folder '" + text(folder) + "'");
         return kFailure;
     }
-    StandardError messages;
-    const std::unique_ptr<platform::Printer> printer = platform::openDefaultPrinter();
-    meta::EnhMeta page(*printer, &messages);
-    if (!page.FromReport(QString::fromStdString(*report), folder)) {
-        std::cerr << "marvisten-cli play: cannot read the report " << *report << "\n";
+
+    PlayMessages messages;
+    PageTally pages;
+    // The printer sheet makes its pages for, so that its report plays back
+    // into the same pages.
+    const std::unique_ptr<platform::Printer> printer = platform::PagedPrinter::pdfPrinter(QString());
+    report::ReportPlayback playback;
+    {
+        meta::EnhMeta page(*printer, &messages, std::make_unique<WatchedPages>(pages));
+        playback = page.FromReport(report, folder);
+    }
+    listSkipped(playback);
+    if (!playback.read) {
+        error("cannot read the report '" + reports.front() + "'");
         return kFailure;
     }
+    if (playback.played == 0) {
+        error("nothing in '" + reports.front() + "' could be played: it is no report file");
+        return kFailure;
+    }
+    bool failed = false;
+    if (pages.failed > 0) {
+        const qsizetype unlisted = pages.failed - pages.firstFailed.size();
+        error(std::to_string(pages.failed) + (pages.failed == 1 ? " page" : " pages") +
+              " could not be made: " + text(pages.firstFailed.join(QStringLiteral(", "))) +
+              (unlisted > 0 ? " and " + std::to_string(unlisted) + " more" : std::string()));
+        failed = true;
+    }
+    if (playback.pagesSkipped > 0) {
+        error(std::to_string(playback.pagesSkipped) + (playback.pagesSkipped == 1
+                                                           ? " page was not made: its line was skipped"
+                                                           : " pages were not made: their lines were skipped"));
+        failed = true;
+    }
+    if (!failed && pages.made == 0) {
+        error("'" + reports.front() + "' opens no page");
+        failed = true;
+    }
+    if (failed)
+        return kFailure;
+    std::cout << text(messages.closing) << "\n";
     return 0;
 }
 

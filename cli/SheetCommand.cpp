@@ -1,6 +1,9 @@
 #include "cli/SheetCommand.hpp"
 
+#include "cli/CommandLine.hpp"
+#include "cli/ConversionOptions.hpp"
 #include "cli/ExitStatus.hpp"
+#include "cli/PageCommandApplication.hpp"
 
 #include "client/convert/Converter.hpp"
 #include "client/convert/Encoding.hpp"
@@ -11,20 +14,18 @@
 #include "client/report/PageFiles.hpp"
 #include "client/report/Printing.hpp"
 #include "client/report/SheetLayout.hpp"
-#include "platform/Fonts.hpp"
 #include "platform/PagedPrinter.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <optional>
+#include <sstream>
 
 namespace cli {
 namespace {
@@ -38,59 +39,70 @@ constexpr const char* kHelp =
     "the page files t0.emf, t1.emf, ... and the report file test9.epr of the\n"
     "first page into DIR (made when missing), and with --pdf one PDF of all\n"
     "pages. Needs no display.\n"
-    "Reads FILE, or standard input when FILE is missing or \"-\", as UTF-8, or as\n"
-    "GBK when it is not valid UTF-8.\n"
+    "Reads FILE, or standard input when FILE is missing or \"-\", as UTF-8 or GBK,\n"
+    "whichever it reads as (as convert does), or as UTF-16 after a byte-order mark.\n"
     "\n"
     "What goes on the sheet:\n"
-    "  --pane output|input     output (default): FILE converted with the options\n"
-    "                          below, laid out as the output pane in its layout;\n"
-    "                          input: the text itself, a character a square\n"
-    "  --tone marks|none       as for convert: with tone marks (default) or without\n"
-    "  --layout pinyin|above   pinyin only (只显示拼音, default): syllables on the\n"
-    "                          staffs; above (上拼音下汉字): syllables above their\n"
-    "                          characters\n"
-    "  --per-line N            characters per line while the filter is on, 1 to\n"
-    "                          1000000; default: as many as fit a row, 18 at 10.5\n"
-    "                          points, 12 at 16\n"
-    "  --case first|upper|lower\n"
-    "                          letter case, as for convert (default first)\n"
-    "  --filter on|off         convert Chinese characters only (default on)\n"
+    "  --pane output|input         output (default): FILE converted with the\n"
+    "                              options below, laid out as the output pane in\n"
+    "                              its layout; input: the text itself, a\n"
+    "                              character a square\n"
+    "  -t, --tone marks|none       as for convert: with tone marks (default) or\n"
+    "                              without\n"
+    "  -l, --layout pinyin|above   pinyin only (只显示拼音, default): syllables on\n"
+    "                              the staffs; above (上拼音下汉字): syllables above\n"
+    "                              their characters\n"
+    "  -n, --per-line N            characters per line while the filter is on, 1\n"
+    "                              to 1000000; default: as many as fit a row, 18 at\n"
+    "                              10.5 points, 12 at 16\n"
+    "  -c, --case first|upper|lower\n"
+    "                              letter case, as for convert (default first)\n"
+    "  -f, --filter on|off         the Hanzi-only filter, as for convert (default on)\n"
+    "  -i, --input-encoding auto|utf8|gbk\n"
+    "                              encoding of the input, as for convert (default\n"
+    "                              auto)\n"
     "How it looks:\n"
-    "  --font NAME             face of the texts, default 宋体\n"
-    "  --font-size P           size in points, 1 to 1000, default 10.5; the squares\n"
-    "                          are 1.02 P mm wide\n"
-    "  --grid on|off           draw the grid (default on)\n"
-    "  --grid-color RRGGBB     grid colour in hexadecimal, default DFFFFF\n"
+    "  --font NAME                 face of the texts, default 宋体\n"
+    "  --font-size P               size in points, default 10.5; the squares are\n"
+    "                              1.02 P mm wide. From 1 up to 157.5, the largest\n"
+    "                              size at which a row fits a page\n"
+    "  --grid on|off               draw the grid (default on)\n"
+    "  --grid-color RRGGBB         grid colour in hexadecimal, default DFFFFF\n"
     "Where it goes:\n"
-    "  --out DIR               folder of the page files (needed)\n"
-    "  --pdf FILE              also print all pages into the PDF file FILE\n"
-    "  --help                  show this help and exit\n"
+    "  -o, --out DIR               folder of the page files (needed)\n"
+    "  --pdf FILE                  also print all pages into the PDF file FILE\n"
+    "  -h, --help                  show this help and exit\n"
+    "  -V, --version               show the version and exit\n"
+    "Options may come before or after FILE; a value follows its option or is\n"
+    "attached to it (-tnone, --tone=none).\n"
     "\n"
-    "Exit status: 0 when all pages were written, 1 when the input cannot be read\n"
-    "or a page or the PDF cannot be written, 2 for a wrong option.\n";
+    "When DIR holds page files from an earlier, longer sheet beyond the last page\n"
+    "of this one, a warning names them; they are left as they are.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  all pages, the report file and the PDF were written\n"
+    "  1  the input cannot be read, or a page, the report file or the PDF\n"
+    "     cannot be written\n"
+    "  2  a wrong option or value, more than one FILE, or a font size at which\n"
+    "     not one row fits a page\n";
 
 struct Options {
-    convert::ConvertOptions convert;
-    bool perLineGiven = false;
+    ConversionSettings conversion;
     report::SheetSource sheet;
     QString out;
     QString pdf;
     std::optional<std::string> file;
 };
 
-int failure(const QString& message)
+void error(const QString& message)
 {
     std::cerr << "marvisten-cli sheet: " << message.toStdString() << "\n";
-    return kFailure;
 }
 
-template <typename T> bool oneOf(const std::string& value, const std::map<std::string, T>& choices, T& out)
+int failure(const QString& message)
 {
-    const auto found = choices.find(value);
-    if (found == choices.end())
-        return false;
-    out = found->second;
-    return true;
+    error(message);
+    return kFailure;
 }
 
 bool number(const std::string& value, double low, double high, double& out)
@@ -116,98 +128,58 @@ bool colour(std::string value, std::int32_t& out)
     return true;
 }
 
-using Setter = std::function<bool(const std::string&)>;
-
-std::map<std::string, Setter> optionSetters(Options& o)
+// The largest size, in half points, at which a row still fits a page.
+double largestFittingSize(double points)
 {
-    using convert::Layout;
-    using convert::LetterCase;
-    using convert::Tone;
+    double size = std::floor(points * 2) / 2;
+    while (size > 0.5 && report::SheetGeometry(size).rows == 0)
+        size -= 0.5;
+    return size;
+}
+
+// Returns an exit status when the command should stop.
+std::optional<int> parse(const std::vector<std::string>& args, Options& o)
+{
     const auto text = [](QString& field) {
         return [&field](const std::string& value) {
             field = QString::fromStdString(value);
             return !value.empty();
         };
     };
-    return {
-        {"--pane",
+    std::vector<Option> table = conversionOptions(o.conversion);
+    const Option sheetOptions[] = {
+        {0, "pane",
          [&o](const std::string& v) {
-             bool output = true;
-             const bool ok = oneOf<bool>(v, {{"output", true}, {"input", false}}, output);
-             o.sheet.content = output ? report::SheetContent::PinyinOnly : report::SheetContent::InputPane;
-             return ok;
+             using report::SheetContent;
+             return pickValue(v, {{"output", SheetContent::PinyinOnly}, {"input", SheetContent::InputPane}},
+                              o.sheet.content);
          }},
-        {"--tone",
+        {0, "font", text(o.sheet.fontName)},
+        {0, "font-size", [&o](const std::string& v) { return number(v, 1, 1000, o.sheet.fontPoints); }},
+        {0, "grid",
          [&o](const std::string& v) {
-             return oneOf(v, {{"marks", Tone::Marks}, {"none", Tone::None}}, o.convert.tone);
+             return pickValue(v, {{"on", true}, {"off", false}}, o.sheet.printGrid);
          }},
-        {"--layout",
-         [&o](const std::string& v) {
-             return oneOf(v, {{"pinyin", Layout::PinyinOnly}, {"above", Layout::PinyinAbove}}, o.convert.layout);
-         }},
-        {"--per-line",
-         [&o](const std::string& v) {
-             double n = 0;
-             const bool ok = number(v, 1, 1000000, n) && n == int(n);
-             o.convert.perLine = int(n);
-             o.perLineGiven = true;
-             return ok;
-         }},
-        {"--case",
-         [&o](const std::string& v) {
-             return oneOf(
-                 v, {{"first", LetterCase::FirstUpper}, {"upper", LetterCase::Upper}, {"lower", LetterCase::Lower}},
-                 o.convert.letterCase);
-         }},
-        {"--filter",
-         [&o](const std::string& v) {
-             return oneOf<bool>(v, {{"on", true}, {"off", false}}, o.convert.hanziOnly);
-         }},
-        {"--font", text(o.sheet.fontName)},
-        {"--font-size", [&o](const std::string& v) { return number(v, 1, 1000, o.sheet.fontPoints); }},
-        {"--grid",
-         [&o](const std::string& v) {
-             return oneOf<bool>(v, {{"on", true}, {"off", false}}, o.sheet.printGrid);
-         }},
-        {"--grid-color", [&o](const std::string& v) { return colour(v, o.sheet.gridLineColor); }},
-        {"--out", text(o.out)},
-        {"--pdf", text(o.pdf)},
+        {0, "grid-color", [&o](const std::string& v) { return colour(v, o.sheet.gridLineColor); }},
+        {'o', "out", text(o.out)},
+        {0, "pdf", text(o.pdf)},
     };
-}
-
-// Parses the arguments; returns an exit code when the command should stop.
-std::optional<int> parse(const std::vector<std::string>& args, Options& options)
-{
-    const std::map<std::string, Setter> setters = optionSetters(options);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help") {
-            std::cout << kHelp;
-            return 0;
-        }
-        if (!arg.starts_with("--")) {
-            if (options.file)
-                return usageError(kCommand, "more than one input file: '" + arg + "'");
-            options.file = arg;
-            continue;
-        }
-        const std::size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const auto setter = setters.find(name);
-        if (setter == setters.end())
-            return usageError(kCommand, "unknown option '" + arg + "'");
-        std::string value;
-        if (eq != std::string::npos)
-            value = arg.substr(eq + 1);
-        else if (i + 1 < args.size())
-            value = args[++i];
-        else
-            return usageError(kCommand, "option '" + name + "' needs a value");
-        if (!setter->second(value))
-            return usageError(kCommand, "invalid value '" + value + "' for option '" + name + "'");
-    }
-    if (options.out.isEmpty())
+    table.insert(table.end(), std::begin(sheetOptions), std::end(sheetOptions));
+    std::vector<std::string> files;
+    if (const auto exit = parseArguments(kCommand, kHelp, table, args, files))
+        return exit;
+    if (files.size() > 1)
+        return usageError(kCommand, "more than one input file: '" + files[1] + "'");
+    if (!files.empty())
+        o.file = files.front();
+    if (o.out.isEmpty())
         return usageError(kCommand, "the folder for the pages is missing: --out DIR");
+    if (report::SheetGeometry(o.sheet.fontPoints).rows == 0) {
+        std::ostringstream message;
+        message << "at " << o.sheet.fontPoints << " points not one row fits a page; the largest size is "
+                << largestFittingSize(o.sheet.fontPoints);
+        return usageError(kCommand, message.str());
+    }
     return std::nullopt;
 }
 
@@ -231,7 +203,7 @@ public:
     void showMessage(const QString& text, const QString& title) override
     {
         ++count;
-        failure(title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+        error(title.isEmpty() ? text : title + QStringLiteral(": ") + text);
     }
 };
 
@@ -244,7 +216,26 @@ QString paneText(const convert::WideString& input, const Options& options)
         return QString::fromStdU16String(input);
     const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
     convert::ConversionState state;
-    return QString::fromStdU16String(convert::convertInput(converter, state, input, options.convert));
+    return QString::fromStdU16String(convert::convertInput(converter, state, input, options.conversion.convert));
+}
+
+// "t0.emf" or "t0.emf to t4.emf".
+QString pageRange(std::int64_t first, std::int64_t last)
+{
+    const QString from = report::pageFileName(first);
+    return first == last ? from : from + QStringLiteral(" to ") + report::pageFileName(last);
+}
+
+// Page files of an earlier, longer sheet still lying in folder after the
+// last page of this one: they would be taken for pages of it.
+void warnOfOlderPages(const QString& folder, std::int32_t pages)
+{
+    std::int64_t last = pages;
+    while (QFileInfo::exists(report::pageFilePath(folder, last)))
+        ++last;
+    if (last > pages)
+        error(QStringLiteral("warning: %1 still holds %2 from an earlier sheet; they are not pages of this one")
+                  .arg(folder, pageRange(pages, last - 1)));
 }
 
 } // namespace
@@ -255,59 +246,59 @@ int runSheet(const std::vector<std::string>& args)
     options.sheet.content = report::SheetContent::PinyinOnly;
     if (const auto exit = parse(args, options))
         return *exit;
-    if (!options.perLineGiven)
-        options.convert.perLine = report::charactersPerLine(options.sheet.fontPoints);
-    if (options.sheet.content != report::SheetContent::InputPane &&
-        options.convert.layout == convert::Layout::PinyinAbove)
+    convert::ConvertOptions& conversion = options.conversion.convert;
+    if (!options.conversion.perLineGiven)
+        conversion.perLine = report::charactersPerLine(options.sheet.fontPoints);
+    if (options.sheet.content != report::SheetContent::InputPane && conversion.layout == convert::Layout::PinyinAbove)
         options.sheet.content = report::SheetContent::PinyinAboveCharacters;
 
     const std::optional<QByteArray> bytes = readInput(options.file);
     if (!bytes)
         return kFailure;
-    const convert::InputText input =
-        convert::decodeInputText(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    const convert::InputText input = convert::decodeInputText(
+        std::string_view(bytes->constData(), std::size_t(bytes->size())), options.conversion.inputEncoding);
     if (input.replacedBytes > 0)
         std::cerr << "marvisten-cli sheet: warning: " << input.replacedBytes
-                  << (input.replacedBytes == 1 ? " byte that is" : " bytes that are")
-                  << " neither UTF-8 nor GBK became U+FFFD\n";
+                  << (input.replacedBytes == 1 ? " byte that is " : " bytes that are ")
+                  << convert::replacedBytesAre(convert::InputEncoding::Auto, input.encoding) << " became U+FFFD\n";
 
-    // Fonts and pages need a GUI application, never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "marvisten-cli";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
-    platform::installFontAliases();
-
+    const PageCommandApplication application;
     options.sheet.text = paneText(input.text, options);
     const QString folder = QFileInfo(options.out).absoluteFilePath();
     if (!QDir().mkpath(folder))
         return failure(QStringLiteral("cannot make the folder '%1'").arg(folder));
 
     // Pages are made for the PDF printer, which also prints them when asked.
+    const QString pdf = options.pdf.isEmpty() ? QString() : QFileInfo(options.pdf).absoluteFilePath();
     const std::unique_ptr<platform::PagedPrinter> printer =
-        options.pdf.isEmpty() ? platform::PagedPrinter::pdfPrinter(QString())
-                              : platform::PagedPrinter::pdfFilePrinter(QFileInfo(options.pdf).absoluteFilePath());
+        pdf.isEmpty() ? platform::PagedPrinter::pdfPrinter(QString()) : platform::PagedPrinter::pdfFilePrinter(pdf);
     report::preparePrinter(*printer);
     ErrorMessages messages;
     std::int32_t pages = 0;
+    bool reportWritten = false;
     {
         meta::EnhMeta page(*printer, &messages);
         pages = report::writeSheet(page, options.sheet, folder);
+        reportWritten = page.reportWritten();
     }
     if (messages.count > 0)
         return failure(QStringLiteral("not every page could be written into '%1'").arg(folder));
-    const std::string files = pages == 1 ? "t0.emf" : "t0.emf to t" + std::to_string(pages - 1) + ".emf";
+    const QString report = report::reportFilePath(folder);
     std::cout << "marvisten-cli sheet: " << pages << (pages == 1 ? " page" : " pages") << " in " << folder.toStdString()
-              << " (" << files << "; test9.epr records the first)\n";
+              << " (" << pageRange(0, pages - 1).toStdString()
+              << (reportWritten ? "; " + QFileInfo(report).fileName().toStdString() + " records the first" : "")
+              << ")\n";
+    warnOfOlderPages(folder, pages);
+    int status = 0;
+    if (!reportWritten)
+        status = failure(QStringLiteral("cannot write the report file '%1'").arg(report));
 
-    if (!options.pdf.isEmpty()) {
+    if (!pdf.isEmpty()) {
         if (!report::printPageFiles(*printer, folder, pages))
-            return failure(QStringLiteral("cannot write the PDF file '%1'").arg(printer->lastOutputFile()));
-        std::cout << "marvisten-cli sheet: PDF of all pages in " << printer->lastOutputFile().toStdString() << "\n";
+            return failure(QStringLiteral("cannot write the PDF file '%1'").arg(pdf));
+        std::cout << "marvisten-cli sheet: PDF of all pages in " << pdf.toStdString() << "\n";
     }
-    return 0;
+    return status;
 }
 
 } // namespace cli

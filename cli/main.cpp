@@ -1,5 +1,6 @@
 // marvisten-cli: the Marvisten conversion for batch work and machines without a display.
 
+#include "cli/CommandLine.hpp"
 #include "cli/ConvertCommand.hpp"
 #include "cli/ExitStatus.hpp"
 #include "cli/PagesProgram.hpp"
@@ -19,8 +20,9 @@ constexpr const char* kUsage =
     "Options:\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
-    "Exit status: 0 on success, 2 for a missing or unknown command; each command\n"
-    "lists its own in its help.\n";
+    "Exit status: 0 on success, 1 when the program for sheet and play\n"
+    "(marvisten-cli-pages) cannot be started, 2 for a missing or unknown\n"
+    "command; each command lists its own in its help.\n";
 
 } // namespace
 
@@ -42,7 +44,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == "--version" || command == "-V") {
-        std::cout << "marvisten-cli " MARVISTEN_VERSION "\n";
+        std::cout << cli::versionText();
         return 0;
     }
     std::cerr << "marvisten-cli: unknown command '" << command << "'\n" << kUsage;

@@ -448,16 +448,6 @@ void Form1::yieldToWindow()
     sinceYield_.start();
 }
 
-void Form1::fillPane(QPlainTextEdit* pane, const QString& text)
-{
-    beginWork();
-    {
-        PaneWriter writer(pane, [this] { yieldToWindow(); });
-        writer.append(text);
-    }
-    endWork();
-}
-
 void Form1::Convert()
 {
     if (busy_)

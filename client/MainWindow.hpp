@@ -104,8 +104,6 @@ private:
     void beginWork();
     void endWork();
     void yieldToWindow();
-    /// Puts text into the pane a slice at a time, yielding in between.
-    void fillPane(QPlainTextEdit* pane, const QString& text);
 
     // The popup menu (Menu.cpp) and its commands, in the order of its entries
     // ToTxt, ImpTxt, all, copy, cut, seltext, FontSize, GridColor, Print, http.

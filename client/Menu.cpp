@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
+#include <optional>
+
 namespace client {
 
 QString textFileFilter()
@@ -91,19 +93,37 @@ void Form1::importIntoInputPane()
                                       textFileFilter(), QString(), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
-    QString error;
-    quint64 replacedBytes = 0;
-    const std::optional<QString> text = readTextFile(path, error, &replacedBytes);
-    if (!text) {
-        dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), error);
-        return;
+    beginWork();
+    TextFileReader::Step step;
+    // The file is read and decoded on the reader's thread; the window waits
+    // for its pieces with its messages flowing, and writes each into the pane.
+    TextFileReader reader(path, [this] { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); });
+    {
+        std::optional<PaneWriter> writer; // made once the file is read: one that cannot be leaves the pane as it was
+        for (step = reader.take(); !unloaded_; step = reader.take()) {
+            if (step.kind == TextFileReader::Step::Kind::Waiting) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                sinceYield_.start();
+                continue;
+            }
+            if (step.kind == TextFileReader::Step::Kind::Failed)
+                break;
+            if (!writer)
+                writer.emplace(text4, [this] { yieldToWindow(); });
+            if (step.kind == TextFileReader::Step::Kind::End)
+                break;
+            writer->append(step.text);
+            yieldToWindow();
+        }
     }
-    fillPane(text4, *text);
-    if (replacedBytes > 0)
+    endWork();
+    if (unloaded_)
+        return; // closed meanwhile: the reader stops, and nobody is left to tell
+    if (step.kind == TextFileReader::Step::Kind::Failed)
+        dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"), step.error);
+    else if (reader.replacedBytes() > 0)
         dialogs_.messageBox(this, MessageIcon::Warning, QStringLiteral("导入Txt"),
-                            QStringLiteral("文件“%1”中有 %2 个字节既不是 UTF-8 也不是 GBK 文字，已替换为“\uFFFD”。")
-                                .arg(path)
-                                .arg(replacedBytes));
+                            replacedBytesMessage(path, reader.replacedBytes(), reader.encoding()));
 }
 
 void Form1::selectAll()

@@ -67,9 +67,10 @@ QString writeFailure(const QString& path)
 
 } // namespace
 
-std::optional<QString> readTextFile(const QString& path, QString& error, quint64* replacedBytes)
+std::optional<QByteArray> readImportBytes(const QString& path, QString& error, std::stop_token stop)
 {
-    const QString tooLarge = QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path).arg(kMaxImportBytes >> 20);
+    const QString tooLarge =
+        QStringLiteral("文件“%1”太大，最多可导入 %2 MB。").arg(path, QString::number(kMaxImportBytes >> 20));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法打开文件“%1”：%2").arg(path, readFailure(path));
@@ -79,17 +80,113 @@ std::optional<QString> readTextFile(const QString& path, QString& error, quint64
         error = tooLarge;
         return std::nullopt;
     }
-    // Read one byte past the limit: a file that grows while it is read is caught too.
-    const QByteArray bytes = file.read(kMaxImportBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("无法读取文件“%1”：%2").arg(path, readFailure(path));
-        return std::nullopt;
+    // Read in parts, so that a stop request is heard on a slow disk, and one
+    // byte past the limit: a file that grows while it is read is caught too.
+    constexpr qint64 kPartBytes = 4 << 20;
+    QByteArray bytes;
+    for (;;) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        const QByteArray part = file.read(std::min(kPartBytes, kMaxImportBytes + 1 - bytes.size()));
+        if (file.error() != QFileDevice::NoError) {
+            error = QStringLiteral("无法读取文件“%1”：%2").arg(path, readFailure(path));
+            return std::nullopt;
+        }
+        if (part.isEmpty())
+            break;
+        if (bytes.isEmpty())
+            bytes.reserve(std::max(file.size(), part.size()));
+        bytes.append(part);
+        if (bytes.size() > kMaxImportBytes) {
+            error = tooLarge;
+            return std::nullopt;
+        }
     }
-    if (bytes.size() > kMaxImportBytes) {
-        error = tooLarge;
+    return bytes;
+}
+
+std::optional<QString> readTextFile(const QString& path, QString& error, quint64* replacedBytes)
+{
+    const std::optional<QByteArray> bytes = readImportBytes(path, error);
+    if (!bytes)
         return std::nullopt;
+    return decodeImportedText(*bytes, replacedBytes);
+}
+
+QString replacedBytesMessage(const QString& path, quint64 replacedBytes, convert::TextEncoding encoding)
+{
+    const QString what = encoding == convert::TextEncoding::Utf8 || encoding == convert::TextEncoding::Gbk
+                             ? QStringLiteral("既不是 UTF-8 也不是 GBK 文字")
+                             : QStringLiteral("不是有效的 %1 文字").arg(QLatin1String(convert::encodingName(encoding)));
+    return QStringLiteral("文件“%1”中有 %2 个字节%3，已替换为“\uFFFD”。")
+        .arg(path, QString::number(replacedBytes), what);
+}
+
+TextFileReader::TextFileReader(const QString& path, std::function<void()> ready)
+    : ready_(std::move(ready))
+    , thread_([this, path](std::stop_token stop) { read(stop, path); })
+{
+}
+
+TextFileReader::Step TextFileReader::take()
+{
+    std::lock_guard lock(mutex_);
+    if (steps_.empty())
+        return {};
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    taken_.notify_all();
+    return step;
+}
+
+bool TextFileReader::hand(Step step, std::stop_token stop)
+{
+    // A few pieces ahead keep the window fed while the next is decoded; more
+    // would only hold the text twice.
+    constexpr std::size_t kPiecesAhead = 3;
+    {
+        std::unique_lock lock(mutex_);
+        if (!taken_.wait(lock, stop, [this] { return steps_.size() < kPiecesAhead; }) || stop.stop_requested())
+            return false;
+        steps_.push_back(std::move(step));
     }
-    return decodeImportedText(bytes, replacedBytes);
+    ready_();
+    return true;
+}
+
+void TextFileReader::read(std::stop_token stop, const QString& path)
+{
+    Step failure;
+    failure.kind = Step::Kind::Failed;
+    const std::optional<QByteArray> bytes = readImportBytes(path, failure.error, stop);
+    if (!bytes) {
+        if (!stop.stop_requested())
+            hand(std::move(failure), stop);
+        return;
+    }
+    // A piece of about a megabyte of text is decoded in a few milliseconds and
+    // fills the pane in a few of its slices.
+    constexpr qsizetype kPieceBytes = 1 << 20;
+    convert::InputDecoder decoder;
+    for (qsizetype at = 0; at < bytes->size(); at += kPieceBytes) {
+        Step piece;
+        piece.kind = Step::Kind::Text;
+        decoder.decode(
+            std::string_view(bytes->constData() + at, std::size_t(std::min(kPieceBytes, bytes->size() - at))),
+            piece.text);
+        if (!piece.text.empty() && !hand(std::move(piece), stop))
+            return;
+    }
+    Step last;
+    last.kind = Step::Kind::Text;
+    decoder.finish(last.text);
+    if (!last.text.empty() && !hand(std::move(last), stop))
+        return;
+    replacedBytes_ = decoder.replacedBytes();
+    encoding_ = decoder.encoding();
+    Step end;
+    end.kind = Step::Kind::End;
+    hand(std::move(end), stop);
 }
 
 bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error)

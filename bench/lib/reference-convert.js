@@ -18,6 +18,19 @@ function loadTable(name) {
   return gbk.decode(bytes.subarray(0, end)).split('\r\n');
 }
 
+let loaded = null;
+
+function tables() {
+  if (loaded) return loaded;
+  const readings = loadTable('OnlyWordPYSD');
+  loaded = {
+    charReading: new Map(loadTable('DistinctWord').map((c, i) => [c, readings[i]])),
+    phrases: loadTable('MuchWord'),
+    phraseReadings: loadTable('MuchWordPYSD'),
+  };
+  return loaded;
+}
+
 // Phrases in table order, each taking its free occurrences left to right;
 // returns per position the phrase index that took it, or -1.
 function phraseOwners(text, phrases) {
@@ -53,10 +66,7 @@ function phraseOwners(text, phrases) {
 // Converts input as "pinyin above characters", filter on, perLine characters
 // a line, toned; returns the output pane's text.
 function convertAbove(input, perLine) {
-  const readings = loadTable('OnlyWordPYSD');
-  const charReading = new Map(loadTable('DistinctWord').map((c, i) => [c, readings[i]]));
-  const phrases = loadTable('MuchWord');
-  const phraseReadings = loadTable('MuchWordPYSD');
+  const { charReading, phrases, phraseReadings } = tables();
   const removed = filteredCharacters();
   const source = [...input.split(MARK).join('')].filter((ch) => !removed.has(ch)).join('');
   const owner = phraseOwners(source, phrases);
@@ -96,4 +106,24 @@ function convertAbove(input, perLine) {
   }
   return out.replace(/\r\n/g, '\r').replace(/\r/g, '\r\n');
 }
-module.exports = { convertAbove };
+// Converts input as "pinyin only" with the filter off, toned: the marked
+// text with every mark turned into a tab; unconverted text, line breaks
+// included, stays where it was.
+function convertPinyinOnly(input) {
+  const { charReading, phrases, phraseReadings } = tables();
+  const source = input.split(MARK).join('');
+  const owner = phraseOwners(source, phrases);
+  let out = '';
+  for (let p = 0; p < source.length;) {
+    if (owner[p] !== -1) {
+      out += phraseReadings[owner[p]].split(MARK).join('\t');
+      p += phrases[owner[p]].length;
+    } else {
+      out += charReading.has(source[p]) ? `${charReading.get(source[p])}\t` : source[p];
+      p++;
+    }
+  }
+  return out.replace(/\r\n/g, '\r').replace(/\r/g, '\r\n');
+}
+
+module.exports = { convertAbove, convertPinyinOnly };

@@ -3,12 +3,14 @@
 // the real window on Qt's offscreen platform. Also reports the longest time
 // the window went without processing its messages, and the peak memory.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_window 10 [only|above]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_window 10 [only|above|import]
 //
 // The text is the 10M benchmark corpus (bench/make-corpus), or where that was
 // not made the Debian FAQ of bench/data, repeated or cut to SIZE megabytes. One
 // size per run, so that the peak memory is that size's own; bench/window-bench
-// runs 1, 10 and 64 MB.
+// runs 1, 10 and 64 MB, and the import alone of 10 and 50 MB ("import": the
+// time until the pane holds the whole text, the longest the window went
+// without processing its messages meanwhile, and the peak memory of the import).
 
 #include "client/Dialogs.hpp"
 #include "client/MainWindow.hpp"
@@ -117,6 +119,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const double megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 10;
     const bool above = argc > 2 && QByteArray(argv[2]) == "above";
+    const bool importOnly = argc > 2 && QByteArray(argv[2]) == "import";
     platform::installFontAliases();
 
     // The benchmark corpus when bench/make-corpus has written it, else the FAQ.
@@ -124,7 +127,7 @@ int main(int argc, char* argv[])
     if (!source.exists())
         source.setFileName(QStringLiteral(MARVISTEN_SOURCE_DIR "/bench/data/debian-faq-zh-cn.txt"));
     if (!source.open(QIODevice::ReadOnly) || megabytes <= 0) {
-        std::fprintf(stderr, "usage: bench_window SIZE-MB [above]\n");
+        std::fprintf(stderr, "usage: bench_window SIZE-MB [only|above|import]\n");
         return 2;
     }
     QByteArray sample = source.readAll();
@@ -167,6 +170,14 @@ int main(int argc, char* argv[])
     window.findChild<QAction*>(QStringLiteral("ImpTxt"))->trigger();
     const double importSeconds = clock.nsecsElapsed() / 1e9;
     const qint64 importStall = stalls.longestMs();
+    if (importOnly) {
+        std::printf(
+            "%5.1f MB import %6.3f s (processor %6.3f s)  longest stall %4lld ms  %5.1f M chars  "
+            "peak %5.0f MB over the window's %3.0f MB\n",
+            bytes / 1048576.0, importSeconds, cpuSeconds() - cpuBefore, static_cast<long long>(importStall),
+            window.inputPane()->document()->characterCount() / 1e6, statusMegabytes("VmHWM:") - baseline, baseline);
+        return 0;
+    }
 
     stalls.restart();
     clock.restart();

@@ -187,6 +187,60 @@ DecodeStep decodeGbkLenient(std::string_view bytes, bool last, char16_t* out)
 
 namespace {
 
+template <std::endian order> DecodeStep decodeUtf16Lenient(std::string_view bytes, bool last, char16_t* out)
+{
+    char16_t* const start = out;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
+    const auto* const end = p + bytes.size();
+    const auto unitAt = [](const unsigned char* q) {
+        return static_cast<char16_t>(order == std::endian::little ? q[0] | q[1] << 8 : q[0] << 8 | q[1]);
+    };
+    const auto isLow = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    std::size_t replaced = 0;
+    while (end - p >= 2) {
+        const char16_t unit = unitAt(p);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            *out++ = unit;
+            p += 2;
+            continue;
+        }
+        if (unit <= 0xDBFF) {
+            if (end - p >= 4 && isLow(unitAt(p + 2))) {
+                *out++ = unit;
+                *out++ = unitAt(p + 2);
+                p += 4;
+                continue;
+            }
+            if (end - p < 4 && !last)
+                break; // its partner comes with the next bytes
+        }
+        *out++ = u'\uFFFD';
+        replaced += 2;
+        p += 2;
+    }
+    if (last && p < end) {
+        *out++ = u'\uFFFD'; // half a unit
+        ++replaced;
+        ++p;
+    }
+    return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(out - start), replaced};
+}
+
+} // namespace
+
+DecodeStep decodeUtf16LeLenient(std::string_view bytes, bool last, char16_t* out)
+{
+    return decodeUtf16Lenient<std::endian::little>(bytes, last, out);
+}
+
+DecodeStep decodeUtf16BeLenient(std::string_view bytes, bool last, char16_t* out)
+{
+    return decodeUtf16Lenient<std::endian::big>(bytes, last, out);
+}
+
+namespace {
+
 // A whole text through one of the lenient decoders; nullopt when `strict` and
 // a byte had to be replaced.
 std::optional<WideString> decodeWhole(std::string_view bytes, bool strict,

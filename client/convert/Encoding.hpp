@@ -1,6 +1,6 @@
 #pragma once
-// Conversions between the byte encodings the program meets (GBK, UTF-8) and the
-// UTF-16 wide strings that all text is held in.
+// Conversions between the byte encodings the program meets (GBK, UTF-8, and
+// UTF-16 on input) and the UTF-16 wide strings that all text is held in.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,12 @@ struct DecodeStep {
 /// piece by piece gives what it gives whole.
 DecodeStep decodeUtf8Lenient(std::string_view bytes, bool last, char16_t* out);
 DecodeStep decodeGbkLenient(std::string_view bytes, bool last, char16_t* out);
+
+/// The same for UTF-16 in little-endian or big-endian byte order, as editors
+/// save "Unicode" text. A surrogate without its partner becomes U+FFFD and
+/// counts its two bytes as replaced; so does an odd byte at the end.
+DecodeStep decodeUtf16LeLenient(std::string_view bytes, bool last, char16_t* out);
+DecodeStep decodeUtf16BeLenient(std::string_view bytes, bool last, char16_t* out);
 
 /// GBK to UTF-16, or nullopt at the first byte sequence that is not GBK, e.g. a
 /// lone lead byte at the end: decodeGbkStrict("\xB0\xA1") == u"啊",

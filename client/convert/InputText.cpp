@@ -8,7 +8,43 @@
 namespace convert {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+struct ByteOrderMark {
+    std::string_view bytes;
+    TextEncoding encoding;
+};
+constexpr ByteOrderMark kByteOrderMarks[] = {
+    {"\xEF\xBB\xBF", TextEncoding::Utf8},
+    {"\xFF\xFE", TextEncoding::Utf16Le},
+    {"\xFE\xFF", TextEncoding::Utf16Be},
+};
+
+// The encoding that a byte-order mark at the start of bytes names. The marks
+// are no text in any of the other encodings, so they never mislead.
+std::optional<TextEncoding> byteOrderMarkAt(std::string_view bytes)
+{
+    for (const ByteOrderMark& mark : kByteOrderMarks) {
+        if (bytes.starts_with(mark.bytes))
+            return mark.encoding;
+    }
+    return std::nullopt;
+}
+
+using LenientDecoder = DecodeStep (*)(std::string_view, bool, char16_t*);
+
+LenientDecoder decoderOf(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Gbk:
+        return decodeGbkLenient;
+    case TextEncoding::Utf16Le:
+        return decodeUtf16LeLenient;
+    case TextEncoding::Utf16Be:
+        return decodeUtf16BeLenient;
+    case TextEncoding::Utf8:
+        break;
+    }
+    return decodeUtf8Lenient;
+}
 
 bool isAsciiLetter(char32_t c)
 {
@@ -74,7 +110,9 @@ int unlikelinessAt(const Points& points, std::size_t i)
             if (*code >= 0xD8A1 && *code <= 0xF7FE)
                 return kEach + 7 + besideLatin; // its second level
         }
-        return kEach + 5 + besideLatin; // traditional and rare Hanzi
+        if (c > 0xFFFF)
+            return kEach + 14 + besideLatin; // the extensions beyond the BMP: the rarest Hanzi of all
+        return kEach + 5 + besideLatin;      // traditional and rare Hanzi
     }
     const Script script = scriptOf(c);
     if (script == Script::Latin)
@@ -93,8 +131,8 @@ int unlikelinessAt(const Points& points, std::size_t i)
     if (c == 0xFFFD)
         return kEach + 6; // a byte that was neither: a damaged file is still more likely one or the other
     if ((c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xFDD0 && c <= 0xFDEF) ||
-        (c & 0xFFFE) == 0xFFFE)
-        return kEach + 24; // controls, private use, non-characters
+        (c & 0xFFFE) == 0xFFFE || (c >= 0x40000 && (c < 0xE0000 || c > 0xE01EF)))
+        return kEach + 24; // controls, private use, non-characters, the empty planes
     if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF))
         return kEach + 3; // Chinese punctuation, full-width forms
     if ((c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7 || (c >= 0x2000 && c <= 0x206F))
@@ -111,14 +149,61 @@ int unlikelinessAt(const Points& points, std::size_t i)
     return kEach + 10;
 }
 
-// A byte that is neither becomes U+FFFD, which the score counts.
-std::u16string decodeWith(TextEncoding encoding, std::string_view bytes, bool last)
+// Symbols and letters that a text in UTF-8 holds one at a time among ASCII:
+// α, Ω, "©2024", "½ → ¼", "café", "€5".
+bool isSymbolOrEuropeanLetter(char32_t c)
 {
-    std::u16string text(bytes.size(), u'\0');
-    const DecodeStep step = encoding == TextEncoding::Utf8 ? decodeUtf8Lenient(bytes, last, text.data())
-                                                           : decodeGbkLenient(bytes, last, text.data());
-    text.resize(step.written);
-    return text;
+    return scriptOf(c) != Script::Other || (c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7 ||
+           (c >= 0x2010 && c <= 0x205E) || // dashes, quotation marks, bullets, ellipsis, primes
+           (c >= 0x2070 && c <= 0x2BFF) || // currency, letterlike, number forms, arrows, maths, shapes, dingbats
+           (c >= 0x1F000 && c <= 0x1FAFF); // emoji
+}
+
+struct Reading {
+    std::u16string text;
+    std::size_t replaced = 0;
+};
+
+// A byte that is neither becomes U+FFFD, which the score counts.
+Reading decodeWith(TextEncoding encoding, std::string_view bytes, bool last)
+{
+    Reading reading{std::u16string(bytes.size(), u'\0')};
+    const DecodeStep step = decoderOf(encoding)(bytes, last, reading.text.data());
+    reading.text.resize(step.written);
+    reading.replaced = step.replaced;
+    return reading;
+}
+
+// The characters of a text of the BMP and surrogate pairs; a lone surrogate
+// stands for itself.
+template <typename Visit> void forEachCharacter(std::u16string_view text, Visit visit)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            visit(0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            visit(char32_t{c});
+        }
+    }
+}
+
+// True when every character that is not ASCII is a symbol or a European letter
+// with ASCII (or the text's end) on both sides. Read as GBK, such bytes are
+// Hanzi that each stand alone, which Chinese words seldom do, and a lone
+// Hanzi is no evidence against the symbol: 伪 is α, 漏 is ©. Hanzi side by
+// side, on the other hand, make a word, and its UTF-8 reading a jumble
+// (谢谢 in GBK reads "лл", 为什么 "Ϊʲô"), which the scores tell apart.
+bool holdsLoneSymbolsAndEuropeanLettersOnly(std::u16string_view text)
+{
+    bool lone = true, afterOther = false;
+    forEachCharacter(text, [&](char32_t c) {
+        const bool other = c >= 0x80;
+        lone = lone && !(other && (afterOther || !isSymbolOrEuropeanLetter(c)));
+        afterOther = other;
+    });
+    return lone;
 }
 
 // The sum over the text's characters, or some sum of at least `limit` once
@@ -142,28 +227,47 @@ long long unlikeliness(std::u16string_view text, long long limit = std::numeric_
         return totalUnlikeliness(text, limit);
     std::vector<char32_t> points;
     points.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            points.push_back(0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            points.push_back(c);
-        }
-    }
+    forEachCharacter(text, [&](char32_t c) { points.push_back(c); });
     return totalUnlikeliness(points, limit);
 }
 
 } // namespace
 
+const char* encodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Gbk:
+        return "GBK";
+    case TextEncoding::Utf16Le:
+        return "UTF-16LE";
+    case TextEncoding::Utf16Be:
+        return "UTF-16BE";
+    case TextEncoding::Utf8:
+        break;
+    }
+    return "UTF-8";
+}
+
+std::string replacedBytesAre(InputEncoding asked, TextEncoding used)
+{
+    if (asked == InputEncoding::Auto && (used == TextEncoding::Utf8 || used == TextEncoding::Gbk))
+        return "neither UTF-8 nor GBK";
+    return std::string("not valid ") + encodingName(used);
+}
+
 TextEncoding guessEncoding(std::string_view sample, bool complete, bool atInputStart)
 {
-    if (atInputStart && sample.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (atInputStart) {
+        if (const auto marked = byteOrderMarkAt(sample))
+            return *marked;
+    }
+    const Reading utf8 = decodeWith(TextEncoding::Utf8, sample, complete);
+    if (utf8.replaced == 0 && holdsLoneSymbolsAndEuropeanLettersOnly(utf8.text))
         return TextEncoding::Utf8;
-    const long long utf8 = unlikeliness(decodeWith(TextEncoding::Utf8, sample, complete));
+    const long long utf8Score = unlikeliness(utf8.text);
     // Once the GBK reading is as unlikely, UTF-8 is chosen whatever follows.
-    const long long gbk = unlikeliness(decodeWith(TextEncoding::Gbk, sample, complete), utf8);
-    return gbk < utf8 ? TextEncoding::Gbk : TextEncoding::Utf8;
+    const long long gbkScore = unlikeliness(decodeWith(TextEncoding::Gbk, sample, complete).text, utf8Score);
+    return gbkScore < utf8Score ? TextEncoding::Gbk : TextEncoding::Utf8;
 }
 
 InputDecoder::InputDecoder(InputEncoding encoding)
@@ -193,7 +297,7 @@ void InputDecoder::decode(std::string_view bytes, std::u16string& text)
         }
     }
     held_.append(bytes);
-    if (held_.size() >= kEncodingSampleBytes) {
+    if (held_.size() >= kEncodingSampleBytes || (consumed_ == 0 && byteOrderMarkAt(held_))) {
         choose(false);
         decodeChosen(std::exchange(held_, {}), false, text);
     }
@@ -220,16 +324,16 @@ void InputDecoder::decodeChosen(std::string_view bytes, bool last, std::u16strin
 {
     const auto run = [&](std::string_view part, bool partIsLast) {
         scratch_.resize(std::max(scratch_.size(), part.size()));
-        const DecodeStep step = *encoding_ == TextEncoding::Utf8 ? decodeUtf8Lenient(part, partIsLast, scratch_.data())
-                                                                 : decodeGbkLenient(part, partIsLast, scratch_.data());
+        const DecodeStep step = decoderOf(*encoding_)(part, partIsLast, scratch_.data());
         replaced_ += step.replaced;
         consumed_ += step.consumed;
         append(std::u16string_view(scratch_.data(), step.written), text);
         return step.consumed;
     };
     if (!held_.empty()) {
-        // The held bytes begin one sequence, at most four bytes long: a few of
-        // the new bytes settle it, and the rest are decoded where they are.
+        // The held bytes begin one sequence, at most four bytes long (a UTF-16
+        // surrogate pair): a few of the new bytes settle it, and the rest are
+        // decoded where they are.
         const std::size_t take = std::min<std::size_t>(bytes.size(), 4);
         std::string joined = std::exchange(held_, {});
         const std::size_t heldSize = joined.size();
@@ -246,11 +350,13 @@ void InputDecoder::decodeChosen(std::string_view bytes, bool last, std::u16strin
 
 void InputDecoder::append(std::u16string_view decoded, std::u16string& text)
 {
-    if (!started_ && !decoded.empty() && encoding() == TextEncoding::Utf8 && decoded.front() == u'\uFEFF')
-        decoded.remove_prefix(1); // a byte-order mark is no part of the text
     if (decoded.empty())
         return;
+    if (!started_ && encoding() != TextEncoding::Gbk && decoded.front() == u'\uFEFF')
+        decoded.remove_prefix(1); // a byte-order mark is no part of the text
     started_ = true;
+    if (decoded.empty())
+        return;
     // Each character gives at most two (a lone LF or CR gives CR LF).
     const std::size_t old = text.size();
     text.resize(old + 2 * decoded.size());

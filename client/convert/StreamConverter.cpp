@@ -6,7 +6,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -95,11 +97,8 @@ public:
         for (std::size_t i = 0; i < pieces_.size(); ++i)
             free_.push_back(i);
         std::vector<std::thread> workers;
-        workers.reserve(threads + 1);
-        for (unsigned i = 0; i < threads; ++i)
-            workers.emplace_back([this] { convertPieces(); });
-        workers.emplace_back([this] { writePieces(); });
         try {
+            startWorkers(workers, threads);
             readInput();
         } catch (const Stopped&) {
         } catch (...) {
@@ -118,6 +117,24 @@ public:
     }
 
 private:
+    // Inside run's try, so that the threads already started are stopped and
+    // joined when one more cannot start.
+    void startWorkers(std::vector<std::thread>& workers, unsigned threads)
+    {
+        try {
+            workers.reserve(threads + 1);
+            for (unsigned i = 0; i < threads; ++i)
+                workers.emplace_back([this] { convertPieces(); });
+            workers.emplace_back([this] { writePieces(); });
+        } catch (const std::system_error& error) {
+            // A thread's stack is memory: under a memory limit it is what
+            // runs out first.
+            if (error.code() == std::errc::resource_unavailable_try_again)
+                throw std::bad_alloc();
+            throw;
+        }
+    }
+
     void fail(std::exception_ptr error)
     {
         {

@@ -161,6 +161,7 @@ void EnhMeta::WithReport(const QString& RF)
     if (RF.isEmpty())
         return;
     report_ = report::ReportWriter::create(RF);
+    reportWritten_ = report_ != nullptr;
     if (!report_) {
         // Nothing to record into: stay as if no report had been asked for.
         recording_ = false;
@@ -221,7 +222,7 @@ void EnhMeta::CloseMeta()
     }
     pageClosed_ = true;
     if (recording_) {
-        report_->close();
+        reportWritten_ = report_->close();
         report_.reset();
         recording_ = false;
     }

@@ -265,15 +265,20 @@ public:
 
     bool pageOpen() const { return !pageClosed_; }
     bool recording() const { return recording_; }
+    // False once the report file of the last WithReport could not be created,
+    // or, after the CloseMeta that ended its recording, when not all of it
+    // could be written.
+    bool reportWritten() const { return reportWritten_; }
 
     // Plays the report file Rep on this object: every line that names a
     // known call with its exact field count is made again, other lines are
     // skipped. Pages are written only inside the playback folder (Rep's own
-    // folder unless one is given), under the file names the report gives.
-    // Ends with the message "Report File <Rep>Created" (or "Report File
-    // Creation Failed" when Rep has gone) and closes a page left open.
-    // Returns false, silently, when Rep is missing or cannot be read.
-    bool FromReport(const QString& Rep, const QString& playbackFolder = QString());
+    // folder unless one is given), under the .emf file names the report
+    // gives, never over Rep. Ends with the message "Report File <Rep>Created"
+    // (or "Report File Creation Failed" when Rep has gone) and closes a page
+    // left open. Returns what was played and skipped; read is false, and
+    // nothing is shown, when Rep is missing or cannot be read.
+    report::ReportPlayback FromReport(const QString& Rep, const QString& playbackFolder = QString());
 
     // Colour components of a COLORREF value.
     static std::int16_t RedOf(std::int32_t colour);
@@ -413,6 +418,7 @@ private:
     Rect frameRect_;
     bool pageClosed_ = true;
     bool recording_ = false;
+    bool reportWritten_ = true;
     std::unique_ptr<report::ReportWriter> report_;
     std::uint32_t closedPages_ = 0;
     // The last decorated box's outline, in printer pixels: a corner of an
@@ -432,7 +438,9 @@ private:
 };
 
 // Plays a report's lines on meta as FromReport does, with page files
-// confined to folder, but without a file and without the closing message.
-report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder);
+// confined to folder and never over the file report (empty for none), but
+// without a file and without the closing message.
+report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder,
+                                       const QString& report = QString());
 
 } // namespace meta

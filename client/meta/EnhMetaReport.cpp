@@ -109,51 +109,55 @@ const Call* callFor(const report::ReportKeyword& keyword)
     return nullptr;
 }
 
-// Makes the call of one line; false when the line is skipped.
-bool playLine(EnhMeta& meta, const QString& line, const QDir& folder)
+// Makes the call of one line; nothing when it was made, else why the line
+// was skipped.
+std::optional<QString> playLine(EnhMeta& meta, const QString& line, const QDir& folder, const QString& report)
 {
-    const std::optional<report::ReportFields> fields = report::ReportFields::read(line, folder);
-    const Call* call = fields ? callFor(fields->keyword()) : nullptr;
+    QString whyNot;
+    const std::optional<report::ReportFields> fields = report::ReportFields::read(line, folder, report, whyNot);
+    if (!fields)
+        return whyNot;
+    const Call* call = callFor(fields->keyword());
     if (!call)
-        return false;
+        return QStringLiteral("no call for ") + QString::fromUtf16(fields->keyword().keyword);
     try {
         call->make(meta, *fields);
     } catch (const PictureError& error) {
         qCDebug(lcMeta) << error.what();
-        return false;
+        return QString::fromUtf8(error.what());
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace
 
-report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder)
+report::ReportPlayback playReportLines(EnhMeta& meta, QIODevice& lines, const QDir& folder, const QString& report)
 {
-    return report::readReport(lines, [&](const QString& line) { return playLine(meta, line, folder); });
+    return report::readReport(lines, [&](const QString& line) { return playLine(meta, line, folder, report); });
 }
 
-bool EnhMeta::FromReport(const QString& Rep, const QString& playbackFolder)
+report::ReportPlayback EnhMeta::FromReport(const QString& Rep, const QString& playbackFolder)
 {
     const QFileInfo info(Rep);
     if (!info.exists())
-        return false;
+        return {};
     QFile file(Rep);
     // Devices and pipes could feed the player without end.
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         qCDebug(lcMeta) << "cannot read report" << Rep << file.errorString();
-        return false;
+        return {};
     }
     const QDir folder(playbackFolder.isEmpty() ? info.absolutePath() : QDir(playbackFolder).absolutePath());
-    const report::ReportPlayback playback = playReportLines(*this, file, folder);
+    const report::ReportPlayback playback = playReportLines(*this, file, folder, info.absoluteFilePath());
     file.close();
     if (!playback.read)
-        return false;
+        return playback;
     messages_->showMessage(QFileInfo::exists(Rep) ? QStringLiteral("Report File ") + Rep + QStringLiteral("Created")
                                                   : kReportFailed,
                            QString());
     if (pageOpen())
         CloseMeta();
-    return true;
+    return playback;
 }
 
 } // namespace meta

@@ -2,9 +2,15 @@
 
 namespace report {
 
+// Joined by concatenation: a folder is any text, "%1" included.
+QString pageFileName(std::int64_t index)
+{
+    return QLatin1Char('t') + QString::number(index) + QStringLiteral(".emf");
+}
+
 QString pageFilePath(const QString& folder, std::int64_t index)
 {
-    return QStringLiteral("%1/t%2.emf").arg(folder).arg(index);
+    return folder + QLatin1Char('/') + pageFileName(index);
 }
 
 QString reportFilePath(const QString& folder)

@@ -10,7 +10,10 @@ namespace report {
 
 inline constexpr auto kReportFileName = u"test9.epr";
 
-/// The page file of page index (counted from 0): pageFilePath(u"/w", 2) == u"/w/t2.emf".
+/// The file name of page index (counted from 0): pageFileName(2) == u"t2.emf".
+QString pageFileName(std::int64_t index);
+
+/// The page file of page index in folder: pageFilePath(u"/w", 2) == u"/w/t2.emf".
 QString pageFilePath(const QString& folder, std::int64_t index);
 
 /// The report file in folder: u"/w/test9.epr" for u"/w".

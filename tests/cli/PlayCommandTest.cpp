@@ -1,5 +1,5 @@
-// marvisten-cli play: a report played into a folder, its closing message on
-// standard error, and the exit status.
+// marvisten-cli play: a report played into a folder, the closing message, the
+// lines and pages it could not make, and the exit status.
 
 #include "client/meta/device/EmfReader.hpp"
 
@@ -11,77 +11,234 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct Outcome {
     int status = -1;
+    QString out;
     QString errors;
 };
 
-Outcome play(const QStringList& args)
+Outcome run(const QStringList& args)
 {
     QProcess cli;
-    cli.start(QStringLiteral(MARVISTEN_CLI), QStringList{QStringLiteral("play")} + args);
-    if (!cli.waitForFinished(60000))
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(MARVISTEN_CLI), args);
+    if (!cli.waitForFinished(120000))
         return {};
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardError())};
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+}
+
+Outcome play(const QStringList& args)
+{
+    return run(QStringList{QStringLiteral("play")} + args);
 }
 
 class PlayCommand : public ::testing::Test {
 protected:
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/marvisten-XXXXXX")};
     QString report = dir.filePath(QStringLiteral("r.epr"));
+    QString out = dir.filePath(QStringLiteral("pages"));
 
-    void writeReport(const QByteArray& lines)
+    void writeReport(const QByteArray& lines, const QString& path = {})
     {
-        QFile file(report);
+        QFile file(path.isEmpty() ? report : path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines);
     }
+
+    QStringList pages() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
 };
 
-TEST_F(PlayCommand, DrawsThePagesIntoTheFolderAndShowsTheClosingMessage)
+meta::Rect frameOf(const QString& path)
+{
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = page.readAll();
+    meta::EmfFile file;
+    std::string error;
+    if (!meta::parseEmf({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, file,
+                        error))
+        return {};
+    return file.header.frame;
+}
+
+TEST_F(PlayCommand, DrawsThePagesIntoTheFolderAndListsTheLinesItSkipped)
 {
     writeReport(
         "OpenMeta_/var/tmp/elsewhere/t0.emf_ 0_ 0_ 20000_ 25000\r\n"
         "LFBox_ 100_ 100_ 1000_ 800_ 2_ 255_ 0_ 65280\r\n"
         "no such call\r\n"
         "CloseMeta\r\n");
-    const QString out = dir.filePath(QStringLiteral("pages"));
-    const Outcome run = play({report, QStringLiteral("--out"), out});
-    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("Report File ") + report + QStringLiteral("Created")))
-        << run.errors.toStdString();
-    QFile page(out + QStringLiteral("/t0.emf"));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    const QByteArray bytes = page.readAll();
-    meta::EmfFile file;
-    std::string error;
-    ASSERT_TRUE(meta::parseEmf({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
-                               file, error))
-        << error;
-    EXPECT_EQ(file.header.frame, (meta::Rect{0, 0, 20000, 25000}));
+    const Outcome played = play({report, QStringLiteral("--out"), out});
+    EXPECT_EQ(played.status, 0) << played.errors.toStdString();
+    EXPECT_EQ(played.out, QStringLiteral("Report File ") + report + QStringLiteral("Created\n"));
+    EXPECT_EQ(played.errors, QStringLiteral("marvisten-cli play: line 3 skipped: unknown call 'no such call'\n"));
+    EXPECT_EQ(frameOf(out + QStringLiteral("/t0.emf")), (meta::Rect{0, 0, 20000, 25000}));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/var/tmp/elsewhere/t0.emf")));
 }
 
-TEST_F(PlayCommand, FailsOnlyWhenTheReportCannotBeRead)
+// A folder with "_" in its name, as a user may give to sheet: the OpenMeta
+// line's path holds the field separator.
+TEST_F(PlayCommand, PlaysWhatSheetWroteIntoAFolderWithAnUnderscore)
 {
-    const QString out = dir.filePath(QStringLiteral("pages"));
-    Outcome run = play({dir.filePath(QStringLiteral("missing.epr")), QStringLiteral("--out"), out});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("cannot read the report"))) << run.errors.toStdString();
+    const QString sheets = dir.filePath(QStringLiteral("practice_sheets"));
+    QProcess sheet;
+    sheet.start(QStringLiteral(MARVISTEN_CLI), {QStringLiteral("sheet"), QStringLiteral("--out"), sheets});
+    sheet.write("我爱银行");
+    sheet.closeWriteChannel();
+    ASSERT_TRUE(sheet.waitForFinished(120000));
+    ASSERT_EQ(sheet.exitCode(), 0) << sheet.readAllStandardError().toStdString();
 
-    writeReport("nothing here plays\r\n");
-    run = play({report, QStringLiteral("--out"), out});
-    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    const Outcome played = play({sheets + QStringLiteral("/test9.epr"), QStringLiteral("--out"), out});
+    EXPECT_EQ(played.status, 0) << played.errors.toStdString();
+    EXPECT_EQ(played.errors, QString());
+    EXPECT_EQ(pages(), QStringList{QStringLiteral("t0.emf")});
+    EXPECT_EQ(frameOf(out + QStringLiteral("/t0.emf")), frameOf(sheets + QStringLiteral("/t0.emf")));
 }
 
-TEST_F(PlayCommand, WrongOptionsAreUsageErrors)
+// Page names that are no page's: neither the report nor another file of the
+// folder is replaced.
+TEST_F(PlayCommand, RefusesPageNamesThatAreNoPageFiles)
 {
-    EXPECT_EQ(play({report}).status, 2);
-    EXPECT_EQ(play({QStringLiteral("--out"), dir.path()}).status, 2);
-    EXPECT_EQ(play({report, QStringLiteral("--out")}).status, 2);
-    EXPECT_EQ(play({report, QStringLiteral("--pages"), dir.path()}).status, 2);
+    const QString inFolder = dir.filePath(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(inFolder));
+    const QString selfNamed = inFolder + QStringLiteral("/self.emf");
+    writeReport("OpenMeta_C:\\sheets\\self.emf_ 0_ 0_ 2000_ 2000\r\nCloseMeta\r\n", selfNamed);
+    writeReport("OpenMeta_notes.txt_ 0_ 0_ 2000_ 2000\r\nCloseMeta\r\n");
+    writeReport("keep", inFolder + QStringLiteral("/notes.txt"));
+    const QByteArray selfBefore = [&] {
+        QFile f(selfNamed);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    Outcome played = play({selfNamed, QStringLiteral("--out"), inFolder});
+    EXPECT_EQ(played.status, 1);
+    EXPECT_TRUE(played.errors.contains(QStringLiteral("line 1 skipped: the page 'self.emf' is the report itself")))
+        << played.errors.toStdString();
+    EXPECT_TRUE(played.errors.contains(QStringLiteral("1 page was not made"))) << played.errors.toStdString();
+    QFile self(selfNamed);
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    EXPECT_EQ(self.readAll(), selfBefore);
+
+    played = play({report, QStringLiteral("--out"), inFolder});
+    EXPECT_EQ(played.status, 1);
+    EXPECT_TRUE(played.errors.contains(QStringLiteral("the page 'notes.txt' is not named as an .emf file")))
+        << played.errors.toStdString();
+    QFile notes(inFolder + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("keep"));
+}
+
+// Each case: the report's bytes (none: no report file at all), the exit
+// status, and what standard error says.
+struct Report {
+    const char* name;
+    std::optional<QByteArray> bytes;
+    int status;
+    const char* error;
+};
+
+class PlayReports : public PlayCommand, public ::testing::WithParamInterface<Report> {};
+
+TEST_P(PlayReports, FailWithTheReasonWhenNoPageCouldBeMade)
+{
+    // A page of this name cannot be created.
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/blocked.emf")));
+    if (GetParam().bytes)
+        writeReport(*GetParam().bytes);
+    const Outcome played = play({report, QStringLiteral("--out"), out});
+    EXPECT_EQ(played.status, GetParam().status);
+    EXPECT_TRUE(played.errors.contains(QString::fromUtf8(GetParam().error))) << played.errors.toStdString();
+    if (GetParam().status != 0) {
+        EXPECT_EQ(played.out, QString()) << played.out.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, PlayReports,
+    ::testing::Values(Report{"Missing", std::nullopt, 1, "cannot read the report '"},
+                      Report{"NoReport", QByteArray("my-host\n"), 1, "could be played: it is no report file"},
+                      Report{"Empty", QByteArray(), 1, "could be played: it is no report file"},
+                      Report{"OpensNoPage", QByteArray("LineWidth_ 3\r\n"), 1, "opens no page"},
+                      Report{"PageFileCannotBeWritten",
+                             QByteArray("OpenMeta_blocked.emf_ 0_ 0_ 2000_ 2000\r\nCloseMeta\r\n"), 1,
+                             "1 page could not be made: blocked.emf (cannot be created)"},
+                      Report{"PageLeftOpen", QByteArray("OpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\n"), 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayCommand, MissingReportLeavesNoFolderBehind)
+{
+    const Outcome played = play({dir.filePath(QStringLiteral("missing.epr")), QStringLiteral("--out"), out});
+    EXPECT_EQ(played.status, 1);
+    EXPECT_TRUE(played.errors.contains(QStringLiteral("missing.epr': no such file"))) << played.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+struct Arguments {
+    const char* name;
+    QStringList args; // REPORT and DIR stand for the report and the folder
+    int status;
+    const char* out;
+    const char* error;
+    bool played;
+};
+
+class PlayArguments : public PlayCommand, public ::testing::WithParamInterface<Arguments> {};
+
+TEST_P(PlayArguments, AreReadAsTheOtherCommandsReadThem)
+{
+    writeReport("OpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\nCloseMeta\r\n");
+    QStringList args = GetParam().args;
+    args.replaceInStrings(QStringLiteral("REPORT"), report);
+    args.replaceInStrings(QStringLiteral("DIR"), out);
+    const Outcome played = play(args);
+    EXPECT_EQ(played.status, GetParam().status) << played.errors.toStdString();
+    EXPECT_TRUE(played.out.contains(QString::fromUtf8(GetParam().out))) << played.out.toStdString();
+    EXPECT_TRUE(played.errors.contains(QString::fromUtf8(GetParam().error))) << played.errors.toStdString();
+    EXPECT_EQ(pages().contains(QStringLiteral("t0.emf")), GetParam().played);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, PlayArguments,
+    ::testing::Values(
+        Arguments{"OutBeforeReport", {"--out", "DIR", "REPORT"}, 0, "Report File", "", true},
+        Arguments{"OutWithEquals", {"REPORT", "--out=DIR"}, 0, "Report File", "", true},
+        Arguments{"ShortOut", {"REPORT", "-o", "DIR"}, 0, "Report File", "", true},
+        Arguments{"ShortOutAttached", {"-oDIR", "REPORT"}, 0, "Report File", "", true},
+        Arguments{"DashesEndTheOptions", {"-o", "DIR", "--", "REPORT"}, 0, "Report File", "", true},
+        Arguments{"ShortHelp", {"-h"}, 0, "Usage: marvisten-cli play", "", false},
+        Arguments{"HelpListsEveryStatus", {"REPORT", "--help"}, 0, "  2  a wrong option", "", false},
+        Arguments{"Version", {"-V"}, 0, "marvisten-cli 1.", "", false},
+        Arguments{"NoReport", {"--out", "DIR"}, 2, "", "no report file given", false},
+        Arguments{"NoFolder", {"REPORT"}, 2, "", "--out DIR", false},
+        Arguments{"FolderMissingItsValue", {"REPORT", "--out"}, 2, "", "option '--out' needs a value", false},
+        Arguments{"EmptyFolder", {"REPORT", "--out="}, 2, "", "invalid value '' for option '--out'", false},
+        Arguments{"UnknownOption", {"REPORT", "--pages", "DIR"}, 2, "", "unknown option '--pages'", false},
+        Arguments{"TwoReports", {"REPORT", "REPORT", "-o", "DIR"}, 2, "", "one report at a time", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarvistenCli, VersionAndHelpAtTheTopAndInEveryCommand)
+{
+    for (const QString& command :
+         {QString(), QStringLiteral("convert"), QStringLiteral("sheet"), QStringLiteral("play")}) {
+        QStringList args;
+        if (!command.isEmpty())
+            args << command;
+        const Outcome version = run(args + QStringList{QStringLiteral("--version")});
+        EXPECT_EQ(version.status, 0) << command.toStdString();
+        EXPECT_TRUE(version.out.startsWith(QStringLiteral("marvisten-cli 1."))) << command.toStdString();
+        const Outcome help = run(args + QStringList{QStringLiteral("-h")});
+        EXPECT_EQ(help.status, 0) << command.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("Usage: marvisten-cli"))) << command.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("-V, --version"))) << command.toStdString();
+    }
 }
 
 } // namespace

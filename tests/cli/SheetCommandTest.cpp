@@ -1,5 +1,7 @@
 // marvisten-cli sheet, run as a process: page files, the report file and the
-// PDF for both panes, and the errors a user can make.
+// PDF for both panes, the grid's colour, and the errors a user can make.
+
+#include "tests/meta/PenColours.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,8 @@ Finished sheet(const QStringList& args, const QByteArray& input = {})
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Qt warns of it, but a user of the command has nothing to do with it.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MARVISTEN_CLI), QStringList{QStringLiteral("sheet")} + args);
     process.write(input);
@@ -89,43 +95,156 @@ TEST(SheetCommand, InputPaneLinesBecomeRows)
     EXPECT_TRUE(run.out.contains(QStringLiteral("2 pages"))) << qPrintable(run.out);
 }
 
-struct Mistake {
+TEST(SheetCommand, GridColourReachesThePenRecords)
+{
+    QTemporaryDir dir;
+    // RRGGBB: red 0C, green 22, blue 38.
+    const Finished run = sheet({"--grid-color", "0C2238", "--out", dir.path()}, QByteArray("我爱银行"));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    QFile page(dir.filePath(QStringLiteral("t0.emf")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const std::vector<std::uint32_t> pens = meta::test::penColours(page.readAll());
+    ASSERT_FALSE(pens.empty());
+    EXPECT_EQ(std::count(pens.begin(), pens.end(), 0x38220Cu), std::ptrdiff_t(pens.size()));
+}
+
+TEST(SheetCommand, SaysNothingOnStandardErrorWhenAllGoesWell)
+{
+    QTemporaryDir dir;
+    const Finished run = sheet({"--out", dir.path()}, QByteArray("字"));
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QString());
+}
+
+TEST(SheetCommand, FolderWithPlaceholdersAndUnderscoresTakesThePages)
+{
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("%1 and %2"), QStringLiteral("practice_sheets")}) {
+        const QString out = dir.filePath(name);
+        const Finished run = sheet({"--out", out}, QByteArray("字"));
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        EXPECT_EQ(sheetFiles(out), (QStringList{"t0.emf", "test9.epr"})) << qPrintable(name);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"%1 and %2", "practice_sheets"}));
+}
+
+TEST(SheetCommand, WarnsOfPagesLeftFromALongerSheet)
+{
+    QTemporaryDir dir;
+    QByteArray threePages;
+    for (int i = 0; i < 40; ++i)
+        threePages += "字\n";
+    ASSERT_EQ(sheet({"--pane", "input", "--out", dir.path()}, threePages).exitCode, 0);
+    const Finished run = sheet({"--pane", "input", "--out", dir.path()}, QByteArray("字"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("1 page in")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("still holds t1.emf to t2.emf from an earlier sheet")))
+        << qPrintable(run.err);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("t2.emf"))));
+}
+
+// The report file stands in the way: a folder of its name cannot be created
+// as a file, and a link to /dev/full takes no line.
+TEST(SheetCommand, ReportThatCannotBeWrittenFailsTheCommand)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QString full = dir.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/test9.epr")));
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), full + QStringLiteral("/test9.epr")));
+    for (const QString& out : {folder, full}) {
+        const Finished run = sheet({"--out", out}, QByteArray("字"));
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(out);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("cannot write the report file '%1/test9.epr'").arg(out)))
+            << qPrintable(run.err);
+        EXPECT_FALSE(run.out.contains(QStringLiteral("records the first"))) << qPrintable(run.out);
+        EXPECT_TRUE(QFile::exists(out + QStringLiteral("/t0.emf")));
+    }
+}
+
+// What the command line says, and what comes of it: the exit status, a text
+// that standard output or standard error holds, and whether pages were made.
+struct Arguments {
     const char* name;
     QStringList args;
     int exitCode;
-    const char* message;
-    bool pagesMade = false;
+    const char* out;
+    const char* err;
+    bool pagesMade;
 };
 
-class SheetMistakes : public ::testing::TestWithParam<Mistake> {};
+class SheetArguments : public ::testing::TestWithParam<Arguments> {};
 
-TEST_P(SheetMistakes, AreNamedAndEndTheCommand)
+TEST_P(SheetArguments, AreReadAsTheOtherCommandsReadThem)
 {
     QTemporaryDir dir;
-    const Mistake& m = GetParam();
-    QStringList args = m.args;
+    const Arguments& a = GetParam();
+    QFile input(dir.filePath(QStringLiteral("in.txt")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write("\xd7\xd6"); // 字 in GBK
+    input.close();
+    QStringList args = a.args;
     args.replaceInStrings(QStringLiteral("DIR"), dir.path());
     const Finished run = sheet(args, QByteArray("字"));
-    EXPECT_EQ(run.exitCode, m.exitCode);
-    EXPECT_TRUE(run.err.contains(QString::fromUtf8(m.message))) << qPrintable(run.err);
-    EXPECT_EQ(sheetFiles(dir.path()).isEmpty(), !m.pagesMade);
+    EXPECT_EQ(run.exitCode, a.exitCode) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(QString::fromUtf8(a.out))) << qPrintable(run.out);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(a.err))) << qPrintable(run.err);
+    EXPECT_EQ(!sheetFiles(dir.path()).isEmpty(), a.pagesMade);
+    if (a.exitCode == 2) {
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Try 'marvisten-cli sheet --help'."))) << qPrintable(run.err);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sheet, SheetMistakes,
+    Sheet, SheetArguments,
     ::testing::Values(
-        Mistake{"NoOut", {}, 2, "--out DIR"},
-        Mistake{"UnknownOption", {"--out", "DIR", "--colour", "red"}, 2, "unknown option '--colour'"},
-        Mistake{"BadColour", {"--out", "DIR", "--grid-color", "12345G"}, 2, "'12345G' for option '--grid-color'"},
-        Mistake{"FontTooSmall", {"--out", "DIR", "--font-size=0.5"}, 2, "'0.5' for option '--font-size'"},
-        Mistake{"BadPane", {"--pane", "middle", "--out", "DIR"}, 2, "'middle' for option '--pane'"},
-        Mistake{"MissingValue", {"--out"}, 2, "option '--out' needs a value"},
-        Mistake{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "cannot read"},
-        Mistake{"PdfFolderMissing",
-                {"--out", "DIR", "--pdf", "DIR/no/such/sheet.pdf"},
-                1,
-                "cannot write the PDF file",
-                true}),
+        Arguments{
+            "ShortConversionOptions", {"-t", "none", "-lpinyin", "-c", "upper", "--out", "DIR"}, 0, "1 page", "", true},
+        Arguments{"OutWithEquals", {"--out=DIR", "--font-size=12"}, 0, "1 page", "", true},
+        Arguments{"ShortOut", {"-o", "DIR"}, 0, "1 page", "", true},
+        Arguments{"OptionsAfterTheFile", {"DIR/in.txt", "-i", "gbk", "--out", "DIR"}, 0, "1 page", "", true},
+        Arguments{"InputEncoding", {"--input-encoding", "utf8", "--out", "DIR"}, 0, "1 page", "", true},
+        Arguments{"ShortHelp", {"-h"}, 0, "Usage: marvisten-cli sheet", "", false},
+        Arguments{"HelpAfterOptions", {"--out", "DIR", "--help"}, 0, "-i, --input-encoding", "", false},
+        Arguments{"Version", {"-V"}, 0, "marvisten-cli 1.", "", false},
+        Arguments{"LongVersion", {"--version"}, 0, "marvisten-cli 1.", "", false},
+        Arguments{"NoOut", {}, 2, "", "--out DIR", false},
+        Arguments{"UnknownOption", {"--out", "DIR", "--colour", "red"}, 2, "", "unknown option '--colour'", false},
+        Arguments{"UnknownShortOption", {"-x", "--out", "DIR"}, 2, "", "unknown option '-x'", false},
+        Arguments{"OutputOfConvertIsNoSheetOption", {"-e", "gbk", "--out", "DIR"}, 2, "", "unknown option '-e'", false},
+        Arguments{"ShortOptionNamedAsTyped", {"-n", "0", "--out", "DIR"}, 2, "", "'0' for option '-n'", false},
+        Arguments{
+            "LongOptionNamedAsTyped", {"--per-line=0", "--out", "DIR"}, 2, "", "'0' for option '--per-line'", false},
+        Arguments{"BadColour",
+                  {"--out", "DIR", "--grid-color", "12345G"},
+                  2,
+                  "",
+                  "'12345G' for option '--grid-color'",
+                  false},
+        Arguments{"FontTooSmall", {"--out", "DIR", "--font-size=0.5"}, 2, "", "'0.5' for option '--font-size'", false},
+        Arguments{"NoRowFits",
+                  {"--out", "DIR", "--font-size", "158"},
+                  2,
+                  "",
+                  "at 158 points not one row fits a page; the largest size is 157.5",
+                  false},
+        Arguments{"LargestSizeFits", {"--out", "DIR", "--font-size", "157.5"}, 0, "records the first", "", true},
+        Arguments{"BadPane", {"--pane", "middle", "--out", "DIR"}, 2, "", "'middle' for option '--pane'", false},
+        Arguments{"MissingValue", {"--out"}, 2, "", "option '--out' needs a value", false},
+        Arguments{"FlagWithAValue", {"--help=yes"}, 2, "", "option '--help' takes no value", false},
+        Arguments{"TwoFiles", {"--out", "DIR", "a", "b"}, 2, "", "more than one input file: 'b'", false},
+        Arguments{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "", "cannot read", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SheetCommand, PdfThatCannotBeWrittenIsOneMessage)
+{
+    QTemporaryDir dir;
+    const Finished run = sheet({"--out", dir.path(), "--pdf", "/proc/x.pdf"}, QByteArray("字"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("marvisten-cli sheet: cannot write the PDF file '/proc/x.pdf'\n"));
+    EXPECT_EQ(sheetFiles(dir.path()), (QStringList{"t0.emf", "test9.epr"}));
+}
 
 } // namespace

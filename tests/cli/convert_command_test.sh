@@ -58,6 +58,18 @@ check "flag with a value" '' 2 '' "option '--help' takes no value" --help=1
 check "missing value" '' 2 '' "option '--tone' needs a value" --tone
 check "wrong value" '' 2 '' "invalid value '0' for option '-n'" -n 0
 check "two files" '' 2 '' "more than one input file: 'b'" a b
+check "options after FILE" '爱国' 0 'Ai\tGuo\t' '' "$work/in" -t none
+check "unknown option after FILE" '' 2 '' "unknown option '-x'" "$work/in" -x
+check "long option named as typed" '' 2 '' "invalid value '0' for option '--per-line'" --per-line 0
+check "long option with = named as typed" '' 2 '' "invalid value '0' for option '--per-line'" --per-line=0
+check "empty value" '' 2 '' "invalid value '' for option '--tone'" --tone=
+check "short option without its value" '' 2 '' "option '-t' needs a value" -t
+check "input encoding, short" '\xb0\xae' 0 '\xc3\xa0i\t' '' -i gbk
+check "input encoding, long" '\xb0\xae' 0 '\xc3\xa0i\t' '' --input-encoding=gbk
+check "help after FILE" '' 0 '*' '' "$work/in" -h
+grep -q '^Usage: marvisten-cli convert' "$work/out" || fail "help after FILE: $(head -1 "$work/out")"
+check "version after an option" '' 0 '*' '' -t none -V
+grep -Eq '^marvisten-cli [0-9]+\.[0-9]+' "$work/out" || fail "-V after an option: $(cat "$work/out")"
 check "missing file" '' 1 '' "cannot read '.*missing.txt': No such file or directory" "$work/missing.txt"
 check "a folder as input" '' 1 '' "cannot read .*: Is a directory" "$work"
 (cd "$work" && printf '爱' >./-t && "$cli" convert -- -t >dashed 2>&1) || fail "-- ends the options: status $?"
@@ -83,7 +95,13 @@ check "NUL becomes a blank" 'a\0b' 0 'a b' '' -f off
 # Encodings.
 same "GBK input that is valid UTF-8 reads as GBK" '\xce\xaa\xca\xb2\xc3\xb4' '为什么'
 check "the input encoding asked for" '\xce\xaa\xca\xb2\xc3\xb4' 0 'Ϊʲô' '' -f off -i utf8
-check "damaged input" '我\xff' 0 '*' '1 byte that is neither UTF-8 nor GBK became U\+FFFD' -f off
+check "damaged input" '我\xff' 0 '*' '1 byte that is neither UTF-8 nor GBK became U\+FFFD \(the input was read as UTF-8\)' -f off
+check "GBK asked to be read as UTF-8" '\xce\xd2\xc3\xc7' 0 '*' '4 bytes that are not valid UTF-8 became U\+FFFD' -f off -i utf8
+check "bytes that are no GBK, asked to be read as GBK" 'a\xff' 0 '*' '1 byte that is not valid GBK became U\+FFFD' -f off -i gbk
+check "short UTF-8 symbols" 'α Ω ©2024' 0 'α Ω ©2024' '' -f off
+check "UTF-16LE with its byte-order mark" '\xff\xfe\x31\x72\xfd\x56' 0 'ài\tGuó\t' ''
+check "UTF-16BE with its byte-order mark" '\xfe\xff\x72\x31\x56\xfd' 0 'ài\tGuó\t' ''
+check "UTF-16 cut short" '\xff\xfe\x31\x72\xfd' 0 '*' '1 byte that is not valid UTF-16LE became U\+FFFD' -f off
 check "GBK output: one ? per character GBK lacks" '绿\xf0\x9f\x98\x80' 0 'L?\t?' \
   '2 characters have no GBK code and became "\?"; --encoding utf8 keeps them' -c upper -e gbk -f off
 check "GBK output of what GBK has" '绿' 0 'l\xa8\xb8\t' '' -c lower -e gbk
@@ -114,6 +132,15 @@ if [ "$sanitized" != 1 ]; then
   status=$?
   [ "$status" = 3 ] || fail "out of memory: exit status $status"
   grep -q "out of memory" "$work/err" || fail "out of memory: $(cat "$work/err")"
+fi
+
+# Out of memory before the threads could start: the same status, no abort.
+if [ "$sanitized" != 1 ]; then
+  printf '我爱银行' >"$work/four.txt"
+  (ulimit -v 20000 && exec "$cli" convert "$work/four.txt") >/dev/null 2>"$work/err"
+  status=$?
+  [ "$status" = 3 ] || fail "out of memory at the start: exit status $status ($(cat "$work/err"))"
+  grep -q "out of memory" "$work/err" || fail "out of memory at the start: $(cat "$work/err")"
 fi
 
 # A reader that goes away ends the command quietly.

@@ -9,6 +9,7 @@
 #include "client/convert/Converter.hpp"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,19 @@ struct WindowFixture {
         box->setCurrentIndex(box->findData(QVariant::fromValue(value)));
     }
 };
+
+/// The Debian FAQ in Chinese: 80,000 characters of prose mixed with commands
+/// and addresses.
+inline const QString& faqText()
+{
+    static const QString text = [] {
+        QFile file(QStringLiteral(MARVISTEN_SOURCE_DIR "/bench/data/debian-faq-zh-cn.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the FAQ text");
+        return QString::fromUtf8(file.readAll());
+    }();
+    return text;
+}
 
 /// What the output pane must hold for input under options: the conversion
 /// engine's own path from input text to output text.

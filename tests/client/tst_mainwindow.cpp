@@ -70,19 +70,6 @@ QByteArray fileBytes(const QString& path)
 
 const QString kSample = QStringLiteral("我爱国，好！\r\nab 中文\r\n\r\n行人银行");
 
-/// The Debian FAQ in Chinese: 80,000 characters of prose mixed with commands
-/// and addresses.
-const QString& faqText()
-{
-    static const QString text = [] {
-        QFile file(QStringLiteral(MARVISTEN_SOURCE_DIR "/bench/data/debian-faq-zh-cn.txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read the FAQ text");
-        return QString::fromUtf8(file.readAll());
-    }();
-    return text;
-}
-
 /// Watches long work in the window: how often the event loop ran and how many
 /// frames the first busy bar showed while the pane was being written (it is
 /// read-only meanwhile), whether the controls that could start more work were

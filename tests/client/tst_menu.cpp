@@ -5,6 +5,7 @@
 #include "tests/client/WindowFixture.hpp"
 
 #include "client/Menu.hpp"
+#include "client/TextFile.hpp"
 #include "client/convert/Encoding.hpp"
 
 #include "platform/Fonts.hpp"
@@ -15,9 +16,20 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 using namespace client;
 
@@ -69,6 +81,68 @@ public slots:
 
 const QString kSample = QStringLiteral("我爱国，好！\r\n行人银行");
 
+/// UTF-16 after its byte-order mark, as editors save "Unicode" text.
+QByteArray utf16(const QString& text, QSysInfo::Endian order)
+{
+    QByteArray bytes;
+    for (const QChar c : QStringLiteral("\uFEFF") + text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(order == QSysInfo::LittleEndian ? low : high).append(order == QSysInfo::LittleEndian ? high : low);
+    }
+    return bytes;
+}
+
+/// A named pipe whose bytes a thread writes only once release() is called, or
+/// after ten seconds, so that a window that waits for them on its own thread
+/// makes a test fail rather than hang.
+class SlowFile {
+public:
+    SlowFile(const QString& path, QByteArray bytes)
+        : path_(QFile::encodeName(path))
+    {
+        if (mkfifo(path_.constData(), 0600) != 0)
+            qFatal("cannot make a named pipe");
+        writer_ = std::thread([this, bytes = std::move(bytes)] {
+            // A reader that stops early must not end the test with SIGPIPE.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            {
+                std::unique_lock lock(mutex_);
+                released_.wait_for(lock, std::chrono::seconds(10), [this] { return release_; });
+            }
+            QFile pipe(QFile::decodeName(path_));
+            if (pipe.open(QIODevice::WriteOnly))
+                pipe.write(bytes);
+        });
+    }
+    ~SlowFile()
+    {
+        release();
+        writer_.join();
+    }
+
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
+    }
+    bool released()
+    {
+        std::lock_guard lock(mutex_);
+        return release_;
+    }
+
+private:
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
+    std::thread writer_;
+};
+
 } // namespace
 
 class MenuTest : public QObject {
@@ -85,6 +159,10 @@ private slots:
     void importUnreadableFile_data();
     void importUnreadableFile();
     void importCancelled();
+    void messagesKeepThePath();
+    void importWhileTheFileArrives();
+    void closeWhileTheFileIsRead();
+    void closeWhileThePaneIsFilled();
     void exportRoundTrip();
     void exportKeepsCharactersGbkLacks();
     void exportUnwritablePath_data();
@@ -224,6 +302,13 @@ void MenuTest::import_data()
                                   << QStringLiteral("中") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral("文字")
                                   << true;
     QTest::newRow("empty file") << QByteArray() << QString() << false;
+    QTest::newRow("short UTF-8 symbols") << QStringLiteral("α ©2024").toUtf8() << QStringLiteral("α ©2024") << false;
+    QTest::newRow("UTF-16LE with byte-order mark")
+        << utf16(QStringLiteral("中文\nab"), QSysInfo::LittleEndian) << QStringLiteral("中文\r\nab") << false;
+    QTest::newRow("UTF-16BE with byte-order mark")
+        << utf16(QStringLiteral("中文\nab"), QSysInfo::BigEndian) << QStringLiteral("中文\r\nab") << false;
+    QTest::newRow("UTF-16 cut short") << utf16(QStringLiteral("中文"), QSysInfo::LittleEndian) + "x"
+                                      << QStringLiteral("中文") + QChar(0xFFFD) << true;
 }
 
 void MenuTest::import()
@@ -260,7 +345,112 @@ void MenuTest::import()
         const int replaced = int(expected.count(QChar(0xFFFD)));
         QCOMPARE(f.dialogs.messages.front().title, QStringLiteral("导入Txt"));
         QVERIFY(f.dialogs.messages.front().text.contains(QStringLiteral("有 %1 个字节").arg(replaced)));
+        // Of a file that a byte-order mark calls UTF-16, say that it is not valid UTF-16.
+        QCOMPARE(f.dialogs.messages.front().text.contains(QStringLiteral("UTF-16LE")), bytes.startsWith("\xFF\xFE"));
     }
+    QVERIFY(!f.window->isBusy());
+    QVERIFY(f.input()->isEnabled() && !f.input()->isReadOnly());
+}
+
+void MenuTest::messagesKeepThePath()
+{
+    // A path may hold what looks like a placeholder of the message.
+    const QString path = QStringLiteral("/tmp/%2 %1.txt");
+    const QString damaged = replacedBytesMessage(path, 3, convert::TextEncoding::Utf16Be);
+    QVERIFY2(damaged.contains(QStringLiteral("“%1”中有 3 个字节不是有效的 UTF-16BE 文字").arg(path)),
+             qPrintable(damaged));
+    // A file too large to import, made sparse so that it costs nothing.
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("%2 %1.txt"));
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kMaxImportBytes + 1));
+    file.close();
+    QString error;
+    QVERIFY(!readImportBytes(large, error));
+    QCOMPARE(error, QStringLiteral("文件“%1”太大，最多可导入 64 MB。").arg(large));
+}
+
+void MenuTest::importWhileTheFileArrives()
+{
+    WindowFixture f;
+    f.window->show();
+    const QString text = faqText();
+    const QString path = f.folder.filePath(QStringLiteral("pipe.txt"));
+    SlowFile pipe(path, text.toUtf8());
+    setPaneText(f.input(), QStringLiteral("old text"));
+    f.dialogs.fileAnswers.push_back(path);
+
+    // The bytes come once the window has answered a few times while it waits
+    // for them: a window that read them itself would be stuck until the pipe
+    // gave up waiting.
+    int turnsWhileWaiting = 0;
+    bool barsMovedWhileWaiting = false;
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, [&] {
+        if (!f.window->isBusy() || pipe.released())
+            return;
+        barsMovedWhileWaiting = f.control<QLabel>("a_jd_0")->isVisible();
+        QVERIFY(!f.control<QPushButton>("Command1")->isEnabled());
+        QCOMPARE(paneText(f.input()), QStringLiteral("old text"));
+        if (++turnsWhileWaiting == 3)
+            pipe.release();
+    });
+    turns.start(1);
+    f.control<QAction>("ImpTxt")->trigger();
+
+    QCOMPARE(turnsWhileWaiting, 3);
+    QVERIFY(barsMovedWhileWaiting);
+    QCOMPARE(paneText(f.input()), QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    QVERIFY(f.dialogs.messages.empty());
+    QVERIFY(!f.window->isBusy());
+    QVERIFY(f.control<QPushButton>("Command1")->isEnabled());
+}
+
+void MenuTest::closeWhileTheFileIsRead()
+{
+    WindowFixture f;
+    f.window->show();
+    const QString path = f.folder.filePath(QStringLiteral("pipe.txt"));
+    SlowFile pipe(path, faqText().toUtf8());
+    setPaneText(f.input(), QStringLiteral("old text"));
+    f.dialogs.fileAnswers.push_back(path);
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (f.window->isBusy() && f.window->isVisible()) {
+            QVERIFY(f.window->close()); // asks nothing
+            pipe.release();
+        }
+    });
+    closer.start(1);
+    f.control<QAction>("ImpTxt")->trigger();
+    QVERIFY(pipe.released());
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(f.dialogs.messages.empty());
+    QCOMPARE(paneText(f.input()), QStringLiteral("old text"));
+}
+
+void MenuTest::closeWhileThePaneIsFilled()
+{
+    WindowFixture f;
+    f.window->show();
+    const QString text = faqText().repeated(40); // some megabytes: many pieces
+    const QString path = f.folder.filePath(QStringLiteral("long.txt"));
+    writeFile(path, text.toUtf8());
+    f.dialogs.fileAnswers.push_back(path);
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (f.input()->isReadOnly() && f.window->isVisible())
+            QVERIFY(f.window->close());
+    });
+    closer.start(1);
+    f.control<QAction>("ImpTxt")->trigger();
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(f.dialogs.messages.empty());
+    QVERIFY(!f.window->isBusy());
+    QVERIFY(!f.input()->isReadOnly());
+    // The import stopped with the window: the rest of the text was never decoded.
+    const qsizetype filled = paneText(f.input()).size();
+    QVERIFY2(filled > 0 && filled < text.size() / 2, qPrintable(QString::number(filled)));
 }
 
 void MenuTest::importUnreadableFile_data()

@@ -6,6 +6,7 @@
 #include "client/report/PreviewWindow.hpp"
 
 #include "platform/Fonts.hpp"
+#include "tests/meta/PenColours.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace client;
 
@@ -32,6 +35,7 @@ struct Shown {
     QString pageTotal;
     QStringList files; // the sheet's files in the folder
     QString report;    // the report file's text
+    QByteArray firstPage; // t0.emf
 };
 
 /// Chooses `Print` in the menu of pane, looks at the preview that opens and
@@ -55,6 +59,9 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
         QFile report(f.folder.path() + QStringLiteral("/test9.epr"));
         if (report.open(QIODevice::ReadOnly))
             shown.report = QStringDecoder("GBK")(report.readAll());
+        QFile firstPage(f.folder.path() + QStringLiteral("/t0.emf"));
+        if (firstPage.open(QIODevice::ReadOnly))
+            shown.firstPage = firstPage.readAll();
         preview->close();
     });
     poll.start();
@@ -72,6 +79,7 @@ private slots:
     void initTestCase() { platform::installFontAliases(); }
     void inputPaneBecomesPages();
     void outputPaneInItsLayout();
+    void chosenGridColourReachesThePage();
 };
 
 void PrintTest::inputPaneBecomesPages()
@@ -110,6 +118,23 @@ void PrintTest::outputPaneInItsLayout()
     QVERIFY2(shown.report.contains(QStringLiteral("SetText_Wǒ_ 61_ 54_ 1_ 10_宋体_ 0\r\n")), qPrintable(shown.report));
     QVERIFY(shown.report.contains(QStringLiteral("SetText_我_ 36_ 121_ 0_ 23_宋体_ 0\r\n")));
     QVERIFY(!shown.report.contains(QStringLiteral("LLine")));
+}
+
+void PrintTest::chosenGridColourReachesThePage()
+{
+    WindowFixture f;
+    const ColorRef chosen = rgb(12, 34, 56);
+    f.dialogs.colorAnswers.push_back(chosen);
+    f.control<QAction>("GridColor")->trigger();
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+
+    const Shown shown = printPane(f, f.input());
+    QVERIFY(shown.opened);
+    // Only the grid's lines draw with pens, and every one of them in the
+    // chosen colour; the text keeps its own black.
+    const std::vector<std::uint32_t> pens = meta::test::penColours(shown.firstPage);
+    QVERIFY(!pens.empty());
+    QCOMPARE(int(std::count(pens.begin(), pens.end(), std::uint32_t(chosen))), int(pens.size()));
 }
 
 QTEST_MAIN(PrintTest)

@@ -54,9 +54,10 @@ TEST(LenientDecoding, InPiecesEqualsWhole)
 {
     std::mt19937 rng(13);
     // Bytes that make every kind of sequence likely: ASCII, GBK lead and
-    // trail bytes, UTF-8 lead and continuation bytes, invalid ones.
-    const std::string alphabet = "a\r\n\x80\x81\xA1\xB0\xBF\xC2\xCE\xD6\xE4\xE7\xED\xF0\xF4\xFE\xFF\x40\x7F";
-    for (const auto decode : {decodeUtf8Lenient, decodeGbkLenient}) {
+    // trail bytes, UTF-8 lead and continuation bytes, invalid ones, and the
+    // high bytes of UTF-16 surrogates.
+    const std::string alphabet = "a\r\n\x80\x81\xA1\xB0\xBF\xC2\xCE\xD6\xD8\xDC\xE4\xE7\xED\xF0\xF4\xFE\xFF\x40\x7F";
+    for (const auto decode : {decodeUtf8Lenient, decodeGbkLenient, decodeUtf16LeLenient, decodeUtf16BeLenient}) {
         for (int round = 0; round < 500; ++round) {
             std::string bytes;
             for (int i = 0, n = static_cast<int>(rng() % 24); i < n; ++i)
@@ -85,6 +86,39 @@ TEST(LenientDecoding, InPiecesEqualsWhole)
             EXPECT_TRUE(held.empty());
             EXPECT_EQ(pieces, whole) << round;
             EXPECT_EQ(replaced, all.replaced) << round;
+        }
+    }
+}
+
+TEST(Utf16, DecodesBothByteOrdersAndReplacesWhatIsNoCharacter)
+{
+    struct Case {
+        std::string littleEndian; // the big-endian bytes are these with each pair swapped
+        std::u16string text;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {std::string("a\0\x2D\x4E", 4), u"a中", 0},
+        {std::string("\x3D\xD8\x00\xDE", 4), u"\U0001F600", 0}, // a surrogate pair
+        {std::string("\x3D\xD8\x61\x00", 4), u"\uFFFDa", 2},    // a high surrogate alone
+        {std::string("\x00\xDE\x61\x00", 4), u"\uFFFDa", 2},    // a low surrogate alone
+        {"\x3D\xD8", u"\uFFFD", 2},                             // at the end
+        {std::string("\x61\x00\x62", 3), u"a\uFFFD", 1},        // an odd byte at the end
+        {std::string("\x3D\xD8\x00", 3), u"\uFFFD\uFFFD", 3},
+    };
+    for (const Case& c : cases) {
+        std::string bigEndian = c.littleEndian;
+        for (std::size_t i = 0; i + 1 < bigEndian.size(); i += 2)
+            std::swap(bigEndian[i], bigEndian[i + 1]);
+        using Decode = DecodeStep (*)(std::string_view, bool, char16_t*);
+        for (const auto& [decode, bytes] : {std::pair<Decode, std::string>{decodeUtf16LeLenient, c.littleEndian},
+                                            std::pair<Decode, std::string>{decodeUtf16BeLenient, bigEndian}}) {
+            std::u16string text(bytes.size(), u'\0');
+            const DecodeStep step = decode(bytes, true, text.data());
+            text.resize(step.written);
+            EXPECT_EQ(text, c.text) << testing::PrintToString(bytes);
+            EXPECT_EQ(step.consumed, bytes.size());
+            EXPECT_EQ(step.replaced, c.replaced) << testing::PrintToString(bytes);
         }
     }
 }

@@ -1,7 +1,9 @@
 #include "client/convert/InputText.hpp"
+#include "client/convert/Tables.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace convert {
@@ -26,28 +28,85 @@ std::vector<char16_t> hanziWhoseGbkIsUtf8()
     return hanzi;
 }
 
-TEST(InputText, GbkThatIsValidUtf8IsReadAsGbk)
+TEST(InputText, GbkWordsThatAreValidUtf8AreReadAsGbk)
 {
     const InputText why = decodeInputText("\xCE\xAA\xCA\xB2\xC3\xB4");
     EXPECT_EQ(why.text, u"为什么");
     EXPECT_EQ(why.encoding, TextEncoding::Gbk);
     EXPECT_EQ(why.replacedBytes, 0u);
 
+    // Runs of two to five of them: a word, whose UTF-8 reading is a jumble.
     const std::vector<char16_t> hanzi = hanziWhoseGbkIsUtf8();
     ASSERT_GT(hanzi.size(), 800u);
     std::mt19937 rng(4);
     for (int round = 0; round < 3000; ++round) {
-        // Each character alone, then runs of two to five of them.
-        std::u16string text(1, hanzi[round % hanzi.size()]);
-        if (round >= static_cast<int>(hanzi.size())) {
-            for (int i = 0, n = 1 + static_cast<int>(rng() % 4); i < n; ++i)
-                text.push_back(hanzi[rng() % hanzi.size()]);
-        }
+        std::u16string text;
+        for (int i = 0, n = 2 + static_cast<int>(rng() % 4); i < n; ++i)
+            text.push_back(hanzi[rng() % hanzi.size()]);
         const std::string bytes = encodeGbk(text);
         ASSERT_TRUE(isValidUtf8(bytes));
         const InputText decoded = decodeInputText(bytes);
         ASSERT_EQ(decoded.text, text) << utf8(text);
         ASSERT_EQ(decoded.encoding, TextEncoding::Gbk) << utf8(text);
+    }
+}
+
+// Every phrase of the dictionary made of GB 2312 Hanzi whose GBK bytes are
+// also valid UTF-8, alone in a file.
+TEST(InputText, DeliveredPhrasesInGbkAreReadAsGbk)
+{
+    const DictionaryTables tables = DictionaryTables::loadEmbedded();
+    const auto inGb2312 = [](char16_t c) {
+        const auto code = gbkCodeOf(c);
+        return code && *code >= 0xB0A1 && *code <= 0xF7FE && (*code & 0xFF) >= 0xA1;
+    };
+    int validUtf8 = 0;
+    for (const std::u16string_view phrase : tables.MuchWord) {
+        if (!std::all_of(phrase.begin(), phrase.end(), inGb2312))
+            continue;
+        const std::string bytes = encodeGbk(phrase);
+        if (!isValidUtf8(bytes))
+            continue;
+        ++validUtf8;
+        EXPECT_EQ(decodeInputText(bytes).encoding, TextEncoding::Gbk) << utf8(phrase);
+    }
+    EXPECT_GT(validUtf8, 500); // the phrases that could be mistaken
+}
+
+// Short texts, where the scores have little to go on.
+TEST(InputText, ShortTextsAreReadAsWritten)
+{
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+        TextEncoding encoding;
+    };
+    const Case cases[] = {
+        // UTF-8 symbols and letters, each also a Hanzi in GBK (α is 伪, © is 漏).
+        {utf8(u"α"), u"α", TextEncoding::Utf8},
+        {utf8(u"Ω"), u"Ω", TextEncoding::Utf8},
+        {utf8(u"©2024"), u"©2024", TextEncoding::Utf8},
+        {utf8(u"é"), u"é", TextEncoding::Utf8},
+        {utf8(u"½ → ¼"), u"½ → ¼", TextEncoding::Utf8},
+        {utf8(u"α β γ δ"), u"α β γ δ", TextEncoding::Utf8},
+        {utf8(u"Ω = 5 kΩ, α = 0.5"), u"Ω = 5 kΩ, α = 0.5", TextEncoding::Utf8},
+        {utf8(u"5 µm, 3 €"), u"5 µm, 3 €", TextEncoding::Utf8},
+        {utf8(u"Größe"), u"Größe", TextEncoding::Utf8},
+        // GBK words, valid UTF-8 or not.
+        {encodeGbk(u"为什么"), u"为什么", TextEncoding::Gbk},
+        {encodeGbk(u"什么"), u"什么", TextEncoding::Gbk},
+        {encodeGbk(u"谢谢"), u"谢谢", TextEncoding::Gbk}, // "лл" in UTF-8
+        {encodeGbk(u"某些"), u"某些", TextEncoding::Gbk},
+        {encodeGbk(u"眉毛"), u"眉毛", TextEncoding::Gbk},
+        {encodeGbk(u"瘠薄"), u"瘠薄", TextEncoding::Gbk}, // one Hanzi of beyond the BMP in UTF-8
+        {encodeGbk(u"中文"), u"中文", TextEncoding::Gbk},
+        {encodeGbk(u"你好"), u"你好", TextEncoding::Gbk},
+        {encodeGbk(u"Qt 为什么 ok?"), u"Qt 为什么 ok?", TextEncoding::Gbk},
+    };
+    for (const Case& c : cases) {
+        const InputText decoded = decodeInputText(c.bytes);
+        EXPECT_EQ(decoded.text, c.text) << c.bytes;
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.bytes;
     }
 }
 
@@ -120,6 +179,44 @@ TEST(InputText, IsTheTextAsThePaneHoldsIt)
         EXPECT_EQ(decodeInputText(c.bytes).text, c.text) << c.bytes;
 }
 
+// What an editor writes as "Unicode": UTF-16 after a byte-order mark.
+TEST(InputText, Utf16WithByteOrderMarkIsRead)
+{
+    std::u16string text = u"为什么\r\nab\nc";
+    text += u'\0';
+    text += u"\U0001F600";
+    std::string littleEndian = "\xFF\xFE", bigEndian = "\xFE\xFF";
+    for (const char16_t unit : text) {
+        littleEndian += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        bigEndian += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    }
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+        TextEncoding encoding;
+        std::uint64_t replaced;
+    };
+    const std::u16string asPane = u"为什么\r\nab\r\nc \U0001F600";
+    const Case cases[] = {
+        {littleEndian, asPane, TextEncoding::Utf16Le, 0},
+        {bigEndian, asPane, TextEncoding::Utf16Be, 0},
+        {littleEndian + "x", asPane + u"\uFFFD", TextEncoding::Utf16Le, 1},        // an odd byte at the end
+        {littleEndian + "\x3D\xD8", asPane + u"\uFFFD", TextEncoding::Utf16Le, 2}, // half a pair
+        {bigEndian + std::string("\xDE\x00", 2) + bigEndian, asPane + u"\uFFFD\uFEFF" + asPane, TextEncoding::Utf16Be,
+         2},
+        {"\xFF\xFE", u"", TextEncoding::Utf16Le, 0},
+    };
+    for (const Case& c : cases) {
+        const InputText decoded = decodeInputText(c.bytes);
+        EXPECT_EQ(decoded.text, c.text) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decoded.replacedBytes, c.replaced) << testing::PrintToString(c.bytes);
+    }
+    // Without the mark, or with an encoding asked for, the bytes are not UTF-16.
+    EXPECT_NE(decodeInputText(littleEndian.substr(2)).encoding, TextEncoding::Utf16Le);
+    EXPECT_EQ(decodeInputText(littleEndian, InputEncoding::Utf8).encoding, TextEncoding::Utf8);
+}
+
 TEST(InputText, TheEncodingAskedForIsUsed)
 {
     const std::string why = "\xCE\xAA\xCA\xB2\xC3\xB4";
@@ -160,7 +257,10 @@ TEST(InputText, DecodedInPiecesEqualsWhole)
                                  "ab ",
                                  "\xFF",
                                  "\xE4\xB8",
-                                 "\xEF\xBB\xBF"};
+                                 "\xEF\xBB\xBF",
+                                 "\xFF\xFE",
+                                 "\xFE\xFF",
+                                 "\x3D\xD8"};
     for (int round = 0; round < 400; ++round) {
         std::string bytes;
         const bool big = round % 40 == 0; // past the sample, so that it is cut by the pieces

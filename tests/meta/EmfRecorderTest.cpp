@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace meta;
 using namespace meta::test;
@@ -520,6 +521,26 @@ TEST(EmfRecorderFile, WritesTheFileWhenClosed)
     EXPECT_TRUE(inspection.problems.empty());
     EXPECT_EQ(inspection.draws.size(), 1u);
     EXPECT_FALSE(rec->close());
+}
+
+// No page may grow past what a page file is read back with: the record that
+// would take it there is refused, and so is all that follows.
+TEST(EmfRecorderFile, PageGrowingPastTheLargestPageFileFailsAndWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t0.emf");
+    auto rec = EmfRecorder::create(path, kPrinter, kPageFrame);
+    ASSERT_TRUE(rec);
+    // 64 MB a record: coordinates beyond 16 bits take 8 bytes a point.
+    const std::vector<Point> points(std::size_t(8) << 20, Point{40000, 40000});
+    int recorded = 0;
+    for (int i = 0; i < 8 && rec->polyline(points); ++i)
+        ++recorded;
+    EXPECT_EQ(recorded, 3);
+    EXPECT_TRUE(rec->tooLarge());
+    EXPECT_FALSE(rec->rectangle({0, 0, 10, 10}));
+    EXPECT_FALSE(rec->close());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(EmfRecorderFile, CreationFailsWhereNoFileCanBeMade)

@@ -8,6 +8,7 @@
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfReader.hpp"
 #include "platform/FixedPrinter.hpp"
+#include "tests/meta/UemfCheck.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <uemf.h>
+
+#include <utility>
+#include <vector>
 
 namespace meta::test {
 namespace {
@@ -175,6 +181,133 @@ TEST(GoldenPage, HeaderMatchesTheRecords)
     EXPECT_EQ(file.header.records, file.records.size());
     EXPECT_EQ(file.header.frame, (Rect{0, 0, 20000, 25000}));
     EXPECT_EQ(file.header.deviceWidthPx, 4761);
+}
+
+// The golden page through libUEMF's own reading and checks rather than ours.
+TEST(GoldenPage, LibUemfAcceptsEveryRecord)
+{
+    const QByteArray emf = readFile(kDataFolder + QStringLiteral("/golden_page.emf"));
+    ASSERT_FALSE(emf.isEmpty());
+    const UemfWalk walk = walkWithUemf(bytesOf(emf));
+    EXPECT_EQ(walk.problems, std::vector<std::string>{});
+    EXPECT_EQ(walk.offsets.size(), 633u);
+}
+
+using XY = std::pair<std::int32_t, std::int32_t>;
+
+// The device coordinates a record holds, read through libUEMF's structures:
+// the points of a polyline or polygon, the corners of a box, the box and the
+// two radial points of an arc, a text's reference point.
+std::vector<XY> coordinates(std::span<const std::uint8_t> data, std::size_t at, std::uint32_t type)
+{
+    std::vector<XY> out;
+    const auto corners = [&](const U_RECTL& r) {
+        out.emplace_back(r.left, r.top);
+        out.emplace_back(r.right, r.bottom);
+    };
+    switch (type) {
+    case U_EMR_POLYLINE16:
+    case U_EMR_POLYGON16:
+        if (const auto r = uemfRecord<U_EMRPOLYLINE16>(data, at)) {
+            for (std::uint32_t i = 0; i < r->cpts; ++i)
+                if (const auto p = uemfRecord<U_POINT16>(data, at + offsetof(U_EMRPOLYLINE16, apts) + 4 * i))
+                    out.emplace_back(p->x, p->y);
+        }
+        break;
+    case U_EMR_POLYLINE:
+    case U_EMR_POLYGON:
+        if (const auto r = uemfRecord<U_EMRPOLYLINE>(data, at)) {
+            for (std::uint32_t i = 0; i < r->cptl; ++i)
+                if (const auto p = uemfRecord<U_POINTL>(data, at + offsetof(U_EMRPOLYLINE, aptl) + 8 * i))
+                    out.emplace_back(p->x, p->y);
+        }
+        break;
+    case U_EMR_RECTANGLE:
+    case U_EMR_ELLIPSE:
+        if (const auto r = uemfRecord<U_EMRRECTANGLE>(data, at))
+            corners(r->rclBox);
+        break;
+    case U_EMR_ARC:
+        if (const auto r = uemfRecord<U_EMRARC>(data, at)) {
+            corners(r->rclBox);
+            out.emplace_back(r->ptlStart.x, r->ptlStart.y);
+            out.emplace_back(r->ptlEnd.x, r->ptlEnd.y);
+        }
+        break;
+    case U_EMR_EXTTEXTOUTW:
+        if (const auto r = uemfRecord<U_EMREXTTEXTOUTW>(data, at))
+            out.emplace_back(r->emrtext.ptlReference.x, r->emrtext.ptlReference.y);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+struct HandComputed {
+    const char* call;
+    std::uint32_t type;
+    int ordinal; // among the page's records of that type, from 0
+    std::vector<XY> expected;
+};
+
+// Page units (0.1 mm) times 600 / 254 on the 600-dpi test printer, rounded to
+// the nearest pixel with halves to the even one, worked out by hand from the
+// calls in drawGoldenPage.
+TEST(GoldenPage, DeviceCoordinatesAsComputedByHand)
+{
+    ASSERT_EQ(platform::FixedPrinter().dpiX(), 600);
+    ASSERT_EQ(platform::FixedPrinter().dpiY(), 600);
+    const std::vector<HandComputed> cases = {
+        // 25 -> 59.06, 50 -> 118.11, 1000 -> 2362.20.
+        {"L_Line(25, 50, 1000, 50)", U_EMR_POLYLINE16, 0, {{59, 118}, {2362, 118}}},
+        // From (2598.43, 188.98); length 472.44 -> 472; the end at
+        // 2598 + 472 cos 30.5 = 3004.69 and 189 + 472 sin 30.5 = 428.56.
+        {"Vector(1100, 80, 200, 30.5)", U_EMR_POLYLINE16, 2, {{2598, 189}, {3005, 429}}},
+        // 120 -> 283.46, 225 -> 531.496, 220 -> 519.69; closed in five points.
+        {"L_Box(25, 120, 225, 220)",
+         U_EMR_POLYLINE16,
+         3,
+         {{59, 283}, {531, 283}, {531, 520}, {59, 520}, {59, 283}}},
+        // 250 -> 590.55, 450 -> 1062.99.
+        {"F_Box(250, 120, 450, 220)", U_EMR_RECTANGLE, 0, {{591, 283}, {1063, 520}}},
+        // Centre (295.28, 1062.99) -> (295, 1063), radius 141.73 -> 142.
+        {"L_Circle(125, 450, 60)", U_EMR_ELLIPSE, 0, {{153, 921}, {437, 1205}}},
+        // Centre (295, 650 -> 1535.43 -> 1535), radius 142; the call gets the
+        // end point (90 degrees, straight down) first, then the start (0).
+        {"L_Arc(125, 650, 60, 0, 90)", U_EMR_ARC, 0, {{153, 1393}, {437, 1677}, {295, 1677}, {437, 1535}}},
+        // Centre (295, 850 -> 2007.87 -> 2008), radius 70 -> 165.35 -> 165;
+        // vertices at 30, 150 and 270 degrees. 2008 + 165 sin 30 is 2090.5 in
+        // double precision and goes to the even 2090; at 150 degrees the page
+        // object's pi (3.14159265358979, a little short) makes the sine a
+        // little over one half, and 2090.5000000000005 gives 2091.
+        {"L_Polygon(125, 850, 3, 70)",
+         U_EMR_POLYLINE16,
+         5,
+         {{438, 2090}, {152, 2091}, {295, 1843}, {438, 2090}}},
+        // 1150 -> 2716.54: the text's top-left corner is its reference point.
+        {"SetText(\"中文\", 25, 1150, 0, 23)", U_EMR_EXTTEXTOUTW, 1, {{59, 2717}}},
+        // 14000 -> 33070.87, 15000 -> 35433.07: past 16 bits, so 32-bit points.
+        {"L_Line(14000, 14000, 15000, 15000)", U_EMR_POLYLINE, 0, {{33071, 33071}, {35433, 35433}}},
+    };
+
+    const QByteArray emf = readFile(kDataFolder + QStringLiteral("/golden_page.emf"));
+    const std::span<const std::uint8_t> data = bytesOf(emf);
+    const UemfWalk walk = walkWithUemf(data);
+    ASSERT_TRUE(walk.problems.empty());
+    for (const HandComputed& c : cases) {
+        SCOPED_TRACE(c.call);
+        int seen = 0;
+        std::vector<XY> found;
+        for (const std::size_t at : walk.offsets) {
+            const auto record = uemfRecord<U_EMR>(data, at);
+            if (record && record->iType == c.type && seen++ == c.ordinal) {
+                found = coordinates(data, at, c.type);
+                break;
+            }
+        }
+        EXPECT_EQ(found, c.expected);
+    }
 }
 
 } // namespace

@@ -138,7 +138,7 @@ TEST_F(EveryCall, PlaysIntoTheSamePagesAndRecordsTheSameReport)
     RecordingMessages shown;
     EnhMeta player(printer, &shown);
     player.WithReport(file(QStringLiteral("replayed.epr")));
-    ASSERT_TRUE(player.FromReport(report));
+    ASSERT_TRUE(player.FromReport(report).read);
     EXPECT_EQ(shown.shown, QStringList{QStringLiteral("Report File ") + report + QStringLiteral("Created")});
     EXPECT_EQ(read(file(QStringLiteral("replayed.epr"))), read(report));
 
@@ -170,7 +170,7 @@ TEST_P(PlayedLines, ConvertFieldsOrSkipTheLine)
         FakePages pages;
         EnhMeta meta(printer, &messages, std::make_unique<PagesProxy>(pages));
         meta.WithReport(again);
-        ASSERT_TRUE(meta.FromReport(report));
+        ASSERT_TRUE(meta.FromReport(report).read);
     }
     QFile recorded(again);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
@@ -231,7 +231,7 @@ protected:
 TEST_F(Playback, CloseMetaAloneMakesThatCallThenShowsTheClosingMessage)
 {
     ASSERT_TRUE(writeFile(report, "CloseMeta\r\n"));
-    ASSERT_TRUE(meta.FromReport(report));
+    ASSERT_TRUE(meta.FromReport(report).read);
     EXPECT_EQ(messages.shown, (QStringList{QStringLiteral("Delete metafile error in function clMeta !"), created}));
 }
 
@@ -239,7 +239,7 @@ TEST_F(Playback, PageLeftOpenIsClosedAtTheEnd)
 {
     ASSERT_TRUE(writeFile(
         report, "LBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\nOpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\nLBox_ 1_ 2_ 3_ 4_ 0_ 0_ 0\r\n"));
-    ASSERT_TRUE(meta.FromReport(report));
+    ASSERT_TRUE(meta.FromReport(report).read);
     ASSERT_EQ(pages->pages.size(), 1u);
     EXPECT_EQ(pages->pages[0].device, nullptr);
     EXPECT_FALSE(meta.pageOpen());
@@ -250,9 +250,9 @@ TEST_F(Playback, PageLeftOpenIsClosedAtTheEnd)
 
 TEST_F(Playback, MissingOrUnreadableReportEndsSilently)
 {
-    EXPECT_FALSE(meta.FromReport(dir.filePath(QStringLiteral("missing.epr"))));
-    EXPECT_FALSE(meta.FromReport(dir.path()));
-    EXPECT_FALSE(meta.FromReport(QStringLiteral("/dev/zero")));
+    EXPECT_FALSE(meta.FromReport(dir.filePath(QStringLiteral("missing.epr"))).read);
+    EXPECT_FALSE(meta.FromReport(dir.path()).read);
+    EXPECT_FALSE(meta.FromReport(QStringLiteral("/dev/zero")).read);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(pages->pages.empty());
 }
@@ -262,7 +262,7 @@ TEST_F(Playback, OverlongLineIsSkippedWithoutStoppingThePlayer)
     QByteArray bytes =
         "SetText_" + QByteArray(3 << 20, 'x') + "_ 0_ 0_ 0_ 0__ 0\r\nOpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\n";
     ASSERT_TRUE(writeFile(report, bytes));
-    ASSERT_TRUE(meta.FromReport(report));
+    ASSERT_TRUE(meta.FromReport(report).read);
     ASSERT_EQ(pages->pages.size(), 1u);
     EXPECT_TRUE(pages->last().named("extTextOut").empty());
 }
@@ -292,7 +292,7 @@ TEST_F(Playback, ReportGoneAtTheEndShowsCreationFailed)
 {
     ASSERT_TRUE(writeFile(report, "OpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\nCloseMeta\r\n"));
     EnhMeta vanishing(printer, &messages, std::make_unique<VanishingReport>(pageStore, report));
-    ASSERT_TRUE(vanishing.FromReport(report));
+    ASSERT_TRUE(vanishing.FromReport(report).read);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Report File Creation Failed")});
 }
 
@@ -308,7 +308,7 @@ TEST_P(PagePaths, PagesAreWrittenOnlyInsideThePlaybackFolder)
 {
     ASSERT_TRUE(QFile::link(QStringLiteral("/tmp/elsewhere.emf"), dir.filePath(QStringLiteral("link.emf"))));
     ASSERT_TRUE(writeFile(report, gbk(QStringLiteral("OpenMeta_") + GetParam().recorded + "_ 0_ 0_ 2000_ 2000\r\n")));
-    ASSERT_TRUE(meta.FromReport(report));
+    ASSERT_TRUE(meta.FromReport(report).read);
     if (GetParam().written.isEmpty()) {
         EXPECT_TRUE(pages->pages.empty());
         return;
@@ -317,23 +317,41 @@ TEST_P(PagePaths, PagesAreWrittenOnlyInsideThePlaybackFolder)
     EXPECT_EQ(pages->pages[0].path, dir.path() + u'/' + GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Confined, PagePaths,
-                         ::testing::Values(PagePathCase{"beside_the_report", "t0.emf", "t0.emf"},
-                                           PagePathCase{"another_folder", "/var/tmp/sheets/t1.emf", "t1.emf"},
-                                           PagePathCase{"windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf"},
-                                           PagePathCase{"climbing_out", "../../../etc/t3.emf", "t3.emf"},
-                                           PagePathCase{"resource_name", ":t4.emf", ":t4.emf"},
-                                           PagePathCase{"parent_folder", "sheets/..", ""},
-                                           PagePathCase{"this_folder", ".", ""},
-                                           PagePathCase{"no_name", "/tmp/sheets/", ""},
-                                           PagePathCase{"planted_link", "link.emf", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Confined, PagePaths,
+    ::testing::Values(PagePathCase{"beside_the_report", "t0.emf", "t0.emf"},
+                      PagePathCase{"another_folder", "/var/tmp/sheets/t1.emf", "t1.emf"},
+                      PagePathCase{"windows_path", "C:\\Program Files\\sheets\\t2.emf", "t2.emf"},
+                      PagePathCase{"climbing_out", "../../../etc/t3.emf", "t3.emf"},
+                      PagePathCase{"resource_name", ":t4.emf", ":t4.emf"},
+                      PagePathCase{"underscores_in_folders", "/tmp/my_sheets/a_b/t5.emf", "t5.emf"},
+                      PagePathCase{"underscore_in_the_name", "C:\\my_sheets\\t_6.emf", "t_6.emf"},
+                      PagePathCase{"upper_case", "T7.EMF", "T7.EMF"}, PagePathCase{"parent_folder", "sheets/..", ""},
+                      PagePathCase{"this_folder", ".", ""}, PagePathCase{"no_name", "/tmp/sheets/", ""},
+                      PagePathCase{"only_the_ending", "/tmp/.emf", ""},
+                      PagePathCase{"not_a_page_file", "/tmp/notes.txt", ""}, PagePathCase{"the_report", "r.epr", ""},
+                      PagePathCase{"planted_link", "link.emf", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Playback, ReportNamedLikeAPageIsNeverPlayedOver)
+{
+    const QString page = dir.filePath(QStringLiteral("t0.emf"));
+    ASSERT_TRUE(
+        writeFile(page, "OpenMeta_/elsewhere/t0.emf_ 0_ 0_ 2000_ 2000\r\nOpenMeta_t1.emf_ 0_ 0_ 2000_ 2000\r\n"));
+    const report::ReportPlayback playback = meta.FromReport(page);
+    ASSERT_EQ(playback.firstSkipped.size(), 1u);
+    EXPECT_EQ(playback.firstSkipped[0].number, 1);
+    EXPECT_EQ(playback.firstSkipped[0].reason, QStringLiteral("the page 't0.emf' is the report itself"));
+    EXPECT_EQ(playback.pagesSkipped, 1);
+    ASSERT_EQ(pages->pages.size(), 1u);
+    EXPECT_EQ(pages->pages[0].path, dir.filePath(QStringLiteral("t1.emf")));
+}
 
 TEST_F(Playback, CallerMayNameThePlaybackFolder)
 {
     const QString out = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(writeFile(report, "OpenMeta_t0.emf_ 0_ 0_ 2000_ 2000\r\n"));
-    ASSERT_TRUE(meta.FromReport(report, out));
+    ASSERT_TRUE(meta.FromReport(report, out).read);
     ASSERT_EQ(pages->pages.size(), 1u);
     EXPECT_EQ(pages->pages[0].path, out + QStringLiteral("/t0.emf"));
 }
@@ -348,7 +366,7 @@ TEST_F(PlaybackFiles, NoPageFileAppearsOutsideTheFolder)
     ASSERT_TRUE(writeFile(
         report, gbk(QStringLiteral("OpenMeta_") + file(QStringLiteral("out/t0.emf")) +
                     QStringLiteral("_ 0_ 0_ 2000_ 2000\r\nLBox_ 10_ 10_ 100_ 100_ 0_ 0_ 0\r\nCloseMeta\r\n"))));
-    ASSERT_TRUE(meta.FromReport(report));
+    ASSERT_TRUE(meta.FromReport(report).read);
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("in/t0.emf"))));
     EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
@@ -366,7 +384,70 @@ TEST(ReportPlayer, PlaysLinesFromAnyDevice)
     EXPECT_TRUE(playback.read);
     EXPECT_EQ(playback.played, 3);
     EXPECT_EQ(playback.skipped, 1);
+    ASSERT_EQ(playback.firstSkipped.size(), 1u);
+    EXPECT_EQ(playback.firstSkipped[0].number, 2);
+    EXPECT_EQ(playback.firstSkipped[0].reason, QStringLiteral("unknown call 'nonsense'"));
     EXPECT_TRUE(messages.shown.isEmpty()); // the closing message belongs to FromReport
+}
+
+struct SkipCase {
+    const char* name;
+    QByteArray line;
+    QString reason;
+};
+
+class SkippedLines : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkippedLines, SayWhyTheyWereSkipped)
+{
+    platform::FixedPrinter printer;
+    RecordingMessages messages;
+    FakePages pages;
+    EnhMeta meta(printer, &messages, std::make_unique<PagesProxy>(pages));
+    QBuffer report;
+    report.setData("LineWidth_ 1\r\n" + GetParam().line + "\r\nLineWidth_ 2");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const report::ReportPlayback playback = playReportLines(meta, report, QDir(QStringLiteral("/tmp")));
+    EXPECT_EQ(playback.played, 2);
+    ASSERT_EQ(playback.firstSkipped.size(), 1u);
+    EXPECT_EQ(playback.firstSkipped[0].number, 2);
+    EXPECT_EQ(playback.firstSkipped[0].reason, GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SkippedLines,
+    ::testing::Values(
+        SkipCase{"unknown_call", "lbox_ 1", "unknown call 'lbox'"},
+        SkipCase{"long_unknown_call", QByteArray(50, 'x'),
+                 QStringLiteral("unknown call '") + QString(40, u'x') + QStringLiteral("...'")},
+        SkipCase{"field_count", "LBox_ 1_ 2", "LBox takes 8 fields, the line has 3"},
+        SkipCase{"not_a_number", "LBox_ 1_ 2x_ 3_ 4_ 0_ 0_ 0", "field 3 of LBox, ' 2x', is not a 32-bit number"},
+        SkipCase{"not_a_truth", "GradientFill_yes", "field 2 of GradientFill, 'yes', is not True, False or a number"},
+        SkipCase{"beyond_16_bits", "TextBox_a_ 0_ 0_ 9_ 9_ 0_ 0__ 0_ 0_ 40000",
+                 "field 12 of TextBox, ' 40000', is not a 16-bit whole number"},
+        SkipCase{"no_page_file", "OpenMeta_/tmp/t0.png_ 0_ 0_ 9_ 9", "the page 't0.png' is not named as an .emf file"},
+        SkipCase{"overlong", "SetText_" + QByteArray(2 << 20, 'x') + "_ 0_ 0_ 0_ 0__ 0",
+                 "longer than any recorded call"},
+        SkipCase{"picture", "Bitmap_/no/such.bmp_ 0_ 0_ 1", "cannot place picture /no/such.bmp: no such file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportPlayer, ListsTheFirstSkippedLinesAndCountsAll)
+{
+    platform::FixedPrinter printer;
+    RecordingMessages messages;
+    FakePages pages;
+    EnhMeta meta(printer, &messages, std::make_unique<PagesProxy>(pages));
+    QBuffer report;
+    QByteArray lines;
+    for (std::size_t i = 0; i < report::kListedSkips + 5; ++i)
+        lines += "OpenMeta_t.txt_ 0_ 0_ 9_ 9\n";
+    report.setData(lines);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const report::ReportPlayback playback = playReportLines(meta, report, QDir(QStringLiteral("/tmp")));
+    EXPECT_EQ(playback.skipped, int(report::kListedSkips + 5));
+    EXPECT_EQ(playback.pagesSkipped, playback.skipped);
+    ASSERT_EQ(playback.firstSkipped.size(), report::kListedSkips);
+    EXPECT_EQ(playback.firstSkipped.back().number, int(report::kListedSkips));
 }
 
 } // namespace

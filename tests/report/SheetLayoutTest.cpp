@@ -4,6 +4,7 @@
 #include "tests/report/SheetFixture.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
+#include "tests/meta/UemfCheck.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,37 @@ TEST_F(SheetTest, APageThatCannotBeMadeIsLeftOut)
     EXPECT_EQ(recordCount(pageFile(1), "EMR_EXTTEXTOUTW"), 1);
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.first().text, QStringLiteral("Metafile creation failed"));
+}
+
+// Every page of each kind of sheet, read by libUEMF instead of our reader.
+TEST_F(SheetTest, LibUemfAcceptsEveryRecordOfEveryPage)
+{
+    struct Sheet {
+        const char* name;
+        SheetContent content;
+        QString text;
+    };
+    const std::vector<Sheet> sheets = {
+        {"input pane", SheetContent::InputPane, repeatedLines(QStringLiteral("床前明月光，疑是地上霜。"), 16)},
+        {"pinyin only", SheetContent::PinyinOnly, repeatedLines(QStringLiteral("Chuáng\tQián\tMíng\tYuè\t"), 16)},
+        {"pinyin above the characters", SheetContent::PinyinAboveCharacters, pinyinAbove(32)},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        SheetSource source;
+        source.content = sheet.content;
+        source.text = sheet.text;
+        ASSERT_EQ(write(source), 2);
+        for (int page = 0; page < 2; ++page) {
+            QFile file(pageFile(page));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const meta::test::UemfWalk walk = meta::test::walkWithUemf(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())));
+            EXPECT_EQ(walk.problems, std::vector<std::string>{}) << "page " << page;
+            EXPECT_GT(walk.offsets.size(), 100u) << "page " << page; // the grid's lines and the texts
+        }
+    }
 }
 
 TEST(CharactersPerLine, FollowsTheFontSize)

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,6 +102,10 @@ int main(int argc, char* argv[])
 
     int status = 1;
     QTimer::singleShot(500, &window, [&] {
+        // A pane with the focus would show its blinking text cursor in some
+        // pictures and not in others.
+        window.inputPane()->clearFocus();
+        window.outputPane()->clearFocus();
         QComboBox* list = openList.isEmpty() ? nullptr : window.findChild<QComboBox*>(openList);
         if (list) {
             list->showPopup();

@@ -6,6 +6,7 @@
 #include "client/meta/device/GdiObjects.hpp"
 #include "client/meta/device/Numbers.hpp"
 #include "client/meta/device/TextLayout.hpp"
+#include "platform/PictureFile.hpp"
 
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -122,6 +123,9 @@ std::int32_t toDevice(double v)
 
 } // namespace
 
+// The first size of a page's buffer, and the least it grows by.
+constexpr std::uint32_t kFirstChunk = 64 * 1024;
+
 struct EmfRecorder::State {
     ReferenceDevice reference;
     Rect frame;
@@ -130,6 +134,7 @@ struct EmfRecorder::State {
     std::unique_ptr<QSaveFile> file;
     bool finished = false;
     bool failed = false;
+    bool tooLarge = false;
 
     ObjectTable objects;
     Logical logical;
@@ -153,7 +158,7 @@ struct EmfRecorder::State {
     {
         // libUEMF insists on a file name; the bytes are taken from its
         // buffer and written by us, so nothing real is opened.
-        if (emf_start("/dev/null", 64 * 1024, 64 * 1024, &et) != 0 || emf_htable_create(64, 64, &eht) != 0) {
+        if (emf_start("/dev/null", kFirstChunk, kFirstChunk, &et) != 0 || emf_htable_create(64, 64, &eht) != 0) {
             failed = true;
             return;
         }
@@ -185,6 +190,21 @@ struct EmfRecorder::State {
             failed = true;
             return false;
         }
+        // A page no reader would take back is not worth the memory: one
+        // report line can ask for millions of records.
+        constexpr std::size_t kLargestPage = std::size_t(platform::kMaxPictureFileBytes);
+        const std::uint32_t size = reinterpret_cast<const U_EMR*>(record)->nSize;
+        if (et->used + size > kLargestPage) {
+            std::free(record);
+            tooLarge = true;
+            failed = true;
+            return false;
+        }
+        // libUEMF grows its buffer by a fixed step, copying a large page over
+        // and over: grow it by as much as it holds instead, up to the largest
+        // page.
+        const std::size_t room = kLargestPage - std::min(kLargestPage, et->allocated);
+        et->chunk = std::uint32_t(std::max<std::size_t>(kFirstChunk, std::min(et->allocated, room)));
         if (emf_append(reinterpret_cast<U_ENHMETARECORD*>(record), et, 1) != 0) {
             failed = true;
             return false;
@@ -653,6 +673,11 @@ bool EmfRecorder::close()
         return false;
     }
     return true;
+}
+
+bool EmfRecorder::tooLarge() const
+{
+    return d->tooLarge;
 }
 
 std::vector<std::uint8_t> EmfRecorder::finish()

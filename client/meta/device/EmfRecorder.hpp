@@ -40,6 +40,10 @@ public:
     // Ends the recording and returns the finished EMF; empty when already
     // closed.
     std::vector<std::uint8_t> finish();
+    // True once the page would have grown past the largest page file a
+    // reader takes (platform::kMaxPictureFileBytes); from then on it records
+    // nothing more, and close() and finish() fail.
+    bool tooLarge() const;
 
     // DeviceContext: see DeviceContext.hpp.
     Handle createPen(std::int32_t style, std::int32_t width, Color color) override;

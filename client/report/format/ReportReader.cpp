@@ -63,15 +63,48 @@ std::optional<std::int32_t> truth(QStringView field)
     return std::nullopt;
 }
 
+// A text field cut short for a message.
+QString shown(QStringView field)
+{
+    constexpr qsizetype kShown = 40;
+    return field.size() <= kShown ? field.toString() : field.left(kShown).toString() + QStringLiteral("...");
+}
+
+// The fields of line; a page path, whose fields after it are all numbers, is
+// joined back whole when it held the separator.
+QStringList splitFields(const QString& line, const ReportKeyword& keyword)
+{
+    QStringList fields = line.split(u'_');
+    const std::size_t page = keyword.kinds.find('p');
+    const qsizetype extra = fields.size() - keyword.fields();
+    if (page != std::string_view::npos && extra > 0) {
+        const qsizetype first = qsizetype(page) + 1;
+        fields[first] = fields.mid(first, extra + 1).join(u'_');
+        fields.remove(first + 1, extra);
+    }
+    return fields;
+}
+
 } // namespace
 
-std::optional<ReportFields> ReportFields::read(const QString& line, const QDir& folder)
+std::optional<ReportFields> ReportFields::read(const QString& line, const QDir& folder, const QString& report,
+                                               QString& whyNot)
 {
     ReportFields fields;
-    fields.fields_ = line.split(u'_');
-    fields.keyword_ = findReportKeyword(fields.fields_.front());
-    if (!fields.keyword_ || fields.fields_.size() != fields.keyword_->fields())
+    const QString keyword = line.section(u'_', 0, 0);
+    fields.keyword_ = findReportKeyword(keyword);
+    if (!fields.keyword_) {
+        whyNot = QStringLiteral("unknown call '%1'").arg(shown(keyword));
         return std::nullopt;
+    }
+    fields.fields_ = splitFields(line, *fields.keyword_);
+    if (fields.fields_.size() != fields.keyword_->fields()) {
+        whyNot = QStringLiteral("%1 takes %2 fields, the line has %3")
+                     .arg(keyword)
+                     .arg(fields.keyword_->fields())
+                     .arg(fields.fields_.size());
+        return std::nullopt;
+    }
     const std::string_view kinds = fields.keyword_->kinds;
     fields.numbers_.assign(std::size_t(fields.fields_.size()), 0);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -80,11 +113,13 @@ std::optional<ReportFields> ReportFields::read(const QString& line, const QDir& 
         switch (kinds[i]) {
         case 't':
             continue;
-        case 'p':
-            field = confinedPagePath(field, folder);
-            if (field.isEmpty())
+        case 'p': {
+            const QString path = confinedPagePath(field, folder, report, whyNot);
+            if (path.isEmpty())
                 return std::nullopt;
+            field = path;
             continue;
+        }
         case 'w':
             number = wholeNumber(field, INT16_MIN, INT16_MAX);
             break;
@@ -95,34 +130,62 @@ std::optional<ReportFields> ReportFields::read(const QString& line, const QDir& 
             number = wholeNumber(field, INT32_MIN, INT32_MAX);
             break;
         }
-        if (!number)
+        if (!number) {
+            whyNot = QStringLiteral("field %1 of %2, '%3', is not %4")
+                         .arg(i + 2)
+                         .arg(keyword, shown(field),
+                              kinds[i] == 'g'   ? QStringLiteral("True, False or a number")
+                              : kinds[i] == 'w' ? QStringLiteral("a 16-bit whole number")
+                                                : QStringLiteral("a 32-bit number"));
             return std::nullopt;
+        }
         fields.numbers_[i + 1] = *number;
     }
     return fields;
 }
 
-QString confinedPagePath(const QString& recorded, const QDir& folder)
+QString confinedPagePath(const QString& recorded, const QDir& folder, const QString& report, QString& whyNot)
 {
     // Recorded paths may come from another system: either separator ends a
     // folder name.
     const qsizetype cut = std::max(recorded.lastIndexOf(u'/'), recorded.lastIndexOf(u'\\'));
     const QString name = recorded.mid(cut + 1);
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(u'\0')))
+    // Only page files may be written, so that no other file of the folder is
+    // replaced.
+    if (name.size() <= 4 || !name.endsWith(QStringLiteral(".emf"), Qt::CaseInsensitive) ||
+        name.contains(QChar(u'\0'))) {
+        whyNot = QStringLiteral("the page '%1' is not named as an .emf file").arg(shown(name));
         return {};
+    }
     // Joined by hand: QDir takes a name starting with ":" for a resource.
     const QString path = folder.absolutePath() + u'/' + name;
+    const QFileInfo page(path);
     // A link standing under that name would lead the page out of the folder.
-    if (QFileInfo(path).isSymLink())
+    if (page.isSymLink()) {
+        whyNot = QStringLiteral("the page '%1' is a link").arg(shown(name));
         return {};
+    }
+    const QFileInfo played(report);
+    if (!report.isEmpty() && (page.absoluteFilePath() == played.absoluteFilePath() ||
+                              (page.exists() && page.canonicalFilePath() == played.canonicalFilePath()))) {
+        whyNot = QStringLiteral("the page '%1' is the report itself").arg(shown(name));
+        return {};
+    }
     return path;
 }
 
-ReportPlayback readReport(QIODevice& report, const std::function<bool(const QString& line)>& play)
+ReportPlayback readReport(QIODevice& report, const PlayLine& play)
 {
     ReportPlayback playback;
     QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
     int number = 0;
+    const auto skip = [&](const QString& reason, bool opensPage) {
+        ++playback.skipped;
+        playback.pagesSkipped += opensPage ? 1 : 0;
+        if (playback.firstSkipped.size() < kListedSkips)
+            playback.firstSkipped.push_back({number, reason});
+        qCDebug(lcReportReader) << "report line" << number << "skipped:" << reason;
+    };
     while (!report.atEnd()) {
         QByteArray chunk = report.readLine(kLongestLine + 1);
         if (chunk.isEmpty()) {
@@ -130,11 +193,12 @@ ReportPlayback readReport(QIODevice& report, const std::function<bool(const QStr
             return playback;
         }
         if (!chunk.endsWith('\n') && !report.atEnd()) {
+            const bool opensPage = chunk.startsWith("OpenMeta_");
             // Longer than any recorded call: skip it to its end.
             while (!report.atEnd() && !chunk.endsWith('\n'))
                 chunk = report.readLine(kLongestLine + 1);
             ++number;
-            ++playback.skipped;
+            skip(QStringLiteral("longer than any recorded call"), opensPage);
             continue;
         }
         // CR LF ends a line; a CR or LF on its own does too.
@@ -143,12 +207,11 @@ ReportPlayback readReport(QIODevice& report, const std::function<bool(const QStr
                 if (piece.isEmpty())
                     continue;
                 ++number;
-                if (play(gbk.decode(piece))) {
+                const QString line = gbk.decode(piece);
+                if (const std::optional<QString> whyNot = play(line))
+                    skip(*whyNot, line.startsWith(u"OpenMeta_"));
+                else
                     ++playback.played;
-                } else {
-                    ++playback.skipped;
-                    qCDebug(lcReportReader) << "report line" << number << "skipped";
-                }
             }
         }
     }

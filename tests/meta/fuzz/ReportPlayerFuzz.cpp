@@ -1,7 +1,7 @@
 // Fuzz entry for the report player: any bytes played as a report must not
 // crash, leak, hang or read outside the input, and no page may be created
-// anywhere but in the playback folder (checked for every page; a page
-// elsewhere aborts). Pages are recorded in memory. Reports can name the
+// anywhere but in the playback folder, nor under any name but an .emf file's
+// (checked for every page; any other page aborts). Pages are recorded in memory. Reports can name the
 // pictures p.bmp, p.emf and p.wmf, which lie in the playback folder, the
 // working folder of the run.
 // Built as a libFuzzer target with clang (MARVISTEN_FUZZ=ON), and linked
@@ -36,7 +36,8 @@ public:
                                                     const meta::Rect& frame) override
     {
         const QFileInfo page(path);
-        if (page.absolutePath() != folder_ || page.fileName().isEmpty() || page.isSymLink()) {
+        if (page.absolutePath() != folder_ || !page.fileName().endsWith(QStringLiteral(".emf"), Qt::CaseInsensitive) ||
+            page.isSymLink()) {
             std::fprintf(stderr, "page outside the playback folder: %s\n", qPrintable(path));
             std::abort();
         }

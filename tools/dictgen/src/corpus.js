@@ -148,25 +148,38 @@ function filteredCorpus(lines, lineLabels) {
 
 const hasHanzi = (line) => /[\u4e00-\u9fa5]/.test(line);
 
-// The tuning text in two parts: the Debian texts, the everyday prose and the
-// sampled sentences first, then, once the defaults are known, the coverage
-// lines of the phrases that read differently from them.
-function tuningLines(words, sampledChars) {
+// The tuning text in two parts: the Debian texts, the everyday prose, the
+// sampled sentences and the encyclopaedic sentences with a hand-labelled
+// polyphone first, then, once the defaults are known, the coverage lines of
+// the phrases that read differently from them. The sampled sentences start
+// at index `sampledFrom` of `lines`. marked: the labelled sentences, { line,
+// at, reading } (cpp.js); they come last, from index `handFrom` on, and
+// `hand` gives their labels by line index.
+function tuningLines(words, sampledChars, marked) {
   const lines = [];
   for (const file of FORTUNES) lines.push(...readText(file).split('\n'));
   for (const file of filesUnder(MANPAGES)) lines.push(...readText(file).split('\n'));
   const prose = readText(PROSE).split('\n');
   for (let i = 0; i < PROSE_WEIGHT; i++) lines.push(...prose);
+  const running = lines.filter(hasHanzi);
   const sampler = wordSampler(words, 0x4d617276);
-  lines.push(...sampledText(sampler, sampledChars));
+  const withHanzi = [...running, ...sampledText(sampler, sampledChars).filter(hasHanzi)];
+  const hand = marked.map(({ line, at, reading }, i) => ({ line: withHanzi.length + i, at, reading }));
   return {
-    lines: lines.filter(hasHanzi),
+    lines: [...withHanzi, ...marked.map(({ line }) => line)],
+    sampledFrom: running.length,
+    handFrom: withHanzi.length,
+    hand,
     coverage: (phrases) => coverageText(sampler, phrases).filter(hasHanzi),
   };
 }
+
+// Every file the generator tunes on, for the check that none of them is
+// held out.
+const TUNING_SOURCES = [...FORTUNES, MANPAGES, PROSE];
 
 function heldOutLines() {
   return readText(FAQ).split('\n').map((l) => l.replace(/\s+$/, '')).filter(hasHanzi);
 }
 
-module.exports = { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines };
+module.exports = { Syllables, labelLines, filteredCorpus, tuningLines, heldOutLines, TUNING_SOURCES };

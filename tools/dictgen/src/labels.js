@@ -53,18 +53,28 @@ const GROUND_BEFORE = new Set([...'在到于满遍落倒块片亩种扫耕荒田
 // Characters after which 只 counts animals rather than meaning "only".
 const COUNTING = new Set([...'一二两三四五六七八九十百千万几这那哪每半多个']);
 
+// Words whose readings the hand labels of running text revised after the
+// word list was handed to pinyin-pro (cpp.js): word -> reading.
+const revisedWords = new Map();
+
+function reviseWords(readings) {
+  for (const [word, reading] of readings) revisedWords.set(word, reading);
+}
+
 // Words of the line as pinyin-pro cuts it: [{ text, syls }], syls one per
 // character (the character itself where it has no reading).
 function words(line) {
-  return segment(line, { format: OutputFormat.AllArray }).map((word) => ({
-    text: word.map((c) => c.origin).join(''),
-    syls: word.map((c) => c.result),
-  }));
+  return segment(line, { format: OutputFormat.AllArray }).map((word) => {
+    const text = word.map((c) => c.origin).join('');
+    const revised = revisedWords.get(text);
+    return { text, syls: revised ? revised.split(' ') : word.map((c) => c.result) };
+  });
 }
 
-// Labels one line. Returns { syls, alone }: per UTF-16 unit of the line, its
-// reading (null for units that are not characters of the table range), and
-// whether the character stands alone, a word of its own.
+// Labels one line. Returns { syls, alone, word }: per UTF-16 unit of the
+// line, its reading (null for units that are not characters of the table
+// range), whether the character stands alone, a word of its own, and the word
+// it stands in with its own index there ({ text, at }).
 function labelLine(line) {
   useWordList();
   const ws = words(line);
@@ -104,15 +114,22 @@ function labelLine(line) {
       syls[i] = parseSyllable(syls[i]).toneless;
     }
   }
-  const labels = { syls: new Array(line.length).fill(null), alone: new Array(line.length).fill(false) };
+  const labels = {
+    syls: new Array(line.length).fill(null),
+    alone: new Array(line.length).fill(false),
+    word: new Array(line.length).fill(null),
+  };
   let unit = 0;
   chars.forEach((ch, i) => {
     labels.syls[unit] = syls[i];
     labels.alone[unit] = alone(i);
+    let at = 0;
+    while (i - at > 0 && wordOf[i - at - 1] === wordOf[i]) at++;
+    labels.word[unit] = { text: ws[wordOf[i]].text, at };
     unit += ch.length;
   });
   if (unit !== line.length) throw new Error(`labelling lost track in line: ${line.slice(0, 40)}`);
   return labels;
 }
 
-module.exports = { labelLine };
+module.exports = { labelLine, reviseWords };

@@ -49,6 +49,25 @@ function unmarkedSyllable(text) {
   return parseSyllable(out);
 }
 
+const MARKS = { a: 'āáǎà', e: 'ēéěè', i: 'īíǐì', o: 'ōóǒò', u: 'ūúǔù', ü: 'ǖǘǚǜ' };
+
+// Numbered pinyin in tone marks, lower case: lu:4 -> lǜ, le5 -> le, and the
+// retroflex ending r5 -> er, as the tables write 儿. The mark goes on a or e,
+// on the o of ou, else on the last vowel. Null when the text is not one
+// numbered syllable.
+function markedReading(numbered) {
+  const m = /^([a-z:]+)([1-5])$/.exec(numbered.trim());
+  if (!m) return null;
+  const letters = m[1] === 'r' ? 'er' : m[1].replace(/u:/g, 'ü');
+  const tone = Number(m[2]);
+  if (!/[aeiouü]/.test(letters)) return null;
+  if (tone === NEUTRAL_TONE) return letters;
+  let at = letters.search(/[ae]/);
+  if (at < 0) at = letters.indexOf('ou');
+  if (at < 0) at = letters.search(/[iouü][^aeiouü]*$/);
+  return letters.slice(0, at) + MARKS[letters[at]][tone - 1] + letters.slice(at + 1);
+}
+
 function capitalise(word) {
   return word.charAt(0).toUpperCase() + word.slice(1);
 }
@@ -70,5 +89,5 @@ function sortKey(toneless) {
 }
 
 module.exports = {
-  NEUTRAL_TONE, parseSyllable, unmarkedSyllable, tonelessSpelling, tonedSpelling, sortKey,
+  NEUTRAL_TONE, parseSyllable, unmarkedSyllable, markedReading, tonelessSpelling, tonedSpelling, sortKey,
 };

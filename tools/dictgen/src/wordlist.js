@@ -41,21 +41,28 @@ function numberedSyllable(text) {
   return { toneless: toneless === 'r' ? 'er' : toneless, tone: Number(m[2]) };
 }
 
-// Returns { readings: Map(word -> [[{toneless, tone}]]), glosses: Map(char ->
-// [{toneless, tone, gloss}]), the first gloss of each entry, headwords: Set }
-// for CC-CEDICT's simplified headwords; readings and glosses leave proper
-// nouns (capitalised readings) out, headwords holds them too.
+// Returns { readings: Map(word -> [[{toneless, tone}]]), names: the same for
+// proper nouns (capitalised readings), glosses: Map(char -> [{toneless, tone,
+// gloss}]), the first gloss of each entry, headwords: Set } for CC-CEDICT's
+// simplified headwords; readings and glosses leave proper nouns out,
+// headwords holds them too.
 function loadCedict() {
   const simplified = readModuleObject('simplified.js');
   const entries = readModuleObject('all.js').all;
   const readings = new Map();
+  const names = new Map();
   const glosses = new Map();
   const headwords = new Set(Object.keys(simplified));
   for (const [word, byReading] of Object.entries(simplified)) {
     for (const [numbered, [indexes]] of Object.entries(byReading)) {
-      if (numbered !== numbered.toLowerCase()) continue;
-      const syls = numbered.split(' ').map(numberedSyllable);
+      const proper = numbered !== numbered.toLowerCase();
+      const syls = numbered.toLowerCase().split(' ').map(numberedSyllable);
       if (syls.length !== [...word].length || syls.some((s) => s === null)) continue;
+      if (proper) {
+        if (!names.has(word)) names.set(word, []);
+        names.get(word).push(syls);
+        continue;
+      }
       if (!readings.has(word)) readings.set(word, []);
       readings.get(word).push(syls);
       if (syls.length === 1) {
@@ -64,7 +71,7 @@ function loadCedict() {
       }
     }
   }
-  return { readings, glosses, headwords };
+  return { readings, names, glosses, headwords };
 }
 
 const SANDHI = new Set(['一', '不']);
