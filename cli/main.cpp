@@ -21,8 +21,8 @@ constexpr const char* kUsage =
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "Exit status: 0 on success, 1 when the program for sheet and play\n"
-    "(marvisten-cli-pages, beside marvisten-cli) cannot be started, 2 for a\n"
-    "missing or unknown command; each command lists its own in its help.\n";
+    "(marvisten-cli-pages) cannot be started, 2 for a missing or unknown\n"
+    "command; each command lists its own in its help.\n";
 
 } // namespace
 

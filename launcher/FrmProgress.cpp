@@ -2,6 +2,7 @@
 
 #include "platform/Twips.hpp"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -26,12 +27,13 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 FrmProgress::FrmProgress()
-    // A title bar without buttons: the download cannot be cancelled. A tool
-    // window stays out of the task bar.
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A title bar with a close button only; a tool window stays out of the
+    // task bar.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Label1(label(this, "Label1", QStringLiteral("正在更新系统...")))
     , pb_oProgress(new UserControl1(this))
     , pb_oLabel(label(this, "pb_oLabel", QStringLiteral("等待..")))
+    , Cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("FrmProgress"));
     setWindowTitle(QString());
@@ -50,6 +52,22 @@ FrmProgress::FrmProgress()
     pb_oLabel->setFont(courier);
     pb_oLabel->setGeometry(platform::twipsRect(4440, 480, 570, 225));
     pb_oLabel->adjustSize();
+
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(platform::twipsRect(3960, 60, 1050, 360));
+    connect(Cancel, &QPushButton::clicked, this, &FrmProgress::cancel);
+}
+
+void FrmProgress::cancel()
+{
+    cancelled_ = true;
+    Cancel->setEnabled(false);
+}
+
+void FrmProgress::closeEvent(QCloseEvent* event)
+{
+    cancel();
+    QWidget::closeEvent(event);
 }
 
 void FrmProgress::setValue(std::int32_t v)

@@ -1,6 +1,8 @@
 #pragma once
 // The small window shown while a new CLIENT.EXE downloads: "正在更新系统...",
-// the bar `pb_oProgress` and the percentage `pb_oLabel`. Its `Value`, `Max`
+// the bar `pb_oProgress`, the percentage `pb_oLabel` and the button "取消"
+// (Cancel), which, like closing the window, asks the download to stop. Its
+// `Value`, `Max`
 // and `Min` pass a value on to the bar only when the bar would accept it, so
 // the bar's errors never reach the launcher; an accepted value lets the
 // pending events run, which keeps the window painted while the download runs
@@ -9,6 +11,7 @@
 #include "launcher/UserControl1.hpp"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
@@ -35,9 +38,21 @@ public:
     // Shows the window in the middle of the screen without waiting for it.
     void showCentred();
 
+    // True once the user clicked "取消" or closed the window.
+    bool cancelled() const { return cancelled_; }
+
     QLabel* Label1;
     UserControl1* pb_oProgress;
     QLabel* pb_oLabel;
+    QPushButton* Cancel;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void cancel();
+
+    bool cancelled_ = false;
 };
 
 // The window as the launcher uses it: loaded (hidden) on first use, unloaded

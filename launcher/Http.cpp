@@ -135,6 +135,10 @@ private:
             transfer->failure_ = "no header block in time";
             return 1;
         }
+        if (transfer->rules_ != nullptr && transfer->rules_->keepGoing && !transfer->rules_->keepGoing()) {
+            transfer->failure_ = "stopped by the receiver";
+            return 1;
+        }
         return 0;
     }
 

@@ -58,6 +58,9 @@ struct BodyRules {
     qint64 maxBytes = 0;         // a larger body fails
     bool lengthRequired = false; // an answer without Content-Length fails
     std::chrono::milliseconds total{60'000};
+    // Asked often during the transfer, at least about once a second even when
+    // nothing arrives; false ends the transfer, which then fails.
+    std::function<bool()> keepGoing;
 };
 
 // Receives the body in the pieces the network delivers; false stops the

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
 namespace launcher::MdlLoader {
 
 namespace {
@@ -31,7 +33,7 @@ void downloadPage(const QByteArray& url, const QString& pagePath, const HttpLimi
         qCDebug(lcLauncher) << "cannot write" << pagePath << file.errorString();
         return;
     }
-    const BodyRules rules{kMaxPageBytes, false, limits.total};
+    const BodyRules rules{kMaxPageBytes, false, limits.total, {}};
     const bool fetched = fetchBody({url, {}}, limits, rules, [&file](QByteArrayView piece) {
         return file.write(piece.data(), piece.size()) == piece.size();
     });
@@ -64,10 +66,27 @@ std::optional<QString> takePage(const QString& pagePath)
     return gbk.decode(bytes);
 }
 
+// Why this launcher cannot install an update here at all, or nothing.
+const char* whyNoUpdate(const LaunchSettings& settings, const Session& session)
+{
+    if (!session.publisherKey) {
+        return "this launcher was built without a publisher key (MARVISTEN_PUBLISHER_KEY), so it trusts no update";
+    }
+    // An installed package is updated by the package manager, not by us.
+    if (::access(QFile::encodeName(settings.applicationFolder).constData(), W_OK) != 0) {
+        return "the program folder is not writable, so updates come through the package manager";
+    }
+    return nullptr;
+}
+
 void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Session& session,
                     platform::MessageHost& messages)
 {
     if (settings.pageFolder.isEmpty() || settings.announcementUrl.isEmpty()) {
+        return;
+    }
+    if (const char* reason = whyNoUpdate(settings, session)) {
+        qCInfo(lcLauncher) << "no update check:" << reason;
         return;
     }
     const QString pagePath = settings.pageFolder + QLatin1Char('/') + kPageFileName;
@@ -82,17 +101,32 @@ void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Se
         return;
     }
     const QString address = *folder + kClientFileName;
-    const platform::FileTime localTime = GetLocalFileTime(localPath);
+    platform::FileTime localTime = GetLocalFileTime(localPath);
+    if (isTooFarAhead(localTime)) {
+        // Left by a launcher that believed a server's date: kept, it would
+        // hide every release until that date.
+        qCWarning(lcLauncher) << localPath << "is dated ahead of this computer's clock; it counts as undated";
+        localTime = 0;
+    }
     const platform::FileTime remoteTime = GetRemoteFileTime(address, session);
     qCDebug(lcLauncher) << "local time" << localTime << "remote time" << remoteTime << "of" << address;
     if (localTime >= remoteTime) {
         return;
     }
-    const bool upgrade = !IsProcessRunning(kClientFileName) &&
-                         messages.askYesNo(nullptr, QString::fromUtf16(kPromptTitle), QString::fromUtf16(kPrompt));
-    if (upgrade) {
+    // The server's date only says that something changed; whether it is a
+    // newer release is for the signed manifest to say.
+    const std::optional<Manifest> release = FetchRelease(address, localTime, session);
+    if (!release) {
+        return;
+    }
+    if (const std::optional<qint64> pid = IsProcessRunning(localPath)) {
+        qCInfo(lcLauncher) << "a newer client is published, but" << localPath << "is running as process" << *pid
+                           << "- no update is offered";
+        return;
+    }
+    if (messages.askYesNo(nullptr, QString::fromUtf16(kPromptTitle), QString::fromUtf16(kPrompt))) {
         session.progress.load().showCentred();
-        DownloadUpdate(localPath, address, remoteTime, session);
+        DownloadUpdate(localPath, address, *release, session);
     }
 }
 

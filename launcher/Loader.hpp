@@ -33,13 +33,15 @@ inline constexpr char16_t kPromptTitle[] = u"系统提示";
 // "host/dir/"; a page without "$:" gives nothing.
 std::optional<QString> downloadFolder(const QString& page);
 
-// The start-up routine. Fetches the announcement page into the page folder,
-// reads it (as GBK) and deletes it; when the CLIENT.EXE it names is newer than
-// the local one and no client is running, asks whether to upgrade, and on Yes
-// shows the progress window and downloads it. Then starts CLIENT.EXE, if it
-// is there, with the launch token as its only argument, without a shell and
-// without waiting. Every failure along the way only means that no update is
-// offered or made.
+// The start-up routine. When the session has a publisher key and the program
+// folder is writable, fetches the announcement page into the page folder,
+// reads it (as GBK) and deletes it; when the server dates the CLIENT.EXE it
+// names later than the local one, its signed manifest confirms a later
+// release, and the local CLIENT.EXE is not running, asks whether to upgrade,
+// and on Yes shows the progress window and downloads it. Then starts
+// CLIENT.EXE, if it is there, with the launch token as its only argument,
+// without a shell and without waiting. Every failure along the way only means
+// that no update is offered or made; the reason is logged.
 void Main(const LaunchSettings& settings, Session& session, platform::MessageHost& messages);
 
 } // namespace MdlLoader

@@ -7,6 +7,16 @@
 #include <array>
 #include <limits>
 
+namespace launcher {
+
+bool isTooFarAhead(platform::FileTime time)
+{
+    const platform::FileTime now = platform::currentFileTime();
+    return time > now && time - now > kMaxClockLead;
+}
+
+} // namespace launcher
+
 namespace launcher::MdlLoader {
 
 namespace {
@@ -156,6 +166,10 @@ platform::FileTime GetRemoteFileTime(const QString& address, Session& session)
     const std::optional<platform::FileTime> time = fields ? platform::fileTimeFromSystemTime(*fields) : std::nullopt;
     if (!time) {
         qCDebug(lcLauncher) << *url << "gives no valid Last-Modified date:" << date.value_or("(none)");
+        return 0;
+    }
+    if (isTooFarAhead(*time)) {
+        qCWarning(lcLauncher) << *url << "is dated more than a day ahead of this computer's clock:" << *date;
         return 0;
     }
     return *time;

@@ -11,6 +11,18 @@
 
 #include <optional>
 
+namespace launcher {
+
+// A date from the server is believed only up to this far ahead of the local
+// clock (one day in file-time ticks): a date far in the future, stamped on
+// the client, would hide every later release.
+inline constexpr platform::FileTime kMaxClockLead = platform::FileTime(86'400) * 10'000'000;
+
+// True when `time` lies more than kMaxClockLead ahead of the local clock.
+bool isTooFarAhead(platform::FileTime time);
+
+} // namespace launcher
+
 namespace launcher::MdlLoader {
 
 // The host of a download address without a scheme, the text before its first
@@ -40,7 +52,8 @@ std::optional<platform::SystemTime> parseLastModified(QByteArrayView value);
 // Asks the server for the file's Content-Length and Last-Modified date. When
 // the size is known the progress window is loaded (hidden) and its Max set to
 // the size. Gives the date as a file time, or 0 when the server did not give
-// both a size and a valid date in a complete 200 answer.
+// both a size and a valid date in a complete 200 answer, or gave a date too
+// far ahead of the local clock.
 platform::FileTime GetRemoteFileTime(const QString& address, Session& session);
 
 } // namespace launcher::MdlLoader

@@ -16,12 +16,6 @@ QByteArray announcementUrl()
     return build::kAnnouncementUrl;
 }
 
-PublicKey publisherKey()
-{
-    // CMake accepts only a well-formed key, so this always parses.
-    return parsePublicKey(build::kPublisherKey).value_or(PublicKey{});
-}
-
 LaunchSettings launchSettings()
 {
     return {announcementUrl(), platform::applicationFolder(), platform::cacheFolder()};

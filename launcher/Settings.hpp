@@ -2,7 +2,6 @@
 // The launcher's settings as this build and its environment give them.
 
 #include "launcher/Loader.hpp"
-#include "launcher/Signature.hpp"
 
 namespace launcher {
 
@@ -10,9 +9,6 @@ namespace launcher {
 // MARVISTEN_ANNOUNCEMENT_URL when it is set, else the build's
 // MARVISTEN_ANNOUNCEMENT_URL.
 QByteArray announcementUrl();
-
-// The publisher's public key, the build's MARVISTEN_PUBLISHER_KEY.
-PublicKey publisherKey();
 
 // The announcement address, the folder of the running program and the
 // per-user cache folder.

@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace launcher {
 
@@ -63,16 +62,6 @@ std::optional<PublicKey> parsePublicKey(QByteArrayView hex)
 std::optional<SecretSeed> parseSecretSeed(QByteArrayView hex)
 {
     return parseHex<crypto_sign_SEEDBYTES>(hex);
-}
-
-std::optional<Signature> parseSignature(QByteArrayView bytes)
-{
-    if (bytes.size() != qsizetype(crypto_sign_BYTES)) {
-        return std::nullopt;
-    }
-    Signature signature{};
-    std::memcpy(signature.data(), bytes.data(), signature.size());
-    return signature;
 }
 
 bool verifySignature(QByteArrayView message, const Signature& signature, const PublicKey& key)

@@ -1,11 +1,10 @@
 #pragma once
-// Detached Ed25519 signatures (libsodium) over a whole file. The publisher
-// signs CLIENT.EXE with a secret key; the launcher accepts a download only
-// when its signature verifies against the publisher's public key.
+// Detached Ed25519 signatures (libsodium). The publisher signs the manifest
+// of a release (Manifest.hpp) with a secret key; the launcher accepts it only
+// when the signature verifies against the publisher's public key.
 //
 // Keys are written as hexadecimal text: the public key as 64 digits, the
-// secret key file as the 64 digits of its 32-byte seed. A signature file
-// holds the 64 raw bytes of the signature.
+// secret key file as the 64 digits of its 32-byte seed.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,9 +21,6 @@ using Signature = std::array<unsigned char, 64>;
 // Parses 64 hexadecimal digits, blanks and line breaks around them ignored.
 std::optional<PublicKey> parsePublicKey(QByteArrayView hex);
 std::optional<SecretSeed> parseSecretSeed(QByteArrayView hex);
-
-// The 64 raw bytes of a signature file; nothing for any other length.
-std::optional<Signature> parseSignature(QByteArrayView bytes);
 
 // True when `signature` is the publisher's signature of exactly `message`.
 bool verifySignature(QByteArrayView message, const Signature& signature, const PublicKey& key);

@@ -1,5 +1,6 @@
 #include "launcher/Update.hpp"
 
+#include "launcher/Executable.hpp"
 #include "launcher/Logging.hpp"
 #include "launcher/RemoteFile.hpp"
 
@@ -19,30 +20,20 @@ namespace {
 
 constexpr qint64 kMaxClientBytes = qint64(1) << 30;
 
-std::optional<Signature> fetchSignature(const QByteArray& url, const HttpLimits& limits)
+std::optional<QByteArray> fetchSmallFile(const QByteArray& url, qint64 maxBytes, const HttpLimits& limits)
 {
     QByteArray bytes;
-    const BodyRules rules{sizeof(Signature), false, limits.total};
+    const BodyRules rules{maxBytes, false, limits.total, {}};
     const bool fetched = fetchBody({url, {}}, limits, rules, [&bytes](QByteArrayView piece) {
         bytes += piece;
         return true;
     });
-    return fetched ? parseSignature(bytes) : std::nullopt;
+    return fetched ? std::optional(bytes) : std::nullopt;
 }
 
-bool signatureHolds(QTemporaryFile& file, const Signature& signature, const PublicKey& key)
+QByteArray header(QFile& file)
 {
-    const qint64 size = file.size();
-    if (size == 0) {
-        return verifySignature({}, signature, key);
-    }
-    uchar* bytes = file.map(0, size);
-    if (bytes == nullptr) {
-        return false;
-    }
-    const bool holds = verifySignature(QByteArrayView(bytes, size), signature, key);
-    file.unmap(bytes);
-    return holds;
+    return file.seek(0) ? file.read(kExecutableHeaderBytes) : QByteArray();
 }
 
 } // namespace
@@ -80,22 +71,46 @@ platform::FileTime GetLocalFileTime(const QString& path)
     return platform::lastWriteTime(path);
 }
 
-bool IsProcessRunning(const QString& name)
+std::optional<qint64> IsProcessRunning(const QString& path)
 {
-    return platform::isProcessRunning(name);
+    return platform::processRunning(path);
 }
 
-bool DownloadUpdate(const QString& localPath, const QString& address, platform::FileTime remoteTime, Session& session)
+std::optional<Manifest> FetchRelease(const QString& address, platform::FileTime localTime, const Session& session)
+{
+    const std::optional<QByteArray> url = downloadUrl(address);
+    if (!url || !session.publisherKey) {
+        return std::nullopt;
+    }
+    const QByteArray manifestUrl = *url + ".manifest";
+    const std::optional<QByteArray> text = fetchSmallFile(manifestUrl, kMaxManifestBytes, session.limits);
+    if (!text) {
+        qCWarning(lcLauncher) << "no release manifest at" << manifestUrl << "- no update";
+        return std::nullopt;
+    }
+    const std::optional<Manifest> release = readManifest(*text, *session.publisherKey);
+    if (!release) {
+        qCWarning(lcLauncher) << "the manifest at" << manifestUrl
+                              << "is malformed or not signed with the publisher's key - no update";
+        return std::nullopt;
+    }
+    if (isTooFarAhead(release->date)) {
+        qCWarning(lcLauncher) << "the release is dated" << isoDate(release->date)
+                              << "- more than a day ahead of this computer's clock; no update";
+        return std::nullopt;
+    }
+    if (release->date <= localTime) {
+        qCDebug(lcLauncher) << "the signed release of" << isoDate(release->date)
+                            << "is not later than the local client of" << isoDate(localTime);
+        return std::nullopt;
+    }
+    return release;
+}
+
+bool DownloadUpdate(const QString& localPath, const QString& address, const Manifest& release, Session& session)
 {
     const std::optional<QByteArray> url = downloadUrl(address);
     if (!url) {
-        return false;
-    }
-    // Downloaded code is run only when the publisher signed it.
-    const std::optional<Signature> signature = fetchSignature(*url + ".sig", session.limits);
-    if (!signature) {
-        qCWarning(lcLauncher) << "no usable signature at" << *url + ".sig"
-                              << "- the client is not updated";
         return false;
     }
 
@@ -110,34 +125,50 @@ bool DownloadUpdate(const QString& localPath, const QString& address, platform::
     }
 
     FrmProgress& progress = session.progress.load();
-    PieceSplitter pieces([&download, &progress](QByteArrayView piece) {
+    Sha256Hasher hasher;
+    PieceSplitter pieces([&download, &progress, &hasher](QByteArrayView piece) {
         if (download.write(piece.data(), piece.size()) != piece.size()) {
             qCWarning(lcLauncher) << "cannot write" << download.fileName() << download.errorString();
             return false;
         }
+        hasher.add(piece);
         const qint64 value = qint64(progress.Value()) + piece.size();
         if (value <= std::numeric_limits<std::int32_t>::max()) {
             progress.setValue(std::int32_t(value));
         }
-        return true;
+        return !progress.cancelled();
     });
-    const BodyRules rules{kMaxClientBytes, true, session.limits.downloadTotal};
+    // The window stays answerable, and "取消" prompt, while a slow server
+    // sends nothing.
+    const auto keepGoing = [&progress] {
+        letMessagesRun();
+        return !progress.cancelled();
+    };
+    const BodyRules rules{std::min(release.size, kMaxClientBytes), true, session.limits.downloadTotal, keepGoing};
     const bool complete =
         fetchBody({*url, {}}, session.limits, rules, [&pieces](QByteArrayView bytes) { return pieces.feed(bytes); }) &&
         pieces.finish();
+    if (progress.cancelled()) {
+        qCInfo(lcLauncher) << "the download was cancelled; the client stays as it was";
+        return false;
+    }
     if (!complete || !download.flush() || ::fsync(download.handle()) != 0) {
         qCDebug(lcLauncher) << "download of" << *url << "did not complete";
         return false;
     }
-    if (!signatureHolds(download, *signature, session.publisherKey)) {
-        qCWarning(lcLauncher) << "the signature of" << *url << "does not verify - the client is not updated";
+    if (download.size() != release.size || hasher.result() != release.sha256) {
+        qCWarning(lcLauncher) << *url << "is not the file its signed manifest describes - the client is not updated";
+        return false;
+    }
+    if (!isExecutableForThisMachine(header(download))) {
+        qCWarning(lcLauncher) << *url << "is not a program for this computer - the client is not updated";
         return false;
     }
     const bool executable = download.setPermissions(
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     download.close();
-    if (!executable || !platform::setLastWriteTime(download.fileName(), remoteTime) ||
+    if (!executable || !platform::setLastWriteTime(download.fileName(), release.date) ||
         ::rename(QFile::encodeName(download.fileName()).constData(), QFile::encodeName(localPath).constData()) != 0) {
         qCWarning(lcLauncher) << "cannot put the new client in place at" << localPath;
         return false;

@@ -1,7 +1,9 @@
 #pragma once
 // The update itself: the local client's file time, whether the client runs,
-// and the verified download that replaces CLIENT.EXE.
+// the signed release manifest, and the verified download that replaces
+// CLIENT.EXE.
 
+#include "launcher/Manifest.hpp"
 #include "launcher/Session.hpp"
 
 #include "platform/FileTime.hpp"
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace launcher {
 
@@ -39,19 +42,26 @@ namespace MdlLoader {
 // The last-write time of the file, or 0 when it is missing or cannot be read.
 platform::FileTime GetLocalFileTime(const QString& path);
 
-// True when a process whose executable is named `name`, letter case ignored,
-// is running.
-bool IsProcessRunning(const QString& name);
+// The id of a process of this user that runs the program file at `path`
+// (see platform::processRunning), or nothing.
+std::optional<qint64> IsProcessRunning(const QString& path);
+
+// Fetches address + ".manifest" and gives the release it describes when the
+// manifest is well-formed, signed with the session's publisher key, and its
+// date is later than `localTime` and not too far ahead of the local clock.
+// Nothing otherwise, the reason logged.
+std::optional<Manifest> FetchRelease(const QString& address, platform::FileTime localTime, const Session& session);
 
 // Downloads "http://" + address into a new file beside localPath, in pieces
-// of 512 bytes, each followed by one step of the progress window's Value.
-// The download is put in place only when it is complete, exactly as long as
-// its Content-Length, and its detached signature address + ".sig" verifies
-// against the session's publisher key: the file is then made executable,
-// stamped with remoteTime as its last-write time, and renamed over
-// localPath. In every other case localPath stays as it was and no file is
-// left behind. True when localPath was replaced.
-bool DownloadUpdate(const QString& localPath, const QString& address, platform::FileTime remoteTime, Session& session);
+// of 512 bytes, each followed by one step of the progress window's Value. The
+// download is put in place only when it is complete, has the release's size
+// and SHA-256, and is a program this machine runs: the file is then made
+// executable, stamped with the release's signed date as its last-write time,
+// and renamed over localPath, so that a running client keeps its old file.
+// "取消" or closing the progress window stops the download. In every other
+// case localPath stays as it was and no file is left behind. True when
+// localPath was replaced.
+bool DownloadUpdate(const QString& localPath, const QString& address, const Manifest& release, Session& session);
 
 } // namespace MdlLoader
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -52,6 +53,13 @@ UnixTime unixFromFileTime(FileTime time)
 {
     const auto wholeSeconds = std::int64_t(time / kTicksPerSecond);
     return {wholeSeconds - kEpochDifference, std::int64_t(time % kTicksPerSecond) * 100};
+}
+
+FileTime currentFileTime()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return fileTimeFromUnix(now.tv_sec, now.tv_nsec);
 }
 
 FileTime lastWriteTime(const QString& path)

@@ -37,6 +37,9 @@ struct UnixTime {
 };
 UnixTime unixFromFileTime(FileTime time);
 
+// The system clock's time now.
+FileTime currentFileTime();
+
 // The last-write time of a regular file this user can open for reading,
 // else 0 (missing file, a folder, no read permission).
 FileTime lastWriteTime(const QString& path);

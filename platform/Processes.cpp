@@ -4,59 +4,69 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
 
-// The kernel keeps the first 15 bytes of an executable's name as its command
-// name, readable for every process.
-constexpr qsizetype kCommandNameLength = 15;
-
-// The base name of the process's executable, or its command name when the
-// executable link cannot be read (another user's process).
-QString executableName(const QString& processFolder, bool& truncated)
+// The path as the kernel shows it in /proc/PID/exe: absolute, with the links
+// of its folder resolved.
+QString kernelPath(const QString& path)
 {
-    QString target = QFile::symLinkTarget(processFolder + QStringLiteral("/exe"));
-    if (!target.isEmpty()) {
-        // A running program whose file was replaced or removed still counts.
-        const QString deleted = QStringLiteral(" (deleted)");
-        if (target.endsWith(deleted)) {
-            target.chop(deleted.size());
-        }
-        truncated = false;
-        return QFileInfo(target).fileName();
-    }
-    QFile comm(processFolder + QStringLiteral("/comm"));
-    if (!comm.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    truncated = true;
-    return QFile::decodeName(comm.readAll().trimmed());
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+QString linkTarget(const QByteArray& link)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    return length > 0 ? QFile::decodeName(QByteArray(target, length)) : QString();
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
 
-bool isProcessRunning(const QString& name)
+std::optional<qint64> processRunning(const QString& path)
 {
-    if (name.isEmpty()) {
-        return false;
-    }
+    struct stat wanted {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &wanted) == 0;
+    const QString wantedPath = kernelPath(path);
+    const QString deleted = QStringLiteral(" (deleted)");
+    const uid_t me = ::geteuid();
+
     const QDir proc(QStringLiteral("/proc"));
-    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isNumber = false;
-        entry.toUInt(&isNumber);
-        if (!isNumber) {
+        const qint64 pid = entry.toLongLong(&isNumber);
+        const QByteArray folder = QFile::encodeName(proc.filePath(entry));
+        struct stat owner {};
+        if (!isNumber || ::stat(folder.constData(), &owner) != 0 || owner.st_uid != me) {
             continue;
         }
-        bool truncated = false;
-        const QString exe = executableName(proc.filePath(entry), truncated);
-        const QString wanted = truncated ? name.left(kCommandNameLength) : name;
-        if (!exe.isEmpty() && exe.compare(wanted, Qt::CaseInsensitive) == 0) {
-            return true;
+        const QByteArray exe = folder + "/exe";
+        struct stat program {};
+        if (exists && ::stat(exe.constData(), &program) == 0 && sameFile(program, wanted)) {
+            return pid;
+        }
+        // A client still running from a file that an update has since replaced.
+        QString target = linkTarget(exe);
+        if (target.endsWith(deleted)) {
+            target.chop(deleted.size());
+            if (target == wantedPath) {
+                return pid;
+            }
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -2,12 +2,15 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
-// True when a process whose executable file name (without its folder) equals
-// `name`, letter case ignored, is running: isProcessRunning("CLIENT.EXE") finds
-// /opt/x/client.exe. Processes of other users count too; for those only the
-// kernel's short command name can be read, its first 15 characters.
-bool isProcessRunning(const QString& name);
+// The id of a process of this user that runs the program file at `path`:
+// the same file (device and inode, so a hard link or another name of it
+// counts), or a file that stood at that path and has since been replaced or
+// removed. Nothing when there is none. Processes of other users and programs
+// of the same name elsewhere do not count.
+std::optional<qint64> processRunning(const QString& path);
 
 } // namespace platform

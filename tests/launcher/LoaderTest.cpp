@@ -6,12 +6,17 @@
 #include "launcher/Loader.hpp"
 
 #include "platform/LaunchToken.hpp"
+#include "platform/Processes.hpp"
 #include "tests/platform/ScriptedMessages.hpp"
 
+#include <QDir>
 #include <QProcess>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
 
 namespace launcher {
 namespace {
@@ -51,7 +56,7 @@ public:
     ScriptedMessages messages;
     QString client;
     const QByteArray oldClient = "old client";
-    const QByteArray newClient = "new client, signed";
+    const QByteArray newClient = programBytes("new client, signed");
 
     void SetUp() override { reset(); }
 
@@ -73,12 +78,23 @@ public:
 
     LaunchSettings settings() const { return {server.url("/page.html"), app.path(), cache.path()}; }
 
-    void run()
+    void run(bool withKey = true)
     {
         Session session;
         prepare(session);
+        if (!withKey) {
+            session.publisherKey.reset();
+        }
         MdlLoader::Main(settings(), session, messages);
         EXPECT_EQ(session.progress.loaded(), nullptr) << "the progress window is unloaded at the end";
+    }
+
+    // The server dates the file `lastModified` but signs the release `released`.
+    void publishDated(qint64 lastModified, qint64 released)
+    {
+        server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(newClient, httpDate(lastModified)));
+        server.setReply("/files/CLIENT.EXE.manifest",
+                        TestHttpServer::ok(writeManifest(releaseOf(newClient, released), testSeed())));
     }
 
     bool updated() const { return readAll(client) == newClient; }
@@ -129,7 +145,13 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
              other[5] ^= 0x40;
              publishClient(t.server, t.newClient, kNew, other);
          },
-         true, true, false},
+         true, false, false},
+        {"served as new, signed as older (a roll-back)", [](Launch& t) { t.publishDated(kNew, kOld - 100); }, true,
+         false, false},
+        {"served in the year 2400", [](Launch& t) { t.publishDated(13569465600, kNew); }, true, false, false},
+        {"served later than signed", [](Launch& t) { t.publishDated(kNew + 5000, kNew); }, true, true, true},
+        {"local client stamped in the year 2400 by an older launcher",
+         [](Launch& t) { writeFile(t.client, t.oldClient, 13569465600); }, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,27 +167,125 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
         }
         EXPECT_EQ(updated(), c.updated);
         if (c.updated) {
-            EXPECT_EQ(platform::lastWriteTime(client), fileTimeOf(kNew));
+            EXPECT_EQ(platform::lastWriteTime(client), fileTimeOf(kNew)) << "stamped with the signed date";
         }
         EXPECT_TRUE(entries(cache.path()).isEmpty()) << "the page file is deleted";
         EXPECT_TRUE(messages.messages.empty()) << "the launcher shows no messages";
     }
 }
 
-TEST_F(Launch, NeverReplacesARunningClient)
+// Only this user's process of this very CLIENT.EXE holds an update back; a
+// program of the same name elsewhere does not.
+TEST_F(Launch, NeverReplacesTheRunningClient)
 {
     QTemporaryDir elsewhere;
-    const QString copy = elsewhere.filePath(QStringLiteral("client.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
-    QProcess process;
-    process.start(copy, {QStringLiteral("30")});
-    ASSERT_TRUE(process.waitForStarted());
-    messages.yesNoAnswers = {true};
-    run();
-    process.kill();
-    process.waitForFinished();
-    EXPECT_TRUE(messages.questions.empty());
-    EXPECT_FALSE(updated());
+    const QString sleep = QStringLiteral("/bin/sleep");
+    struct Case {
+        const char* name;
+        QString running;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"this CLIENT.EXE", client, false},
+        {"a client.exe elsewhere", elsewhere.filePath(QStringLiteral("client.exe")), true},
+        {"a CLIENT.EXE elsewhere", elsewhere.filePath(QStringLiteral("CLIENT.EXE")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        writeFile(client, readAll(sleep), kOld);
+        if (c.running != client) {
+            QFile::remove(c.running);
+            ASSERT_TRUE(QFile::copy(sleep, c.running));
+        }
+        QFile::setPermissions(c.running, QFile::permissions(sleep));
+        QProcess process;
+        process.start(c.running, {QStringLiteral("30")});
+        ASSERT_TRUE(process.waitForStarted());
+        messages.questions.clear();
+        messages.yesNoAnswers = {true};
+        LauncherLog log;
+        run();
+        process.kill();
+        process.waitForFinished();
+        EXPECT_EQ(messages.questions.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(updated(), c.asked);
+        if (!c.asked) {
+            EXPECT_TRUE(log.text().contains(QStringLiteral("is running as process"))) << log.text().toStdString();
+        }
+    }
+}
+
+TEST(Processes, OnlyTheProgramFileItselfCounts)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("CLIENT.EXE"));
+    const QString sameName = folder.filePath(QStringLiteral("elsewhere/client.exe"));
+    const QString linked = folder.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), sameName));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(linked).constData()), 0);
+    EXPECT_FALSE(platform::processRunning(path));
+
+    // One process object for every run: each run is ended and reaped before
+    // the next starts.
+    QProcess running;
+    const auto whileRunning = [&running](const QString& program, const std::function<void()>& check) {
+        running.start(program, {QStringLiteral("30")});
+        ASSERT_TRUE(running.waitForStarted());
+        check();
+        running.kill();
+        running.waitForFinished();
+    };
+    whileRunning(sameName,
+                 [&] { EXPECT_FALSE(platform::processRunning(path)) << "a program of the same name elsewhere"; });
+    whileRunning(linked, [&] {
+        EXPECT_EQ(platform::processRunning(path), running.processId()) << "the same file under another name";
+    });
+    whileRunning(path, [&] {
+        EXPECT_EQ(platform::processRunning(path), running.processId());
+        EXPECT_FALSE(platform::processRunning(sameName));
+        // Still the running client after an update renamed a new file over it.
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
+        EXPECT_EQ(platform::processRunning(path), running.processId());
+    });
+    EXPECT_FALSE(platform::processRunning(path));
+}
+
+TEST_F(Launch, NoUpdateWhereNoneCanBeInstalled)
+{
+    struct Case {
+        const char* name;
+        bool withKey;
+        QFile::Permissions folder;
+        const char* reason;
+    };
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    const QFile::Permissions writable = readOnly | QFile::WriteOwner;
+    const Case cases[] = {
+        {"built without a publisher key", false, writable, "without a publisher key"},
+        {"the program folder is not writable", true, readOnly, "not writable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        ASSERT_TRUE(QFile::setPermissions(app.path(), c.folder));
+        if (c.folder == readOnly && ::access(QFile::encodeName(app.path()).constData(), W_OK) == 0) {
+            QFile::setPermissions(app.path(), writable);
+            GTEST_SKIP() << "this user may write everywhere";
+        }
+        const std::size_t before = server.requests().size();
+        messages.yesNoAnswers = {true};
+        LauncherLog log;
+        run(c.withKey);
+        QFile::setPermissions(app.path(), writable);
+        EXPECT_EQ(server.requests().size(), before) << "nothing is fetched";
+        EXPECT_TRUE(messages.questions.empty());
+        EXPECT_FALSE(updated());
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.reason))) << log.text().toStdString();
+    }
 }
 
 TEST_F(Launch, ReadsAPageLeftFromAnEarlierRun)
@@ -207,12 +327,14 @@ TEST_F(Launch, EndToEnd)
     const QString release = publish.filePath(QStringLiteral("CLIENT.EXE"));
     const QByteArray newBuild = standIn + "\nrelease 2\n";
     writeFile(release, newBuild, kNew);
-    const int signStatus = QProcess::execute(
-        QStringLiteral(MARVISTEN_SIGN_TOOL),
-        {QStringLiteral("sign"), QStringLiteral(MARVISTEN_TEST_DATA "/launcher/publisher-test.key"), release});
-    ASSERT_EQ(signStatus, 0);
+    QProcess sign;
+    sign.start(QStringLiteral(MARVISTEN_SIGN_TOOL),
+               {QStringLiteral("sign"), QStringLiteral(MARVISTEN_TEST_DATA "/launcher/publisher-test.key"), release});
+    ASSERT_TRUE(sign.waitForFinished());
+    ASSERT_EQ(sign.exitCode(), 0) << sign.readAllStandardError().toStdString();
+    EXPECT_TRUE(sign.readAllStandardOutput().startsWith("date=2020-09-13T12:26:40Z\n")) << "the file's own date";
     server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(newBuild, httpDate(kNew)));
-    server.setReply("/files/CLIENT.EXE.sig", TestHttpServer::ok(readAll(release + QStringLiteral(".sig"))));
+    server.setReply("/files/CLIENT.EXE.manifest", TestHttpServer::ok(readAll(release + QStringLiteral(".manifest"))));
 
     messages.yesNoAnswers = {true};
     run();
@@ -230,28 +352,127 @@ TEST_F(Launch, EndToEnd)
     EXPECT_EQ(waitForLines(record, 2), expectedLine + expectedLine) << "and starts the client again";
 }
 
-// The program itself, without a server to ask: it simply starts the client.
-TEST(Marvisten, StartsTheClientWhenThereIsNoServer)
-{
+// The programs themselves: the shipped launcher, and the same main() built
+// with the tests' key, run in a folder of their own beside a stand-in client.
+class Program : public ::testing::Test {
+public:
+    TestHttpServer server;
     QTemporaryDir app;
     QTemporaryDir cache;
-    const QString launcher = app.filePath(QStringLiteral("Marvisten"));
-    const QString client = app.filePath(QStringLiteral("CLIENT.EXE"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MARVISTEN_LAUNCHER), launcher));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MARVISTEN_STAND_IN_CLIENT), client));
+    QString client;
+    QByteArray oldClient;
+    QByteArray newClient;
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MARVISTEN_ANNOUNCEMENT_URL"), QStringLiteral("http://127.0.0.1:1/page.html"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(launcher, {});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_EQ(waitForLines(app.filePath(QStringLiteral("launched.txt")), 1),
-              QFile::encodeName(client) + ' ' + platform::kLaunchToken + '\n');
+    void SetUp() override
+    {
+        client = app.filePath(QStringLiteral("CLIENT.EXE"));
+        oldClient = readAll(QStringLiteral(MARVISTEN_STAND_IN_CLIENT));
+        newClient = oldClient + "\nrelease 2\n";
+        installOldClient();
+        server.setReply("/page.html", TestHttpServer::ok("$:" + server.host() + "/files/$:"));
+    }
+
+    void installOldClient()
+    {
+        writeFile(client, oldClient, kOld);
+        QFile::setPermissions(client, QFile::permissions(QStringLiteral(MARVISTEN_STAND_IN_CLIENT)));
+        QFile::remove(app.filePath(QStringLiteral("launched.txt")));
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString errors;
+    };
+
+    // Runs a copy of `launcher` from the application folder.
+    Run run(const QString& launcher, const QMap<QString, QString>& variables)
+    {
+        const QString copy = app.filePath(QStringLiteral("Marvisten"));
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(launcher, copy));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MARVISTEN_ANNOUNCEMENT_URL"), QString::fromLatin1(server.url("/page.html")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("marvisten.launcher.debug=true"));
+        for (auto it = variables.begin(); it != variables.end(); ++it) {
+            if (it.value().isNull()) {
+                environment.remove(it.key());
+            } else {
+                environment.insert(it.key(), it.value());
+            }
+        }
+        process.setProcessEnvironment(environment);
+        process.start(copy, {});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QByteArray started() const { return waitForLines(app.filePath(QStringLiteral("launched.txt")), 1); }
+    QByteArray startLine() const { return QFile::encodeName(client) + ' ' + platform::kLaunchToken + '\n'; }
+};
+
+TEST_F(Program, StartsTheClientWhenThereIsNoServer)
+{
+    const Run result =
+        run(QStringLiteral(MARVISTEN_LAUNCHER),
+            {{QStringLiteral("MARVISTEN_ANNOUNCEMENT_URL"), QStringLiteral("http://127.0.0.1:1/page.html")}});
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(started(), startLine());
+}
+
+TEST_F(Program, WithoutADisplayItSaysSoAndEnds)
+{
+    const Run result =
+        run(QStringLiteral(MARVISTEN_LAUNCHER), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                                                 {QStringLiteral("DISPLAY"), QString()},
+                                                 {QStringLiteral("WAYLAND_DISPLAY"), QString()}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("graphical display"))) << result.errors.toStdString();
+}
+
+// The shipped launcher is built without a key, as every build is unless the
+// publisher gives one (and never with the tests' key): it installs nothing,
+// not even a release signed with the tests' published key, and says why.
+TEST_F(Program, TheShippedLauncherTrustsNoPublishedTestKey)
+{
+    publishClient(server, newClient, kNew);
+    const Run result =
+        run(QStringLiteral(MARVISTEN_LAUNCHER), {{QStringLiteral("MARVISTEN_TEST_ANSWER"), QStringLiteral("yes")}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("without a publisher key")) ||
+                result.errors.contains(QStringLiteral("not signed with the publisher's key")))
+        << result.errors.toStdString();
+    EXPECT_EQ(readAll(client), oldClient);
+    EXPECT_EQ(started(), startLine());
+}
+
+// The launcher built with a key installs what that key signed, answering
+// its real question, and nothing signed with another key.
+TEST_F(Program, InstallsOnlyWhatItsBuiltInKeySigned)
+{
+    SecretSeed other = testSeed();
+    other[9] ^= 0x01;
+    struct Case {
+        const char* name;
+        SecretSeed seed;
+        bool installed;
+    };
+    const Case cases[] = {{"the built-in key", testSeed(), true}, {"another key", other, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installOldClient();
+        publishClient(server, newClient, kNew, c.seed);
+        const Run result = run(QStringLiteral(MARVISTEN_TEST_KEY_LAUNCHER),
+                               {{QStringLiteral("MARVISTEN_TEST_ANSWER"), QStringLiteral("yes")}});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errors.contains(QStringLiteral("asked: 系统检测到最新版本,是否升级当前版本?")), c.installed)
+            << result.errors.toStdString();
+        EXPECT_EQ(readAll(client), c.installed ? newClient : oldClient);
+        EXPECT_EQ(started(), startLine()) << "the client is started either way";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "launcher/RemoteFile.hpp"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -205,21 +206,55 @@ TEST_F(RemoteQuery, RedirectsOnlyToTheSameHost)
     }
 }
 
-TEST_F(RemoteQuery, SlowServersEndInTime)
+// Each limit ends the server it is meant for: the others are set far apart
+// so that the log can tell which one fired.
+TEST_F(RemoteQuery, SlowServersEndByTheirOwnLimit)
 {
     const TestHttpServer::Reply dated = TestHttpServer::ok("body", httpDate(k2008));
-    const std::pair<const char*, TestHttpServer::Pace> cases[] = {
-        {"silent", TestHttpServer::Pace::Silent},
-        {"stalls after the status line", TestHttpServer::Pace::StallAfterStatusLine},
-        {"drips a byte at a time", TestHttpServer::Pace::Drip},
+    const auto limits = [](int headers, int slow, int total) {
+        HttpLimits l = quickLimits();
+        l.headers = std::chrono::milliseconds(headers);
+        l.slowPeriod = std::chrono::seconds(slow);
+        l.total = std::chrono::milliseconds(total);
+        return l;
     };
-    for (const auto& [name, pace] : cases) {
-        SCOPED_TRACE(name);
-        server.setReply("/files/CLIENT.EXE", {dated.head, dated.body, pace});
+    struct Case {
+        const char* name;
+        TestHttpServer::Pace pace;
+        HttpLimits limits;
+        const char* fired; // what the log says about it
+    };
+    const Case cases[] = {
+        {"silent: the header limit", TestHttpServer::Pace::Silent, limits(1000, 20, 20000), "no header block in time"},
+        {"stalls after the status line: the header limit", TestHttpServer::Pace::StallAfterStatusLine,
+         limits(1000, 20, 20000), "no header block in time"},
+        {"drips: the speed limit", TestHttpServer::Pace::Drip, limits(20000, 1, 20000), "too slow"},
+        {"silent: the total limit", TestHttpServer::Pace::Silent, limits(20000, 20, 1000), "timed out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.limits = c.limits;
+        server.setReply("/files/CLIENT.EXE", {dated.head, dated.body, c.pace});
+        LauncherLog log;
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(query(), 0u);
-        EXPECT_LT(clock.elapsed(), 3500) << "the limits of quickLimits() ended it";
+        EXPECT_LT(clock.elapsed(), 15000) << "hang guard";
+        EXPECT_TRUE(log.text().contains(QString::fromLatin1(c.fired), Qt::CaseInsensitive)) << log.text().toStdString();
+    }
+}
+
+// A date far ahead of the clock would, stamped on the client, hide every
+// later release; the server's clock is not to be trusted that far.
+TEST_F(RemoteQuery, DatesFarAheadOfTheClockAreRefused)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const std::pair<qint64, bool> cases[] = {
+        {now, true}, {now + 20 * 3600, true}, {now + 2 * 86400, false}, {13569465600 /* 2400 */, false}};
+    for (const auto& [date, believed] : cases) {
+        SCOPED_TRACE(date);
+        server.setReply("/files/CLIENT.EXE", TestHttpServer::ok("body", httpDate(date)));
+        EXPECT_EQ(query(), believed ? fileTimeOf(date) : 0u);
     }
 }
 

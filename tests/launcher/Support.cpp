@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -52,12 +53,23 @@ platform::FileTime fileTimeOf(qint64 unixSeconds)
     return platform::fileTimeFromUnix(unixSeconds, 0);
 }
 
+QByteArray programBytes(const QByteArray& tail)
+{
+    return readAll(QStringLiteral(MARVISTEN_STAND_IN_CLIENT)).first(64) + tail;
+}
+
+Manifest releaseOf(const QByteArray& body, qint64 unixSeconds)
+{
+    Sha256Hasher hasher;
+    hasher.add(body);
+    return {fileTimeOf(unixSeconds), body.size(), hasher.result()};
+}
+
 void publishClient(TestHttpServer& server, const QByteArray& body, qint64 unixSeconds, const SecretSeed& seed)
 {
     server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(body, httpDate(unixSeconds)));
-    const Signature signature = sign(body, seed);
-    server.setReply("/files/CLIENT.EXE.sig",
-                    TestHttpServer::ok(QByteArray(reinterpret_cast<const char*>(signature.data()), signature.size())));
+    server.setReply("/files/CLIENT.EXE.manifest",
+                    TestHttpServer::ok(writeManifest(releaseOf(body, unixSeconds), seed)));
 }
 
 QByteArray readAll(const QString& path)
@@ -68,6 +80,9 @@ QByteArray readAll(const QString& path)
 
 void writeFile(const QString& path, const QByteArray& bytes, qint64 unixSeconds)
 {
+    // A new file, as a program that still runs from the old one cannot be
+    // written.
+    QFile::remove(path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     file.write(bytes);
@@ -92,6 +107,44 @@ QByteArray waitForLines(const QString& path, qsizetype count)
         QThread::msleep(20);
     }
     return readAll(path);
+}
+
+} // namespace launcher::test
+
+namespace launcher::test {
+
+namespace {
+
+QStringList logged;
+QtMessageHandler previousHandler = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArrayView(context.category) == "marvisten.launcher") {
+        logged.append(message);
+    } else {
+        previousHandler(type, context, message);
+    }
+}
+
+} // namespace
+
+LauncherLog::LauncherLog()
+{
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("marvisten.launcher.debug=true"));
+    previousHandler = qInstallMessageHandler(collect);
+}
+
+LauncherLog::~LauncherLog()
+{
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+QString LauncherLog::text() const
+{
+    return logged.join(QLatin1Char('\n'));
 }
 
 } // namespace launcher::test

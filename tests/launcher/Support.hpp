@@ -4,6 +4,7 @@
 
 #include "tests/launcher/TestHttpServer.hpp"
 
+#include "launcher/Manifest.hpp"
 #include "launcher/Session.hpp"
 #include "launcher/Signature.hpp"
 
@@ -30,8 +31,15 @@ void prepare(Session& session);
 QByteArray httpDate(qint64 unixSeconds);
 platform::FileTime fileTimeOf(qint64 unixSeconds);
 
-// Serves `body` as /files/CLIENT.EXE with that date and its signature by
-// `seed` as /files/CLIENT.EXE.sig.
+// A program this machine would run: the stand-in client's ELF header, then
+// `tail`.
+QByteArray programBytes(const QByteArray& tail);
+
+// The release of `body` dated `unixSeconds`.
+Manifest releaseOf(const QByteArray& body, qint64 unixSeconds);
+
+// Serves `body` as /files/CLIENT.EXE with that date as Last-Modified, and its
+// manifest with that date, signed by `seed`, as /files/CLIENT.EXE.manifest.
 void publishClient(TestHttpServer& server, const QByteArray& body, qint64 unixSeconds,
                    const SecretSeed& seed = testSeed());
 
@@ -42,5 +50,17 @@ QStringList entries(const QString& folder);
 
 // Waits up to ten seconds for a file to hold `count` complete lines.
 QByteArray waitForLines(const QString& path, qsizetype count);
+
+// Collects what the launcher logs, debug lines included, while it lives.
+class LauncherLog {
+public:
+    LauncherLog();
+    ~LauncherLog();
+    LauncherLog(const LauncherLog&) = delete;
+    LauncherLog& operator=(const LauncherLog&) = delete;
+
+    // Everything logged so far, one message a line.
+    QString text() const;
+};
 
 } // namespace launcher::test

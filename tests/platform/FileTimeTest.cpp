@@ -1,8 +1,6 @@
 #include "platform/FileTime.hpp"
-#include "platform/Processes.hpp"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,30 +65,6 @@ TEST(FileTime, LastWriteTimeOfAFile)
     const FileTime stamp = 128461700961234567;
     ASSERT_TRUE(setLastWriteTime(path, stamp));
     EXPECT_EQ(lastWriteTime(path), stamp) << "to the tick";
-}
-
-TEST(Processes, FoundByExecutableNameWhateverItsCase)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("client.exe"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
-    EXPECT_FALSE(isProcessRunning(QStringLiteral("CLIENT.EXE")));
-
-    QProcess running;
-    running.start(path, {QStringLiteral("30")});
-    ASSERT_TRUE(running.waitForStarted());
-    EXPECT_TRUE(isProcessRunning(QStringLiteral("CLIENT.EXE")));
-    EXPECT_TRUE(isProcessRunning(QStringLiteral("client.exe")));
-    EXPECT_FALSE(isProcessRunning(QStringLiteral("CLIENT")));
-    EXPECT_FALSE(isProcessRunning(QStringLiteral("lient.exe")));
-    EXPECT_FALSE(isProcessRunning(QString()));
-
-    // Still the running client after its file was replaced.
-    ASSERT_TRUE(QFile::remove(path));
-    EXPECT_TRUE(isProcessRunning(QStringLiteral("CLIENT.EXE")));
-    running.kill();
-    running.waitForFinished();
-    EXPECT_FALSE(isProcessRunning(QStringLiteral("CLIENT.EXE")));
 }
 
 } // namespace

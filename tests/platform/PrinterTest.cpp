@@ -196,7 +196,7 @@ TEST(PagedPrinter, DefaultCupsPrinterDescribesItsPage)
 {
     auto printer = PagedPrinter::defaultCupsPrinter();
     if (!printer)
-        GTEST_SKIP() << "no default printer configured";
+        GTEST_SKIP() << "no default printer configured (scripts/start-printer, run as root, makes one)";
     const ReferenceDevice device = printer->referenceDevice();
     EXPECT_GT(device.dpiX, 0);
     EXPECT_GT(device.widthPixels, 0);

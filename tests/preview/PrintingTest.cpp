@@ -286,7 +286,7 @@ TEST(PrintedSheet, CupsQueueReceivesAllPages)
 {
     auto printer = platform::PagedPrinter::defaultCupsPrinter();
     if (!printer)
-        GTEST_SKIP() << "no default printer configured";
+        GTEST_SKIP() << "no default printer configured (scripts/start-printer, run as root, makes one)";
     if (!QPrinterInfo::defaultPrinter().makeAndModel().contains(QStringLiteral("PDF"), Qt::CaseInsensitive))
         GTEST_SKIP() << "the default printer is not a cups-pdf queue";
 

@@ -2,14 +2,22 @@
 //
 //   marvisten-sign keygen SECRET-KEY-FILE     a new key; prints its public half
 //   marvisten-sign public SECRET-KEY-FILE     prints the public half of a key
-//   marvisten-sign sign SECRET-KEY-FILE FILE  writes the signature FILE.sig
-//   marvisten-sign verify PUBLIC-KEY FILE     checks FILE.sig against the key
+//   marvisten-sign sign SECRET-KEY-FILE FILE [DATE]
+//                                             writes the signed manifest
+//                                             FILE.manifest: DATE (as
+//                                             2024-05-01T08:00:00Z, by default
+//                                             FILE's last-write time), size
+//                                             and SHA-256 of FILE
+//   marvisten-sign verify PUBLIC-KEY FILE     checks FILE against FILE.manifest
 //
 // The public key is what the launcher is built with
-// (-DMARVISTEN_PUBLISHER_KEY=...). CLIENT.EXE.sig goes to the server folder
-// beside CLIENT.EXE.
+// (-DMARVISTEN_PUBLISHER_KEY=...). CLIENT.EXE.manifest goes to the server
+// folder beside CLIENT.EXE.
 
+#include "launcher/Manifest.hpp"
 #include "launcher/Signature.hpp"
+
+#include "platform/FileTime.hpp"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,7 +37,7 @@ int usage()
     std::fputs(
         "usage: marvisten-sign keygen SECRET-KEY-FILE\n"
         "       marvisten-sign public SECRET-KEY-FILE\n"
-        "       marvisten-sign sign SECRET-KEY-FILE FILE\n"
+        "       marvisten-sign sign SECRET-KEY-FILE FILE [DATE]\n"
         "       marvisten-sign verify PUBLIC-KEY FILE\n",
         stderr);
     return 2;
@@ -89,24 +97,50 @@ int keygen(const char* path)
     return printPublic(path);
 }
 
-int signFile(const char* keyPath, const char* path)
+// The size and SHA-256 of a file, read in pieces.
+std::optional<launcher::Manifest> describe(const char* path)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    launcher::Sha256Hasher hasher;
+    launcher::Manifest manifest;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty()) {
+            return std::nullopt;
+        }
+        hasher.add(piece);
+        manifest.size += piece.size();
+    }
+    manifest.sha256 = hasher.result();
+    return manifest;
+}
+
+int signFile(const char* keyPath, const char* path, const char* date)
 {
     const std::optional<launcher::SecretSeed> seed = readSecretKey(keyPath);
     if (!seed) {
         return fail("not a secret key file", keyPath);
     }
-    const std::optional<QByteArray> message = readFile(path);
-    if (!message) {
+    std::optional<launcher::Manifest> manifest = describe(path);
+    if (!manifest) {
         return fail("cannot read", path);
     }
-    const launcher::Signature signature = launcher::sign(*message, *seed);
-    QFile out(QFile::decodeName(path) + QStringLiteral(".sig"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(reinterpret_cast<const char*>(signature.data()), qint64(signature.size())) !=
-            qint64(signature.size()) ||
-        !out.flush()) {
-        return fail("cannot write the signature", qPrintable(out.fileName()));
+    const std::optional<platform::FileTime> released =
+        date != nullptr ? launcher::parseIsoDate(date)
+                        : std::optional(platform::lastWriteTime(QFile::decodeName(path)));
+    if (!released || *released == 0) {
+        return fail("not a date of the form 2024-05-01T08:00:00Z", date != nullptr ? date : path);
     }
+    manifest->date = *released - *released % 10'000'000;
+    QFile out(QFile::decodeName(path) + QStringLiteral(".manifest"));
+    const QByteArray text = launcher::writeManifest(*manifest, *seed);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush()) {
+        return fail("cannot write the manifest", qPrintable(out.fileName()));
+    }
+    std::printf("%s", text.constData());
     return 0;
 }
 
@@ -116,17 +150,20 @@ int verifyFile(const char* publicKey, const char* path)
     if (!key) {
         return fail("not a public key (64 hexadecimal digits)", publicKey);
     }
-    const std::optional<QByteArray> message = readFile(path);
-    const QByteArray signaturePath = QByteArray(path) + ".sig";
-    const std::optional<QByteArray> signatureBytes = readFile(signaturePath.constData());
-    if (!message || !signatureBytes) {
-        return fail("cannot read the file or its .sig", path);
+    const QByteArray manifestPath = QByteArray(path) + ".manifest";
+    const std::optional<QByteArray> text = readFile(manifestPath.constData());
+    const std::optional<launcher::Manifest> actual = describe(path);
+    if (!text || !actual) {
+        return fail("cannot read the file or its .manifest", path);
     }
-    const std::optional<launcher::Signature> signature = launcher::parseSignature(*signatureBytes);
-    if (!signature || !launcher::verifySignature(*message, *signature, *key)) {
-        return fail("the signature does not verify", path);
+    const std::optional<launcher::Manifest> manifest = launcher::readManifest(*text, *key);
+    if (!manifest) {
+        return fail("the manifest is malformed or not signed with this key", manifestPath.constData());
     }
-    std::printf("%s: signature verifies\n", path);
+    if (manifest->size != actual->size || manifest->sha256 != actual->sha256) {
+        return fail("the file is not the one its manifest describes", path);
+    }
+    std::printf("%s: manifest verifies, released %s\n", path, launcher::isoDate(manifest->date).constData());
     return 0;
 }
 
@@ -141,8 +178,8 @@ int main(int argc, char* argv[])
     if (command == "public" && argc == 3) {
         return printPublic(argv[2]);
     }
-    if (command == "sign" && argc == 4) {
-        return signFile(argv[2], argv[3]);
+    if (command == "sign" && (argc == 4 || argc == 5)) {
+        return signFile(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     }
     if (command == "verify" && argc == 4) {
         return verifyFile(argv[2], argv[3]);

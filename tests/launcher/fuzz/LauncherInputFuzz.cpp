@@ -1,10 +1,11 @@
 // Fuzz entry for what the launcher reads from the network: the bytes are taken
-// as an announcement page (GBK), as a Last-Modified value and as a redirect's
-// Location. Besides crashes and sanitizer reports, a download address that is
+// as an announcement page (GBK), as a Last-Modified value, as a redirect's
+// Location and as a release manifest. Besides crashes and sanitizer reports, a download address that is
 // not plain http, or a redirect that leaves the host or http(s), is a finding.
 
 #include "launcher/Http.hpp"
 #include "launcher/Loader.hpp"
+#include "launcher/Manifest.hpp"
 #include "launcher/RemoteFile.hpp"
 
 #include <QStringDecoder>
@@ -38,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!target->startsWith("http://example.com") && !target->startsWith("https://example.com")) {
             std::abort();
         }
+    }
+    // No key signs anything here, so no manifest may ever be read.
+    if (launcher::readManifest(bytes, launcher::PublicKey{})) {
+        std::abort();
     }
     return 0;
 }
