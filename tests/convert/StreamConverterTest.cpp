@@ -208,7 +208,7 @@ TEST(StreamConverter, ReportsTheInputsEncodingAndDamage)
     std::string unicode = "\xFF\xFE"; // UTF-16LE, as editors save "Unicode"
     for (const char16_t unit : std::u16string(u"我爱中文"))
         unicode += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-    const Streamed wide = convertInPieces(converter, unicode + "x", ConvertOptions{}, settings, rng, 3);
+    const Streamed wide = convertStreamed(converter, unicode + "x", ConvertOptions{}, settings, rng, 3);
     EXPECT_EQ(wide.report.inputEncoding, TextEncoding::Utf16Le);
     EXPECT_EQ(wide.report.replacedBytes, 1u);
     EXPECT_EQ(wide.bytes, streamed.bytes);
