@@ -9,6 +9,7 @@
 // Int(1975 / 6b) squares a row and Int(2410 / R) rows a page: 18 squares of
 // 10.71 mm and 15 rows for 10.5 points.
 
+#include "client/sheet/Worksheet.hpp"
 #include "platform/Fonts.hpp"
 
 #include <QString>
@@ -40,6 +41,8 @@ struct SheetSource {
     QString fontName = QString::fromUtf16(platform::kSongFace);
     bool printGrid = true;
     std::int32_t gridLineColor = kDefaultGridLineColor;
+    /// The kind of sheet; the default is the sheet of the pane as it stands.
+    WorksheetOptions worksheet;
 };
 
 struct SheetGeometry {
