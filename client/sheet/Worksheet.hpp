@@ -8,12 +8,19 @@
 // The defaults make the sheet the window has always made: style seed, 田字格
 // squares, the pane's font, no header, A4.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+
+namespace convert {
+class Converter;
+struct ConvertOptions;
+} // namespace convert
 
 namespace sheet {
 
@@ -68,6 +75,29 @@ QString worksheetFace(const WorksheetOptions& options, const QString& paneFont);
 /// half the row when 0, and never more than the squares after the black
 /// one. copybookCopies({.copies = 0}, 18) == 9; ({.copies = 30}, 18) == 17.
 int copybookCopies(const WorksheetOptions& options, int cols);
+
+/// The texts of one square of a worksheet row: the syllable on the staff
+/// above it and the character in it.
+struct WorksheetCell {
+    QString syllable;
+    QString character;
+    bool operator==(const WorksheetCell&) const = default;
+};
+using WorksheetRow = QList<WorksheetCell>;
+
+/// The rows of a worksheet of style from lines of pinyin above the
+/// characters (pairs of lines of tab-ended cells, as worksheetText makes
+/// them). Dictation and trace: a row for every pair, cols cells a row, a
+/// longer pair going on in the next rows; an empty pair is an empty row.
+/// Copybook: a row of one cell for every cell whose character is a letter
+/// (so not a punctuation mark or a blank). Seed has no worksheet rows.
+/// worksheetRows(Copybook, {"Wǒ\t，\t", "我\t，\t"}, 18) == {{{"Wǒ", "我"}}}.
+QList<WorksheetRow> worksheetRows(WorksheetStyle style, const QStringList& lines, int cols);
+
+/// text as worksheets take it: converted by converter with options' tone,
+/// letter case, filter and characters a line, laid out as pinyin above the
+/// characters whatever options' layout.
+QString worksheetText(const convert::Converter& converter, const QString& text, const convert::ConvertOptions& options);
 
 /// A choice as the command line names it and the window shows it.
 template <typename T>
