@@ -73,6 +73,7 @@ void Form1::printPreview()
     preview::PreviewContext context;
     context.parent = this;
     context.messages = &messages;
+    context.dialogs = &dialogs_;
     context.skin = Skn_;
     context.showBusy = [this](bool busy) { ShowBusy(busy); };
     preview::runPrintPreview(source, resourceFolder_, *printer, context);

@@ -11,13 +11,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 using namespace client;
@@ -33,15 +37,16 @@ void rightClick(QPlainTextEdit* pane)
 /// What the preview showed while it was open.
 struct Shown {
     bool opened = false;
+    QWidget* preview = nullptr;
     QString pageTotal;
     QStringList files; // the sheet's files in the folder
     QString report;    // the report file's text
     QByteArray firstPage; // t0.emf
 };
 
-/// Chooses `Print` in the menu of pane, looks at the preview that opens and
-/// closes it again.
-Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
+/// Chooses `Print` in the menu of pane, looks at the preview that opens,
+/// runs whileOpen on it and closes it again.
+Shown printPane(WindowFixture& f, QPlainTextEdit* pane, const std::function<void(preview::prForm1*)>& whileOpen = {})
 {
     Shown shown;
     // The sheet is written first, with the message loop running; the preview
@@ -54,6 +59,7 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
             return;
         poll.stop();
         shown.opened = true;
+        shown.preview = preview;
         shown.pageTotal = preview->findChild<QLineEdit*>(QStringLiteral("Text2"))->text();
         shown.files = QDir(f.folder.path())
                           .entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")}, QDir::Files, QDir::Name);
@@ -63,6 +69,8 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
         QFile firstPage(f.folder.path() + QStringLiteral("/t0.emf"));
         if (firstPage.open(QIODevice::ReadOnly))
             shown.firstPage = firstPage.readAll();
+        if (whileOpen)
+            whileOpen(preview);
         preview->close();
     });
     poll.start();
@@ -82,6 +90,7 @@ private slots:
     void outputPaneInItsLayout();
     void printsAgainAfterARunThatFailed();
     void chosenGridColourReachesThePage();
+    void printedPagesAreToldOverThePreview();
 };
 
 void PrintTest::inputPaneBecomesPages()
@@ -157,6 +166,40 @@ void PrintTest::printsAgainAfterARunThatFailed()
     const Shown shown = printPane(f, f.input());
     QVERIFY(shown.opened);
     QCOMPARE(shown.pageTotal, QStringLiteral("[1]"));
+}
+
+// The message of "打印全部页" belongs to the preview, so that the main window
+// does not come up in front of it; without a printer the PDF lands in the
+// documents folder.
+void PrintTest::printedPagesAreToldOverThePreview()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+
+    WindowFixture f;
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+    const Shown shown = printPane(f, f.input(), [](preview::prForm1* preview) {
+        preview->findChild<QPushButton*>(QStringLiteral("Command1_7"))->click();
+    });
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
+    QVERIFY(shown.opened);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        QCOMPARE(f.dialogs.questions.size(), size_t(1));
+        QCOMPARE(f.dialogs.questions[0].owner, shown.preview);
+        const QStringList pdfs = QDir(home.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.pdf")});
+        QCOMPARE(pdfs.size(), 1);
+        QVERIFY(f.dialogs.questions[0].text.contains(pdfs[0]));
+        QVERIFY(f.dialogs.messages.empty());
+    } else {
+        QCOMPARE(f.dialogs.messages.size(), size_t(1));
+        QCOMPARE(f.dialogs.messages[0].owner, shown.preview);
+    }
 }
 
 QTEST_MAIN(PrintTest)
