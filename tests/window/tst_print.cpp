@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTimer>
@@ -85,13 +84,21 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane, const std::function<void
 class PrintTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { platform::installFontAliases(); }
+    void initTestCase();
     void inputPaneBecomesPages();
     void outputPaneInItsLayout();
     void printsAgainAfterARunThatFailed();
     void chosenGridColourReachesThePage();
     void printedPagesAreToldOverThePreview();
 };
+
+void PrintTest::initTestCase()
+{
+    platform::installFontAliases();
+    // A print command must not reach a real printer from here: with no print
+    // server to ask, the pages go to a PDF file.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+}
 
 void PrintTest::inputPaneBecomesPages()
 {
@@ -189,17 +196,12 @@ void PrintTest::printedPagesAreToldOverThePreview()
     qputenv("XDG_CONFIG_HOME", savedConfig);
 
     QVERIFY(shown.opened);
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        QCOMPARE(f.dialogs.questions.size(), size_t(1));
-        QCOMPARE(f.dialogs.questions[0].owner, shown.preview);
-        const QStringList pdfs = QDir(home.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.pdf")});
-        QCOMPARE(pdfs.size(), 1);
-        QVERIFY(f.dialogs.questions[0].text.contains(pdfs[0]));
-        QVERIFY(f.dialogs.messages.empty());
-    } else {
-        QCOMPARE(f.dialogs.messages.size(), size_t(1));
-        QCOMPARE(f.dialogs.messages[0].owner, shown.preview);
-    }
+    QCOMPARE(f.dialogs.questions.size(), size_t(1));
+    QCOMPARE(f.dialogs.questions[0].owner, shown.preview);
+    const QStringList pdfs = QDir(home.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.pdf")});
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(f.dialogs.questions[0].text.contains(pdfs[0]));
+    QVERIFY(f.dialogs.messages.empty());
 }
 
 QTEST_MAIN(PrintTest)
