@@ -13,7 +13,7 @@ namespace calls {
 
 namespace {
 
-constexpr std::array<ReportKeyword, 52> kKeywords{{
+constexpr std::array<ReportKeyword, 53> kKeywords{{
     {u"OpenMeta", "pnnnn"},
     {u"CloseMeta", ""},
     {u"Bitmap", "tnnn"},
@@ -59,6 +59,7 @@ constexpr std::array<ReportKeyword, 52> kKeywords{{
     {u"LineWidth", "n"},
     {u"LineStyle", "n"},
     {u"LineColor", "n"},
+    {u"TextColor", "n"},
     {u"FillStyle", "n"},
     {u"FillColor", "n"},
     {u"GradientType", "n"},
