@@ -1,9 +1,11 @@
 // The popup command `Print` ("打印预览"): the right-clicked pane becomes
-// practice sheets in the preview, and closing the preview removes them again.
+// practice sheets (or the worksheet the window's settings choose) in the
+// preview, and closing the preview removes them again.
 
 #include "tests/window/WindowFixture.hpp"
 
 #include "client/preview/PreviewWindow.hpp"
+#include "client/window/WorksheetDialog.hpp"
 
 #include "platform/Fonts.hpp"
 #include "tests/meta/PenColours.hpp"
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -90,6 +94,7 @@ private slots:
     void printsAgainAfterARunThatFailed();
     void chosenGridColourReachesThePage();
     void printedPagesAreToldOverThePreview();
+    void chosenWorksheetReachesTheSheet();
 };
 
 void PrintTest::initTestCase()
@@ -98,6 +103,9 @@ void PrintTest::initTestCase()
     // A print command must not reach a real printer from here: with no print
     // server to ask, the pages go to a PDF file.
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    // No worksheet style chosen by the user: the practice sheet as it stands.
+    QStandardPaths::setTestModeEnabled(true);
+    openWindowSettings()->clear();
 }
 
 void PrintTest::inputPaneBecomesPages()
@@ -202,6 +210,30 @@ void PrintTest::printedPagesAreToldOverThePreview()
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(f.dialogs.questions[0].text.contains(pdfs[0]));
     QVERIFY(f.dialogs.messages.empty());
+}
+
+// The style of "练习纸样式…" lays out the input pane's text, converted with
+// the window's options, whichever pane was right-clicked.
+void PrintTest::chosenWorksheetReachesTheSheet()
+{
+    sheet::WorksheetOptions options;
+    options.style = sheet::WorksheetStyle::Dictation;
+    options.title = QStringLiteral("听写");
+    saveWorksheetOptions(*openWindowSettings(), options);
+    WindowFixture f;
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+    const Shown shown = printPane(f, f.output());
+    openWindowSettings()->clear();
+
+    QVERIFY(shown.opened);
+    // The pinyin on the staffs in 楷体, the squares empty, the header with
+    // its title (which asks for the header).
+    QVERIFY2(shown.report.contains(QStringLiteral("SetText_Wǒ_")), qPrintable(shown.report));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_Yín_")));
+    QVERIFY(!shown.report.contains(QStringLiteral("SetText_我_")));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_听写_")));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_姓名_")));
+    QVERIFY(!shown.report.contains(QStringLiteral("_宋体_")));
 }
 
 QTEST_MAIN(PrintTest)
