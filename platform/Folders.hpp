@@ -18,6 +18,11 @@ QString cacheFolder();
 // empty when no private folder can be had.
 QString workFolder();
 
+// The user's documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs, else
+// ~/Documents) when it exists, otherwise the home folder: where files meant
+// for the user to keep, such as printed PDFs, go.
+QString documentsFolder();
+
 // applicationFolder() when this user may write there, otherwise workFolder().
 QString writableAppFolder();
 

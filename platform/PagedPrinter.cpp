@@ -4,6 +4,7 @@
 #include "platform/Logging.hpp"
 
 #include <QDateTime>
+#include <QFile>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -11,6 +12,28 @@ namespace platform {
 namespace {
 
 constexpr int kPdfResolution = 600;
+
+// Creates an empty file named stem.pdf in folder, or stem-2.pdf, stem-3.pdf,
+// ... where the name is taken, and returns its path. Creating it exclusively
+// keeps a file of the same name, made meanwhile by anyone, from being
+// replaced. Empty when no file can be made there.
+QString createFreePdfFile(const QString& folder, const QString& stem)
+{
+    constexpr int kMostTries = 1000;
+    for (int n = 1; n <= kMostTries; ++n) {
+        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
+        const QString path = QStringLiteral("%1/%2%3.pdf").arg(folder, stem, suffix);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return path;
+        }
+        if (!file.exists()) {
+            qCWarning(lcPlatform) << "cannot create" << path << file.errorString();
+            return {};
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -86,16 +109,22 @@ bool PagedPrinter::beginDocument()
         } else if (pdfFolder_.isEmpty()) {
             return false; // no private folder to write into
         } else {
-            ++documentCount_;
-            lastOutputFile_ =
-                QStringLiteral("%1/print-%2-%3.pdf")
-                    .arg(pdfFolder_, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-                    .arg(documentCount_);
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            lastOutputFile_ = createFreePdfFile(pdfFolder_, QStringLiteral("Marvisten-") + stamp);
+            if (lastOutputFile_.isEmpty()) {
+                return false;
+            }
         }
         device_->setOutputFileName(lastOutputFile_);
     }
     device_->setDocName(QStringLiteral("Marvisten"));
-    return painter_.begin(device_.get());
+    if (painter_.begin(device_.get())) {
+        return true;
+    }
+    if (toPdf_ && pdfFile_.isEmpty()) {
+        QFile::remove(lastOutputFile_); // the empty file that held the name
+    }
+    return false;
 }
 
 void PagedPrinter::drawPicture(const Picture& picture, const QRectF& target)
@@ -132,8 +161,9 @@ std::unique_ptr<Printer> openDefaultPrinter()
     if (auto cups = PagedPrinter::defaultCupsPrinter()) {
         return cups;
     }
-    qCInfo(lcPlatform) << "no printer configured; printing to PDF files in the work folder";
-    return PagedPrinter::pdfPrinter(workFolder());
+    const QString folder = documentsFolder();
+    qCInfo(lcPlatform) << "no printer configured; printing to PDF files in" << folder;
+    return PagedPrinter::pdfPrinter(folder);
 }
 
 } // namespace platform

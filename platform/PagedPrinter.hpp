@@ -17,7 +17,9 @@ public:
     static std::unique_ptr<PagedPrinter> defaultCupsPrinter();
 
     // A 600-dpi A4 printer whose every document becomes a new PDF file in
-    // `folder`, named "print-<date>-<time>-<n>.pdf".
+    // `folder`, named "Marvisten-<date>-<time>.pdf", or with "-2", "-3", ...
+    // before ".pdf" where that name is taken: a file already there is never
+    // replaced.
     static std::unique_ptr<PagedPrinter> pdfPrinter(const QString& folder);
 
     // The same printer writing every document to `file`, replacing it.
@@ -44,7 +46,6 @@ private:
     QString pdfFolder_;
     QString pdfFile_;
     QString lastOutputFile_;
-    int documentCount_ = 0;
 };
 
 } // namespace platform

@@ -145,7 +145,7 @@ private:
 };
 
 // The printer to draw for: the default CUPS printer when one is configured,
-// otherwise a PDF printer that writes its documents into workFolder().
+// otherwise a PDF printer that writes its documents into documentsFolder().
 std::unique_ptr<Printer> openDefaultPrinter();
 
 } // namespace platform

@@ -16,15 +16,15 @@
 
 #include "bench/RunBenchmarks.hpp"
 #include "client/meta/EnhMeta.hpp"
-#include "client/meta/MessageSink.hpp"
-#include "client/sheet/PageFiles.hpp"
 #include "client/preview/PageImage.hpp"
 #include "client/preview/PreviewWindow.hpp"
+#include "client/sheet/PageFiles.hpp"
 #include "client/sheet/Printing.hpp"
 #include "client/sheet/SheetLayout.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/PagedPrinter.hpp"
+#include "platform/QtMessageHost.hpp"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -114,7 +114,7 @@ void BM_PreviewPageSwitch(benchmark::State& state)
         meta::EnhMeta page(printer);
         sheet::writeSheet(page, fullSheet(pages), folder.path());
     }
-    meta::LogMessageSink messages;
+    platform::QtMessageHost messages;
     preview::prForm1 preview(printer, folder.path(), messages, nullptr);
     preview.openPages(pages, sheet::pageFilePath(folder.path(), pages - 1));
     preview.runCommand(state.range(0) ? preview::prForm1::FullSize : preview::prForm1::HalfSize);

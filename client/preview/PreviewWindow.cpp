@@ -7,21 +7,27 @@
 #include "client/ui/Author.hpp"
 #include "client/ui/Routines.hpp"
 
-#include "client/meta/MessageSink.hpp"
 #include "client/meta/PagePicture.hpp"
 #include "platform/Fonts.hpp"
+#include "platform/MessageHost.hpp"
 #include "platform/Printer.hpp"
 #include "platform/Twips.hpp"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace preview {
@@ -37,6 +43,10 @@ constexpr int kScrollBarThickness = 250;
 // The sheet stands this much taller than the page: 1000 twips at full size,
 // 500 at half size.
 constexpr int kSheetMargin = 1000;
+constexpr int kTwipsPerPixel = 15;
+// One notch of the mouse wheel moves the sheet 100 pixels.
+constexpr int kWheelStep = 1500;
+constexpr int kWheelNotch = 120; // angleDelta of one notch
 
 struct ButtonPlace {
     prForm1::Command index;
@@ -75,7 +85,7 @@ QString previewCaption()
     return QStringLiteral("Marvisten Print V1.2   作者：%1  电话：%2").arg(ui::kAuthorStudio, ui::kAuthorPhone);
 }
 
-prForm1::prForm1(platform::Printer& printer, const QString& programFolder, meta::MessageSink& messages,
+prForm1::prForm1(platform::Printer& printer, const QString& programFolder, platform::MessageHost& messages,
                  const ui::WindowSkin* skin, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint)
@@ -115,6 +125,9 @@ void prForm1::createControls()
 
     image1_ = new PageImage(this);
     image1_->setObjectName(QStringLiteral("Image1"));
+    // Holds the focus, so that the keys that move through the pages reach the
+    // window while the page box and the buttons are left alone.
+    image1_->setFocusPolicy(Qt::ClickFocus);
     image1_->hide();
 
     Picture1 = new QWidget(this);
@@ -241,7 +254,9 @@ void prForm1::openPages(std::int32_t pageCount, const QString& lastPageFile)
     Text2->setText(QStringLiteral("[%1]").arg(pageCount));
     Command1[Previous]->setEnabled(false);
     Command1[Next]->setEnabled(pageCount != 1);
+    currentPage_ = 1;
     fullSize();
+    image1_->setFocus();
 }
 
 void prForm1::setPagePicture(std::shared_ptr<const meta::PagePicture> picture)
@@ -291,12 +306,83 @@ void prForm1::changePage(Command command)
         page = std::min(n + 1, count);
     else
         page = std::max<std::int64_t>(std::min(n, count), 1);
+    showPage(page);
+}
 
+void prForm1::showPage(std::int64_t page)
+{
     Text1->setText(QString::number(page));
-    Command1[Next]->setEnabled(page != count);
+    Command1[Next]->setEnabled(page != PageCount_);
     Command1[Previous]->setEnabled(page != 1);
+    currentPage_ = std::int32_t(page);
     CurrentPageFile_ = sheet::pageFilePath(ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), page - 1);
     loadPicture(CurrentPageFile_);
+}
+
+int prForm1::pageFootValue() const
+{
+    if (VScroll1->isHidden())
+        return 0;
+    const double foot = HomeTop + sheet_.height() - height() * kTwipsPerPixel;
+    return std::clamp(int(std::lround(foot)), 0, VScroll1->maximum());
+}
+
+void prForm1::scrollThrough(int twips, int step)
+{
+    const int value = VScroll1->value();
+    const int foot = pageFootValue();
+    const bool atEdge = twips > 0 ? value >= foot : value <= 0;
+    if (!atEdge) {
+        pushedPastEdge_ = 0;
+        VScroll1->setValue(std::clamp(value + twips, 0, std::max(foot, value)));
+        return;
+    }
+    // A small push past the edge (a touchpad's) does not turn the page yet.
+    pushedPastEdge_ += std::abs(twips);
+    if (pushedPastEdge_ < step)
+        return;
+    pushedPastEdge_ = 0;
+    turnTo(std::int64_t(currentPage_) + (twips > 0 ? 1 : -1), twips < 0);
+}
+
+void prForm1::turnTo(std::int64_t page, bool atFoot)
+{
+    if (page < 1 || page > PageCount_)
+        return;
+    showPage(page);
+    VScroll1->setValue(atFoot ? pageFootValue() : 0);
+}
+
+void prForm1::wheelEvent(QWheelEvent* event)
+{
+    const QPoint angle = event->angleDelta();
+    if (angle.y() != 0)
+        scrollThrough(-angle.y() * kWheelStep / kWheelNotch, kWheelStep);
+    if (angle.x() != 0 && !HScroll1->isHidden())
+        HScroll1->setValue(HScroll1->value() - angle.x() * kWheelStep / kWheelNotch);
+    event->accept();
+}
+
+void prForm1::keyPressEvent(QKeyEvent* event)
+{
+    // A page step is most of the workspace below the scroll bar's top.
+    const int pageStep = std::max(kWheelStep, (height() * kTwipsPerPixel - HomeTop) * 9 / 10);
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        scrollThrough(pageStep, pageStep);
+        break;
+    case Qt::Key_PageUp:
+        scrollThrough(-pageStep, pageStep);
+        break;
+    case Qt::Key_Home:
+        turnTo(1, false);
+        break;
+    case Qt::Key_End:
+        turnTo(PageCount_, true);
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void prForm1::fullSize()
@@ -374,7 +460,7 @@ void prForm1::print(Command command)
     printing_ = true;
     if (command == PrintPage) {
         if (const auto& picture = image1_->picture())
-            reportPrinting(sheet::printPicture(printer_, *picture));
+            reportPrinting(sheet::printPicture(printer_, *picture), QStringLiteral("第 %1 页").arg(currentPage_));
     } else {
         const bool started =
             sheet::printPageFiles(printer_, ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
@@ -384,21 +470,36 @@ void prForm1::print(Command command)
                                       QCoreApplication::processEvents();
                                   });
         loadPicture(CurrentPageFile_);
-        reportPrinting(started);
+        reportPrinting(started, QStringLiteral("全部 %1 页").arg(PageCount_));
     }
     printing_ = false;
 }
 
-void prForm1::reportPrinting(bool started)
+void prForm1::reportPrinting(bool started, const QString& what)
 {
     const QString title = QStringLiteral("打印");
     if (!started) {
-        messages_.showMessage(QStringLiteral("无法打印：%1").arg(printer_.description()), title);
+        messages_.messageBox(this, platform::MessageIcon::Warning, title,
+                             QStringLiteral("无法打印：%1").arg(printer_.description()));
         return;
     }
     const QString pdf = sheet::pdfOutputFile(printer_);
-    if (!pdf.isEmpty())
-        messages_.showMessage(QStringLiteral("没有设置打印机，页面已写入PDF文件：\n%1").arg(pdf), title);
+    if (pdf.isEmpty()) {
+        messages_.messageBox(this, platform::MessageIcon::Information, title,
+                             QStringLiteral("已将%1送往打印机“%2”。").arg(what, printer_.description()));
+        return;
+    }
+    const QString written = QStringLiteral("没有设置打印机，%1已写入PDF文件：\n%2").arg(what, pdf);
+    if (messages_.askYesNo(this, title, written + QStringLiteral("\n\n打开它所在的文件夹吗？")))
+        openFolderOf(pdf);
+}
+
+void prForm1::openFolderOf(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        messages_.messageBox(this, platform::MessageIcon::Warning, QStringLiteral("打印"),
+                             QStringLiteral("无法打开文件夹：\n%1").arg(folder));
 }
 
 bool prForm1::eventFilter(QObject* watched, QEvent* event)

@@ -2,7 +2,9 @@
 // prForm1, the print preview: one page of a practice sheet at a time on a
 // white sheet of paper, at full or half size, with scroll bars, page
 // navigation, the two print commands and the about box. Closing it deletes
-// the sheet's page files and its report file.
+// the sheet's page files and its report file. The mouse wheel and the keys
+// PageUp, PageDown, Home and End move through the page and on to the next
+// or previous one.
 //
 // Controls keep their names as object names; the members of the button array
 // Command1 are Command1_0 to Command1_7. Places and sizes are twips.
@@ -19,13 +21,10 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
-namespace meta {
-class MessageSink;
-}
-
 namespace platform {
+class MessageHost;
 class Printer;
-}
+} // namespace platform
 
 namespace ui {
 class WindowSkin;
@@ -51,10 +50,12 @@ public:
     };
 
     /// The window prints on printer and, when it closes, deletes the page
-    /// files and the report file of programFolder. Messages (where a PDF went,
-    /// a printer that failed) go to messages; the about box takes skin (may be
-    /// null). All three must outlive the window.
-    prForm1(platform::Printer& printer, const QString& programFolder, meta::MessageSink& messages,
+    /// files and the report file of programFolder. What became of a print
+    /// command (the printer the pages went to, the PDF file they were written
+    /// to, a printer that failed) is told through messages, over the preview;
+    /// the about box takes skin (may be null). All three must outlive the
+    /// window.
+    prForm1(platform::Printer& printer, const QString& programFolder, platform::MessageHost& messages,
             const ui::WindowSkin* skin, QWidget* parent = nullptr);
     ~prForm1() override;
 
@@ -71,6 +72,8 @@ public:
     void runCommand(Command command);
 
     std::int32_t PageCount() const { return PageCount_; }
+    /// The number of the page shown, from 1.
+    std::int32_t currentPage() const { return currentPage_; }
     QString CurrentPageFile() const { return CurrentPageFile_; }
     PageImage* Image1() const { return image1_; }
 
@@ -80,7 +83,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void createControls();
@@ -89,6 +94,17 @@ private:
     /// Deletes the page files and the report file the window was opened on.
     void deletePageFiles();
     void changePage(Command command);
+    /// Shows page (1 .. PageCount) with the page box and the buttons to match.
+    void showPage(std::int64_t page);
+    /// The vertical bar's value at which the sheet's foot reaches the window's
+    /// foot (0 at half size, where the sheet does not scroll).
+    int pageFootValue() const;
+    /// Moves the sheet by twips (down the page when positive) within
+    /// 0 .. pageFootValue(). Pushed on past an edge by a whole step, it turns
+    /// to the next page at its head or to the previous one at its foot.
+    void scrollThrough(int twips, int step);
+    /// The page at its head (or its foot, with atFoot), when it exists.
+    void turnTo(std::int64_t page, bool atFoot);
     void loadPicture(const QString& path);
     void fullSize();
     void halfSize();
@@ -96,16 +112,21 @@ private:
     void moveSheet(const QPointF& topLeft);
     void placeSheet();
     void print(Command command);
-    void reportPrinting(bool started);
+    /// Tells what became of a print command that sent what (for example
+    /// "第 2 页").
+    void reportPrinting(bool started, const QString& what);
+    void openFolderOf(const QString& file);
     void scrollAcross(int value);
     void scrollDown(int value);
 
     platform::Printer& printer_;
     const QString programFolder_;
-    meta::MessageSink& messages_;
+    platform::MessageHost& messages_;
     const ui::WindowSkin* skin_;
 
     std::int32_t PageCount_ = 0;
+    std::int32_t currentPage_ = 1;
+    int pushedPastEdge_ = 0; // twips the wheel pushed beyond the page's head or foot
     QString CurrentPageFile_;
     int HomeTop = 0;
     int HomeLeft = 0;

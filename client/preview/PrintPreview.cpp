@@ -4,6 +4,7 @@
 #include "client/sheet/Printing.hpp"
 
 #include "client/meta/EnhMeta.hpp"
+#include "platform/QtMessageHost.hpp"
 
 #include <QApplication>
 
@@ -32,7 +33,9 @@ void runPrintPreview(const sheet::SheetSource& source, const QString& folder, pl
 
     meta::LogMessageSink log;
     meta::MessageSink& messages = context.messages ? *context.messages : log;
-    prForm1 preview(printer, folder, messages, context.skin, context.parent);
+    platform::QtMessageHost qtDialogs;
+    platform::MessageHost& dialogs = context.dialogs ? *context.dialogs : qtDialogs;
+    prForm1 preview(printer, folder, dialogs, context.skin, context.parent);
     // Made after the preview, so that it is released first and can empty the
     // preview's page picture.
     meta::EnhMeta page(printer, &messages);

@@ -15,8 +15,9 @@ class MessageSink;
 }
 
 namespace platform {
+class MessageHost;
 class Printer;
-}
+} // namespace platform
 
 namespace ui {
 class WindowSkin;
@@ -27,7 +28,8 @@ namespace preview {
 /// What the print command takes from the window that runs it.
 struct PreviewContext {
     QWidget* parent = nullptr;             ///< the preview is modal over it
-    meta::MessageSink* messages = nullptr; ///< the page engine's and the preview's messages (the log when null)
+    meta::MessageSink* messages = nullptr; ///< the page engine's messages (the log when null)
+    platform::MessageHost* dialogs = nullptr; ///< the preview's message boxes, shown over it (Qt's when null)
     const ui::WindowSkin* skin = nullptr;  ///< the about box's look (none when null)
     std::function<void(bool)> showBusy;    ///< the window's busy indicators
 };

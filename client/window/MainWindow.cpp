@@ -427,17 +427,23 @@ void Form1::yieldToWindow()
     sinceYield_.start();
 }
 
-void Form1::Convert()
+convert::ConvertOptions Form1::convertOptions() const
 {
-    if (busy_)
-        return; // the work under way ends first; the controls that start a conversion are disabled meanwhile
-    setPaneText(text5, QString());
     convert::ConvertOptions options;
     options.tone = tone();
     options.layout = layout();
     options.perLine = charactersPerLineChosen();
     options.letterCase = letterCase();
     options.hanziOnly = Check1->isChecked();
+    return options;
+}
+
+void Form1::Convert()
+{
+    if (busy_)
+        return; // the work under way ends first; the controls that start a conversion are disabled meanwhile
+    setPaneText(text5, QString());
+    const convert::ConvertOptions options = convertOptions();
     QString input = paneText(text4);
     if (input.isEmpty())
         return;

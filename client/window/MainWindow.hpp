@@ -73,6 +73,8 @@ public:
     ColorRef GridLineColor() const { return GridLineColor_; }
     bool printGrid() const;
     convert::Layout layout() const;
+    /// The conversion the option lists and Check1 choose.
+    convert::ConvertOptions convertOptions() const;
 
     QPlainTextEdit* inputPane() const { return text4; }
     QPlainTextEdit* outputPane() const { return text5; }
@@ -110,7 +112,8 @@ private:
     void yieldToWindow();
 
     // The popup menu (Menu.cpp) and its commands, in the order of its entries
-    // ToTxt, ImpTxt, all, copy, cut, seltext, FontSize, GridColor, Print, http.
+    // ToTxt, ImpTxt, all, copy, cut, seltext, FontSize, GridColor, Print,
+    // SheetStyle, http.
     void createFileMenu();
     void openFileMenu(QPlainTextEdit* pane, const QPoint& position);
     void exportOutputPane();
@@ -121,6 +124,7 @@ private:
     void pasteClipboard();
     void chooseFont();
     void chooseGridColor();
+    void chooseSheetStyle();
     void openAuthorSite();
 
     DialogHost& dialogs_;

@@ -4,6 +4,7 @@
 #include "client/window/MainWindow.hpp"
 #include "client/window/RichText.hpp"
 #include "client/window/TextFile.hpp"
+#include "client/window/WorksheetDialog.hpp"
 
 #include "client/sheet/SheetLayout.hpp"
 #include "client/ui/Author.hpp"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QUrl>
 
 #include <optional>
@@ -52,6 +54,7 @@ void Form1::createFileMenu()
     PrintGrid->setChecked(true);
     QAction* GridColor = addEntry("GridColor", QStringLiteral("网格颜色"));
     QAction* Print = addEntry("Print", QStringLiteral("打印预览"));
+    QAction* SheetStyle = addEntry("SheetStyle", QStringLiteral("练习纸样式…"));
     addSeparator("mnuFileBar2");
     QAction* http = addEntry("http", QStringLiteral("作者网站"));
 
@@ -64,6 +67,7 @@ void Form1::createFileMenu()
     connect(FontSize, &QAction::triggered, this, &Form1::chooseFont);
     connect(GridColor, &QAction::triggered, this, &Form1::chooseGridColor);
     connect(Print, &QAction::triggered, this, &Form1::printPreview);
+    connect(SheetStyle, &QAction::triggered, this, &Form1::chooseSheetStyle);
     connect(http, &QAction::triggered, this, &Form1::openAuthorSite);
 }
 
@@ -198,6 +202,14 @@ void Form1::chooseFont()
 void Form1::chooseGridColor()
 {
     Mdl_comdialog::ShowColorDialog(dialogs_, this, GridLineColor_);
+}
+
+void Form1::chooseSheetStyle()
+{
+    const std::unique_ptr<QSettings> settings = openWindowSettings();
+    WorksheetDialog dialog(loadWorksheetOptions(*settings), this);
+    if (dialog.exec() == QDialog::Accepted)
+        saveWorksheetOptions(*settings, dialog.options());
 }
 
 void Form1::openAuthorSite()

@@ -2,6 +2,8 @@
 
 #include "client/window/Dialogs.hpp"
 #include "client/window/MainWindow.hpp"
+#include "client/window/RichText.hpp"
+#include "client/window/WorksheetDialog.hpp"
 
 #include "client/meta/MessageSink.hpp"
 #include "client/preview/PrintPreview.hpp"
@@ -10,6 +12,7 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QSettings>
 
 namespace client {
 
@@ -64,7 +67,16 @@ void Form1::printPreview()
         content = sheet::SheetContent::InputPane;
     else if (layout() == convert::Layout::PinyinAbove)
         content = sheet::SheetContent::PinyinAboveCharacters;
-    const sheet::SheetSource source = sheetSourceOf(*pane, content, printGrid(), GridLineColor_);
+    sheet::SheetSource source = sheetSourceOf(*pane, content, printGrid(), GridLineColor_);
+    source.worksheet = loadWorksheetOptions(*openWindowSettings());
+    // A title asks for the header it stands in.
+    if (!source.worksheet.title.isEmpty() && !source.worksheet.header)
+        source.worksheet.header = true;
+    // The worksheet styles set the input pane's text as pinyin above its
+    // characters, converted with the window's options, whichever pane was
+    // right-clicked: the output pane may hold the pinyin alone.
+    if (source.worksheet.style != sheet::WorksheetStyle::Seed)
+        source.text = sheet::worksheetText(*converter_, paneText(text4), convertOptions());
 
     // Cleared however the run ends, so that a failed one does not block the next.
     const QScopedValueRollback<bool> printing(printing_, true);
@@ -73,6 +85,7 @@ void Form1::printPreview()
     preview::PreviewContext context;
     context.parent = this;
     context.messages = &messages;
+    context.dialogs = &dialogs_;
     context.skin = Skn_;
     context.showBusy = [this](bool busy) { ShowBusy(busy); };
     preview::runPrintPreview(source, resourceFolder_, *printer, context);

@@ -79,5 +79,44 @@ TEST_F(FoldersTest, ApplicationFolderHoldsThisTest)
     EXPECT_EQ(writableAppFolder(), folder);
 }
 
+// The documents folder as the user's folders name it, with a fresh home and
+// configuration folder; a named folder that does not exist falls back to home.
+TEST(DocumentsFolder, NamedFolderOrDocumentsOrHome)
+{
+    struct Case {
+        const char* name;
+        const char* userDirs; // the line in user-dirs.dirs; null: no such file
+        const char* made;     // folder made under home; null: none
+        const char* expected; // under home; "" is home itself
+    };
+    const Case cases[] = {
+        {"named and there", "XDG_DOCUMENTS_DIR=\"$HOME/文档\"", "文档", "/文档"},
+        {"named, not there", "XDG_DOCUMENTS_DIR=\"$HOME/文档\"", "Documents", ""},
+        {"not named, Documents there", nullptr, "Documents", "/Documents"},
+        {"not named, no Documents", nullptr, nullptr, ""},
+    };
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString config = root.filePath(QStringLiteral("config"));
+        ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(config));
+        if (c.made)
+            ASSERT_TRUE(QDir(home).mkpath(QString::fromUtf8(c.made)));
+        if (c.userDirs) {
+            QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(QByteArray(c.userDirs) + '\n');
+        }
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        EXPECT_EQ(documentsFolder(), home + QString::fromUtf8(c.expected));
+    }
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
 } // namespace
 } // namespace platform

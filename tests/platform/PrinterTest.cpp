@@ -1,6 +1,7 @@
 #include "platform/FixedPrinter.hpp"
 #include "platform/PagedPrinter.hpp"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -158,6 +159,40 @@ TEST(PagedPrinter, PdfPrinterWritesOneFilePerDocument)
     EXPECT_TRUE(bytes.contains("/Count 2"));
 }
 
+// Files already there under the names a document of these seconds would
+// take keep their bytes; the document takes a free name beside them.
+TEST(PagedPrinter, PdfPrinterReplacesNoFile)
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int second = 0; second < 3; ++second) {
+        const QString stem = dir.filePath(QStringLiteral("Marvisten-") +
+                                          now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        taken << stem + QStringLiteral(".pdf") << stem + QStringLiteral("-2.pdf");
+    }
+    for (const QString& path : taken) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+
+    auto printer = PagedPrinter::pdfPrinter(dir.path());
+    printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    printer->endDoc();
+
+    const QString written = printer->lastOutputFile();
+    EXPECT_TRUE(written.endsWith(QStringLiteral("-3.pdf"))) << qPrintable(written);
+    for (const QString& path : taken) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("kept")) << qPrintable(path);
+    }
+    QFile pdf(written);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
 TEST(PagedPrinter, PdfPrinterWithoutFolderPrintsNothing)
 {
     auto printer = PagedPrinter::pdfPrinter(QString());
@@ -207,14 +242,25 @@ TEST(PagedPrinter, DefaultCupsPrinterDescribesItsPage)
     EXPECT_GT(printer->pageWidthTwips(), printer->pageHeightTwips());
 }
 
-TEST(PagedPrinter, DefaultPrinterFallsBackToPdf)
+// Without a printer the PDFs go where the user keeps documents, not into a
+// hidden folder.
+TEST(PagedPrinter, DefaultPrinterFallsBackToPdfInTheDocumentsFolder)
 {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
     auto printer = openDefaultPrinter();
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
     ASSERT_TRUE(printer);
     if (PagedPrinter::defaultCupsPrinter())
         EXPECT_EQ(printer->dpiX(), PagedPrinter::defaultCupsPrinter()->dpiX());
     else
-        EXPECT_TRUE(printer->description().startsWith(QStringLiteral("PDF file in ")));
+        EXPECT_EQ(printer->description(), QStringLiteral("PDF file in ") + home.filePath(QStringLiteral("Documents")));
 }
 
 } // namespace

@@ -15,10 +15,12 @@ public:
         platform::MessageIcon icon;
         QString title;
         QString text;
+        QWidget* owner;
     };
     struct Question {
         QString title;
         QString text;
+        QWidget* owner;
     };
 
     std::deque<bool> yesNoAnswers;
@@ -28,16 +30,16 @@ public:
     std::vector<Message> messages;
     std::vector<Question> questions;
 
-    void messageBox(QWidget*, platform::MessageIcon icon, const QString& title, const QString& text) override
+    void messageBox(QWidget* owner, platform::MessageIcon icon, const QString& title, const QString& text) override
     {
-        messages.push_back({icon, title, text});
+        messages.push_back({icon, title, text, owner});
         if (onMessage)
             onMessage(text);
     }
 
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override
+    bool askYesNo(QWidget* owner, const QString& title, const QString& text) override
     {
-        questions.push_back({title, text});
+        questions.push_back({title, text, owner});
         if (yesNoAnswers.empty())
             return false;
         const bool answer = yesNoAnswers.front();

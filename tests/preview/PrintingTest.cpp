@@ -2,6 +2,7 @@
 // printer, and what lands on paper (a PDF, rasterised) through the PDF printer
 // and through a real CUPS queue.
 
+#include "tests/platform/ScriptedMessages.hpp"
 #include "tests/sheet/SheetFixture.hpp"
 
 #include "client/meta/PagePicture.hpp"
@@ -25,7 +26,6 @@
 namespace preview::test {
 namespace {
 
-using sheet::test::RecordingMessages;
 using sheet::test::repeatedLines;
 using sheet::test::SheetTest;
 
@@ -43,6 +43,8 @@ std::int32_t writeInputSheet(platform::Printer& printer, const QString& folder, 
 
 class PreviewPrinting : public SheetTest {
 protected:
+    ScriptedMessages boxes; // the preview's
+
     void SetUp() override { sheet::preparePrinter(printer); }
 
     std::int32_t writePages(int lines)
@@ -56,7 +58,7 @@ protected:
 TEST_F(PreviewPrinting, AllPagesGoOutAsOneDocumentAtTheScaleOrigin)
 {
     ASSERT_EQ(writePages(40), 3);
-    prForm1 preview(printer, folder.path(), messages, nullptr);
+    prForm1 preview(printer, folder.path(), boxes, nullptr);
     preview.openPages(3, pageFile(2));
     preview.runCommand(prForm1::Next);
     preview.runCommand(prForm1::PrintAll);
@@ -74,7 +76,7 @@ TEST_F(PreviewPrinting, AllPagesGoOutAsOneDocumentAtTheScaleOrigin)
         EXPECT_NEAR(page[0].target.top(), 20.0 / 297 * area.height(), 1e-6);
         EXPECT_NEAR(page[0].target.width(), 20000 * 600 / 2540.0, 1e-6);
     }
-    // The page shown before comes back; a paper printer says nothing.
+    // The page shown before comes back.
     EXPECT_TRUE(preview.CurrentPageFile().endsWith(QStringLiteral("/t1.emf")));
     ASSERT_TRUE(preview.Image1()->picture());
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -83,7 +85,7 @@ TEST_F(PreviewPrinting, AllPagesGoOutAsOneDocumentAtTheScaleOrigin)
 TEST_F(PreviewPrinting, OnePageStartsNoSecondPrinterPage)
 {
     ASSERT_EQ(writePages(3), 1);
-    prForm1 preview(printer, folder.path(), messages, nullptr);
+    prForm1 preview(printer, folder.path(), boxes, nullptr);
     preview.openPages(1, pageFile(0));
     preview.runCommand(prForm1::PrintAll);
     ASSERT_EQ(printer.documents().size(), 1);
@@ -93,7 +95,7 @@ TEST_F(PreviewPrinting, OnePageStartsNoSecondPrinterPage)
 TEST_F(PreviewPrinting, EachCurrentPagePrintIsADocumentOfItsOwn)
 {
     ASSERT_EQ(writePages(20), 2);
-    prForm1 preview(printer, folder.path(), messages, nullptr);
+    prForm1 preview(printer, folder.path(), boxes, nullptr);
     preview.openPages(2, pageFile(1));
     preview.runCommand(prForm1::PrintPage);
     preview.runCommand(prForm1::PrintPage);
@@ -107,7 +109,7 @@ TEST_F(PreviewPrinting, EachCurrentPagePrintIsADocumentOfItsOwn)
 TEST_F(PreviewPrinting, AMissingPageFileLeavesItsPrinterPageEmpty)
 {
     ASSERT_EQ(writePages(40), 3);
-    prForm1 preview(printer, folder.path(), messages, nullptr);
+    prForm1 preview(printer, folder.path(), boxes, nullptr);
     preview.openPages(3, pageFile(2));
     ASSERT_TRUE(QFile::remove(pageFile(1)));
     preview.runCommand(prForm1::PrintAll);
@@ -131,7 +133,7 @@ TEST_F(PreviewPrinting, PrintMetaWithoutAPageSaysSo)
 
 TEST_F(PreviewPrinting, PrintMetaFinishesAnOpenPageAndShowsItInThePreview)
 {
-    prForm1 preview(printer, folder.path(), messages, nullptr);
+    prForm1 preview(printer, folder.path(), boxes, nullptr);
     {
         meta::EnhMeta page(printer, &messages);
         page.setPreviewHook(&preview);
@@ -234,15 +236,15 @@ TEST(PrintedSheet, PdfPrinterWritesEveryPageAndSaysWhere)
     auto printer = platform::PagedPrinter::pdfPrinter(pdfFolder.path());
     ASSERT_EQ(writeInputSheet(*printer, pages.path(), 40, 0xFF0000), 3);
 
-    RecordingMessages messages;
+    ScriptedMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
     preview.openPages(3, sheet::pageFilePath(pages.path(), 2));
     preview.runCommand(prForm1::PrintAll);
 
     const QString pdf = printer->lastOutputFile();
     ASSERT_TRUE(QFile::exists(pdf));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].text.contains(pdf));
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_TRUE(messages.questions[0].text.contains(pdf));
     expectSheetOnPaper(pdf, *printer);
 }
 
@@ -293,11 +295,15 @@ TEST(PrintedSheet, CupsQueueReceivesAllPages)
     QTemporaryDir pages;
     ASSERT_EQ(writeInputSheet(*printer, pages.path(), 40, 0xFF0000), 3);
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
-    RecordingMessages messages;
+    ScriptedMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
     preview.openPages(3, sheet::pageFilePath(pages.path(), 2));
     preview.runCommand(prForm1::PrintAll);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    // The preview names the queue the pages went to.
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("已将全部 3 页送往打印机“%1”。").arg(QPrinterInfo::defaultPrinter().printerName()));
+    EXPECT_EQ(messages.messages[0].owner, &preview);
 
     const QString pdf = waitForJob(cupsPdfOutputFolder(), since);
     ASSERT_FALSE(pdf.isEmpty()) << "no job arrived in " << qPrintable(cupsPdfOutputFolder());

@@ -1,20 +1,24 @@
 // The preview window prForm1: page navigation, the page box's keys, the two
-// sizes and the scroll bars, the page image, closing, and the about box.
+// sizes and the scroll bars, the wheel and the paging keys, what a print
+// command tells, the page image, closing, and the about box.
 
 #include "client/meta/EnhMeta.hpp"
-#include "client/meta/MessageSink.hpp"
 #include "client/meta/PagePicture.hpp"
 #include "client/preview/AboutBox.hpp"
-#include "client/sheet/PageFiles.hpp"
 #include "client/preview/PageImage.hpp"
 #include "client/preview/PreviewWindow.hpp"
+#include "client/sheet/PageFiles.hpp"
 #include "client/ui/WindowSkin.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
+#include "platform/PagedPrinter.hpp"
 #include "platform/Twips.hpp"
+#include "tests/platform/ScriptedMessages.hpp"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,15 +26,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
 
 using platform::px;
 using preview::prForm1;
-
-class NoMessages final : public meta::MessageSink {
-public:
-    QStringList shown;
-    void showMessage(const QString& text, const QString&) override { shown << text; }
-};
 
 class StyleSkin final : public ui::WindowSkin {
 public:
@@ -39,15 +39,16 @@ public:
 };
 
 // Page files of 200 mm x 250 mm in a temporary folder, each with a thick
-// black line across the middle, and the preview window over them.
+// black line across the middle, and the preview window over them, printing
+// on printOn (the fixed printer when null).
 struct Pages {
     QTemporaryDir folder;
     platform::FixedPrinter printer;
-    NoMessages messages;
+    ScriptedMessages messages;
     StyleSkin skin;
     std::unique_ptr<prForm1> preview;
 
-    explicit Pages(int count)
+    explicit Pages(int count, platform::Printer* printOn = nullptr)
     {
         meta::EnhMeta page(printer);
         for (int i = 0; i < count; ++i) {
@@ -57,7 +58,7 @@ struct Pages {
         }
         QFile report(sheet::reportFilePath(folder.path()));
         report.open(QIODevice::WriteOnly);
-        preview = std::make_unique<prForm1>(printer, folder.path(), messages, &skin);
+        preview = std::make_unique<prForm1>(printOn ? *printOn : printer, folder.path(), messages, &skin);
         preview->openPages(count, file(count - 1));
     }
 
@@ -87,6 +88,11 @@ private slots:
     void pageBoxTakesDigitsOnly();
     void fullAndHalfSize();
     void scrollBarsMoveTheSheet();
+    void wheelAndKeysMoveThroughThePages();
+    void printingToAPrinterSaysWhich();
+    void printingToPdfOffersItsFolder_data();
+    void printingToPdfOffersItsFolder();
+    void printerThatCannotStartIsNamed();
     void pageImageIsRenderedAtItsSize();
     void missingPageShowsAnEmptyPage();
     void closingDeletesTheSheetsFiles();
@@ -219,6 +225,176 @@ void PreviewTest::scrollBarsMoveTheSheet()
     pages.control<QScrollBar>("VScroll1")->setValue(2500);
     QCOMPARE(sheet->pos(), QPoint(px(250 - 1111), px(670 - 2500)));
     QVERIFY((image->pos() - sheet->pos() - offset).manhattanLength() <= 2);
+}
+
+// Sends one wheel event of angle (120 a notch, down the page when negative)
+// to the window, as the page and the workspace pass it on from the mouse.
+void wheel(QWidget* window, int angle)
+{
+    QWheelEvent event(QPointF(400, 300), window->mapToGlobal(QPointF(400, 300)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+void PreviewTest::wheelAndKeysMoveThroughThePages()
+{
+    Pages pages(3);
+    pages.preview->show();
+    // 600 pixels high: the sheet (670 twips down, 14173 + 1000 high) meets
+    // the window's foot (9000 twips) at a bar value of 6843.
+    pages.preview->resize(px(12000), 600);
+    constexpr int foot = 670 + 15173 - 9000;
+    QWidget* image = pages.preview->Image1();
+    QWidget* window = pages.preview.get();
+    auto* bar = pages.control<QScrollBar>("VScroll1");
+    QCOMPARE(pages.preview->focusWidget(), image);
+    const auto at = [&](int page, int value) {
+        return pages.preview->currentPage() == page && pages.pageBox()->text() == QString::number(page) &&
+               pages.preview->CurrentPageFile() == pages.file(page - 1) && bar->value() == value;
+    };
+
+    // A notch moves the sheet 1500 twips; the page's foot stops it, and one
+    // notch more turns to the next page at its head.
+    wheel(window, -120);
+    QVERIFY(at(1, 1500));
+    for (int i = 0; i < 4; ++i)
+        wheel(window, -120);
+    QVERIFY(at(1, foot));
+    QVERIFY(qAbs(pages.control<QWidget>("Shape1")->geometry().bottom() + 1 - 600) <= 1);
+    wheel(window, -120);
+    QVERIFY(at(2, 0));
+    QVERIFY(pages.button(prForm1::Previous)->isEnabled());
+    // Up past the head: the previous page at its foot.
+    wheel(window, 120);
+    QVERIFY(at(1, foot));
+
+    // A touchpad's small pushes turn the page once they add up to a notch.
+    for (int i = 0; i < 3; ++i)
+        wheel(window, -30);
+    QVERIFY(at(1, foot));
+    wheel(window, -30);
+    QVERIFY(at(2, 0));
+
+    // PageDown goes to the foot, then to the next page; PageUp back.
+    QTest::keyClick(image, Qt::Key_PageDown);
+    QVERIFY(at(2, foot));
+    QTest::keyClick(image, Qt::Key_PageDown);
+    QVERIFY(at(3, 0));
+    QVERIFY(!pages.button(prForm1::Next)->isEnabled());
+    QTest::keyClick(image, Qt::Key_PageUp);
+    QVERIFY(at(2, foot));
+    QTest::keyClick(image, Qt::Key_Home);
+    QVERIFY(at(1, 0));
+    QTest::keyClick(image, Qt::Key_End);
+    QVERIFY(at(3, foot));
+    // Nothing beyond the last page.
+    QTest::keyClick(image, Qt::Key_PageDown);
+    wheel(window, -120);
+    QVERIFY(at(3, foot));
+
+    // At half size the sheet stays home and every notch turns a page.
+    pages.button(prForm1::HalfSize)->click();
+    wheel(window, 120);
+    QVERIFY(at(2, 0));
+    QTest::keyClick(image, Qt::Key_PageUp);
+    QVERIFY(at(1, 0));
+    QCOMPARE(pages.control<QWidget>("Shape1")->pos(), QPoint(px(250), px(670)));
+
+    // The bars keep their fixed ranges and steps.
+    QCOMPARE(bar->maximum(), 15000);
+    QCOMPARE(bar->singleStep(), 2500);
+    QCOMPARE(bar->pageStep(), 7500);
+    // The page box keeps its own keys.
+    pages.pageBox()->setText(QStringLiteral("12"));
+    pages.pageBox()->setCursorPosition(2);
+    QTest::keyClick(pages.pageBox(), Qt::Key_Home);
+    QCOMPARE(pages.pageBox()->cursorPosition(), 0);
+    QCOMPARE(pages.preview->currentPage(), 1);
+}
+
+void PreviewTest::printingToAPrinterSaysWhich()
+{
+    Pages pages(3);
+    pages.preview->runCommand(prForm1::PrintAll);
+    pages.button(prForm1::Next)->click();
+    pages.preview->runCommand(prForm1::PrintPage);
+
+    QCOMPARE(pages.messages.messages.size(), size_t(2));
+    const QString printer = QStringLiteral("“fixed 600-dpi A4 test printer”。");
+    QCOMPARE(pages.messages.messages[0].text, QStringLiteral("已将全部 3 页送往打印机") + printer);
+    QCOMPARE(pages.messages.messages[1].text, QStringLiteral("已将第 2 页送往打印机") + printer);
+    for (const auto& message : pages.messages.messages) {
+        QCOMPARE(message.owner, pages.preview.get());
+        QCOMPARE(message.icon, platform::MessageIcon::Information);
+    }
+}
+
+/// Records the folders the desktop is asked to open.
+class FolderOpener : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+void PreviewTest::printingToPdfOffersItsFolder_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("declined") << false << true << 0 << 0;
+    QTest::newRow("opened") << true << true << 1 << 0;
+    QTest::newRow("the desktop cannot open it") << true << false << 0 << 1;
+}
+
+void PreviewTest::printingToPdfOffersItsFolder()
+{
+    QFETCH(bool, answer);
+    QFETCH(bool, desktopOpens);
+    QFETCH(int, opened);
+    QFETCH(int, warnings);
+
+    QTemporaryDir pdfFolder;
+    const auto pdfPrinter = platform::PagedPrinter::pdfPrinter(pdfFolder.path());
+    Pages pages(2, pdfPrinter.get());
+    pages.messages.yesNoAnswers.push_back(answer);
+    FolderOpener opener;
+    if (desktopOpens)
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    pages.preview->runCommand(prForm1::PrintAll);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    const QString pdf = pdfPrinter->lastOutputFile();
+    QCOMPARE(QFileInfo(pdf).absolutePath(), QFileInfo(pdfFolder.path()).absoluteFilePath());
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(pages.messages.questions.size(), size_t(1));
+    QCOMPARE(pages.messages.questions[0].owner, pages.preview.get());
+    QCOMPARE(pages.messages.questions[0].text,
+             QStringLiteral("没有设置打印机，全部 2 页已写入PDF文件：\n%1\n\n打开它所在的文件夹吗？").arg(pdf));
+    QCOMPARE(opener.opened.size(), opened);
+    if (opened)
+        QCOMPARE(opener.opened[0], QUrl::fromLocalFile(QFileInfo(pdf).absolutePath()));
+    QCOMPARE(int(pages.messages.messages.size()), warnings);
+    if (warnings) {
+        QCOMPARE(pages.messages.messages[0].owner, pages.preview.get());
+        QVERIFY(pages.messages.messages[0].text.contains(QFileInfo(pdf).absolutePath()));
+    }
+}
+
+void PreviewTest::printerThatCannotStartIsNamed()
+{
+    QTemporaryDir root;
+    const auto pdfPrinter = platform::PagedPrinter::pdfPrinter(root.filePath(QStringLiteral("missing")));
+    Pages pages(1, pdfPrinter.get());
+    pages.preview->runCommand(prForm1::PrintPage);
+    QCOMPARE(pages.messages.messages.size(), size_t(1));
+    QCOMPARE(pages.messages.messages[0].icon, platform::MessageIcon::Warning);
+    QCOMPARE(pages.messages.messages[0].owner, pages.preview.get());
+    QCOMPARE(pages.messages.messages[0].text, QStringLiteral("无法打印：") + pdfPrinter->description());
+    QVERIFY(pages.messages.questions.empty());
 }
 
 void PreviewTest::pageImageIsRenderedAtItsSize()

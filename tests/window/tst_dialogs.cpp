@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -79,6 +80,7 @@ private slots:
     void qtNameFilter();
     void saveDialogAddsDefaultExtension();
     void saveDialogAsksBeforeReplacing();
+    void messageTextCanBeSelected();
     void colorDialog();
     void logFontHeight_data();
     void logFontHeight();
@@ -209,6 +211,29 @@ void DialogsTest::saveDialogAsksBeforeReplacing()
                                       QStringLiteral("转换成果"), fileFilter(), folder.path(), QStringLiteral("txt"));
     QVERIFY(asked);
     QVERIFY(path.isEmpty());
+}
+
+// A path in a message box can be selected and copied; the box belongs to
+// the window it was asked over.
+void DialogsTest::messageTextCanBeSelected()
+{
+    QtDialogHost host;
+    QWidget owner;
+    int checked = 0;
+    const auto check = [&checked, &owner](QMessageBox* box) {
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(box->parentWidget(), &owner);
+        ++checked;
+        QAbstractButton* answer = box->button(QMessageBox::No);
+        (answer ? answer : box->button(QMessageBox::Ok))->click();
+    };
+    whenModalOpens<QMessageBox>(check);
+    host.messageBox(&owner, MessageIcon::Information, QStringLiteral("打印"), QStringLiteral("/home/a/b.pdf"));
+    whenModalOpens<QMessageBox>(check);
+    QVERIFY(!host.askYesNo(&owner, QStringLiteral("打印"), QStringLiteral("/home/a/b.pdf")));
+    QCOMPARE(checked, 2);
 }
 
 void DialogsTest::colorDialog()

@@ -222,9 +222,9 @@ void MenuTest::entriesInOrder()
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
     QCOMPARE(names, (QStringList{"ToTxt", "ImpTxt", "mnuFileBar0", "all", "copy", "cut", "seltext", "mnuFileBar1",
-                                 "FontSize", "PrintGrid", "GridColor", "Print", "mnuFileBar2", "http"}));
+                                 "FontSize", "PrintGrid", "GridColor", "Print", "SheetStyle", "mnuFileBar2", "http"}));
     QCOMPARE(captions, (QStringList{"导出Txt", "导入Txt", "-", "全选", "复制", "剪切", "粘贴", "-", "设置字体",
-                                    "打印网格", "网格颜色", "打印预览", "-", "作者网站"}));
+                                    "打印网格", "网格颜色", "打印预览", "练习纸样式…", "-", "作者网站"}));
 }
 
 void MenuTest::clipboardCommands()

@@ -1,9 +1,11 @@
 // The popup command `Print` ("打印预览"): the right-clicked pane becomes
-// practice sheets in the preview, and closing the preview removes them again.
+// practice sheets (or the worksheet the window's settings choose) in the
+// preview, and closing the preview removes them again.
 
 #include "tests/window/WindowFixture.hpp"
 
 #include "client/preview/PreviewWindow.hpp"
+#include "client/window/WorksheetDialog.hpp"
 
 #include "platform/Fonts.hpp"
 #include "tests/meta/PenColours.hpp"
@@ -11,13 +13,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 using namespace client;
@@ -33,15 +40,16 @@ void rightClick(QPlainTextEdit* pane)
 /// What the preview showed while it was open.
 struct Shown {
     bool opened = false;
+    QWidget* preview = nullptr;
     QString pageTotal;
     QStringList files; // the sheet's files in the folder
     QString report;    // the report file's text
     QByteArray firstPage; // t0.emf
 };
 
-/// Chooses `Print` in the menu of pane, looks at the preview that opens and
-/// closes it again.
-Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
+/// Chooses `Print` in the menu of pane, looks at the preview that opens,
+/// runs whileOpen on it and closes it again.
+Shown printPane(WindowFixture& f, QPlainTextEdit* pane, const std::function<void(preview::prForm1*)>& whileOpen = {})
 {
     Shown shown;
     // The sheet is written first, with the message loop running; the preview
@@ -54,6 +62,7 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
             return;
         poll.stop();
         shown.opened = true;
+        shown.preview = preview;
         shown.pageTotal = preview->findChild<QLineEdit*>(QStringLiteral("Text2"))->text();
         shown.files = QDir(f.folder.path())
                           .entryList({QStringLiteral("t*.emf"), QStringLiteral("test9.epr")}, QDir::Files, QDir::Name);
@@ -63,6 +72,8 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
         QFile firstPage(f.folder.path() + QStringLiteral("/t0.emf"));
         if (firstPage.open(QIODevice::ReadOnly))
             shown.firstPage = firstPage.readAll();
+        if (whileOpen)
+            whileOpen(preview);
         preview->close();
     });
     poll.start();
@@ -77,12 +88,25 @@ Shown printPane(WindowFixture& f, QPlainTextEdit* pane)
 class PrintTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { platform::installFontAliases(); }
+    void initTestCase();
     void inputPaneBecomesPages();
     void outputPaneInItsLayout();
     void printsAgainAfterARunThatFailed();
     void chosenGridColourReachesThePage();
+    void printedPagesAreToldOverThePreview();
+    void chosenWorksheetReachesTheSheet();
 };
+
+void PrintTest::initTestCase()
+{
+    platform::installFontAliases();
+    // A print command must not reach a real printer from here: with no print
+    // server to ask, the pages go to a PDF file.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    // No worksheet style chosen by the user: the practice sheet as it stands.
+    QStandardPaths::setTestModeEnabled(true);
+    openWindowSettings()->clear();
+}
 
 void PrintTest::inputPaneBecomesPages()
 {
@@ -157,6 +181,59 @@ void PrintTest::printsAgainAfterARunThatFailed()
     const Shown shown = printPane(f, f.input());
     QVERIFY(shown.opened);
     QCOMPARE(shown.pageTotal, QStringLiteral("[1]"));
+}
+
+// The message of "打印全部页" belongs to the preview, so that the main window
+// does not come up in front of it; without a printer the PDF lands in the
+// documents folder.
+void PrintTest::printedPagesAreToldOverThePreview()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+
+    WindowFixture f;
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+    const Shown shown = printPane(f, f.input(), [](preview::prForm1* preview) {
+        preview->findChild<QPushButton*>(QStringLiteral("Command1_7"))->click();
+    });
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
+    QVERIFY(shown.opened);
+    QCOMPARE(f.dialogs.questions.size(), size_t(1));
+    QCOMPARE(f.dialogs.questions[0].owner, shown.preview);
+    const QStringList pdfs = QDir(home.filePath(QStringLiteral("Documents"))).entryList({QStringLiteral("*.pdf")});
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(f.dialogs.questions[0].text.contains(pdfs[0]));
+    QVERIFY(f.dialogs.messages.empty());
+}
+
+// The style of "练习纸样式…" lays out the input pane's text, converted with
+// the window's options, whichever pane was right-clicked.
+void PrintTest::chosenWorksheetReachesTheSheet()
+{
+    sheet::WorksheetOptions options;
+    options.style = sheet::WorksheetStyle::Dictation;
+    options.title = QStringLiteral("听写");
+    saveWorksheetOptions(*openWindowSettings(), options);
+    WindowFixture f;
+    setPaneText(f.input(), QStringLiteral("我爱银行"));
+    const Shown shown = printPane(f, f.output());
+    openWindowSettings()->clear();
+
+    QVERIFY(shown.opened);
+    // The pinyin on the staffs in 楷体, the squares empty, the header with
+    // its title (which asks for the header).
+    QVERIFY2(shown.report.contains(QStringLiteral("SetText_Wǒ_")), qPrintable(shown.report));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_Yín_")));
+    QVERIFY(!shown.report.contains(QStringLiteral("SetText_我_")));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_听写_")));
+    QVERIFY(shown.report.contains(QStringLiteral("SetText_姓名_")));
+    QVERIFY(!shown.report.contains(QStringLiteral("_宋体_")));
 }
 
 QTEST_MAIN(PrintTest)

@@ -12,14 +12,14 @@
 #include "client/window/Skin.hpp"
 
 #include "client/meta/EnhMeta.hpp"
-#include "client/meta/MessageSink.hpp"
 #include "client/preview/AboutBox.hpp"
-#include "client/sheet/PageFiles.hpp"
 #include "client/preview/PreviewWindow.hpp"
+#include "client/sheet/PageFiles.hpp"
 #include "client/sheet/Printing.hpp"
 #include "client/sheet/SheetLayout.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
+#include "platform/QtMessageHost.hpp"
 
 #include <QApplication>
 #include <QFile>
@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     const QString skinFile = QString::fromUtf16(client::kSkinFileName);
     if (client::ExtractResourceFile(QString::fromUtf16(client::kSkinResource), folder.path(), skinFile))
         skin.LoadSkin(folder.path() + QLatin1Char('/') + skinFile);
-    meta::LogMessageSink messages;
+    platform::QtMessageHost messages;
     preview::prForm1 preview(printer, folder.path(), messages, &skin);
     preview.openPages(pages, sheet::pageFilePath(folder.path(), pages - 1));
     // Without a window manager nothing maximises the window: give it the screen.
