@@ -14,6 +14,7 @@
 #include "client/sheet/PageFiles.hpp"
 #include "client/sheet/Printing.hpp"
 #include "client/sheet/SheetLayout.hpp"
+#include "client/sheet/Worksheet.hpp"
 #include "platform/PagedPrinter.hpp"
 
 #include <QDir>
@@ -43,9 +44,20 @@ constexpr const char* kHelp =
     "whichever it reads as (as convert does), or as UTF-16 after a byte-order mark.\n"
     "\n"
     "What goes on the sheet:\n"
-    "  --pane output|input         output (default): FILE converted with the\n"
-    "                              options below, laid out as the output pane in\n"
-    "                              its layout; input: the text itself, a\n"
+    "  --style seed|dictation|trace|copybook\n"
+    "                              seed (default): the text as a pane holds it,\n"
+    "                              chosen with --pane; dictation (看拼音写汉字): the\n"
+    "                              pinyin on the staffs above empty squares;\n"
+    "                              trace (描红): the pinyin, and the characters in\n"
+    "                              grey in the squares to write over; copybook\n"
+    "                              (字帖): a character a row, its pinyin and itself\n"
+    "                              in the first square, grey copies after it, then\n"
+    "                              empty squares. The styles other than seed\n"
+    "                              convert FILE with -t, -n, -c and -f into pinyin\n"
+    "                              above the characters, whatever -l says\n"
+    "  --pane output|input         seed only. output (default): FILE converted with\n"
+    "                              the options below, laid out as the output pane\n"
+    "                              in its layout; input: the text itself, a\n"
     "                              character a square\n"
     "  -t, --tone marks|none       as for convert: with tone marks (default) or\n"
     "                              without\n"
@@ -54,7 +66,7 @@ constexpr const char* kHelp =
     "                              their characters\n"
     "  -n, --per-line N            characters per line while the filter is on, 1\n"
     "                              to 1000000; default: as many as fit a row, 18 at\n"
-    "                              10.5 points, 12 at 16\n"
+    "                              10.5 points on A4, 12 at 16\n"
     "  -c, --case first|upper|lower\n"
     "                              letter case, as for convert (default first)\n"
     "  -f, --filter on|off         the Hanzi-only filter, as for convert (default on)\n"
@@ -62,12 +74,29 @@ constexpr const char* kHelp =
     "                              encoding of the input, as for convert (default\n"
     "                              auto)\n"
     "How it looks:\n"
-    "  --font NAME                 face of the texts, default 宋体\n"
+    "  --font NAME                 face of the texts, default 宋体 for seed and 楷体\n"
+    "                              for the other styles\n"
     "  --font-size P               size in points, default 10.5; the squares are\n"
-    "                              1.02 P mm wide. From 1 up to 157.5, the largest\n"
-    "                              size at which a row fits a page\n"
+    "                              1.02 P mm wide. From 1 up to the largest size at\n"
+    "                              which a row fits a page: 157.5 on A4 without a\n"
+    "                              header\n"
     "  --grid on|off               draw the grid (default on)\n"
     "  --grid-color RRGGBB         grid colour in hexadecimal, default DFFFFF\n"
+    "  --squares tian|mi|fang      tian (田字格, default): dotted centre lines across\n"
+    "                              and down; mi (米字格): and the two diagonals;\n"
+    "                              fang (方格): the outline only\n"
+    "  --copies N                  copybook: the grey copies after the black\n"
+    "                              character, 0 to 1000; 0 (default): half the row;\n"
+    "                              never more than the row holds\n"
+    "  --grey RRGGBB               colour of traced characters and copies in\n"
+    "                              hexadecimal, default B0B0B0\n"
+    "  --header on|off             a header above the rows (the title, then 姓名,\n"
+    "                              班级 and 日期 with lines to write on) and 第 n 页\n"
+    "                              / 共 m 页 below them; default on for every style\n"
+    "                              but seed, and on when --title is given\n"
+    "  --title TEXT                a title line at the top of the header\n"
+    "  --paper a4|letter           paper (default a4): the rows and squares fill\n"
+    "                              its usable area, and the PDF has its size\n"
     "Where it goes:\n"
     "  -o, --out DIR               folder of the page files (needed)\n"
     "  --pdf FILE                  also print all pages into the PDF file FILE\n"
@@ -83,8 +112,8 @@ constexpr const char* kHelp =
     "  0  all pages, the report file and the PDF were written\n"
     "  1  the input cannot be read, or a page, the report file or the PDF\n"
     "     cannot be written\n"
-    "  2  a wrong option or value, more than one FILE, or a font size at which\n"
-    "     not one row fits a page\n";
+    "  2  a wrong option or value, more than one FILE, --pane input with a style\n"
+    "     other than seed, or a font size at which not one row fits a page\n";
 
 struct Options {
     ConversionSettings conversion;
@@ -128,11 +157,33 @@ bool colour(std::string value, std::int32_t& out)
     return true;
 }
 
+bool count(const std::string& value, int low, int high, int& out)
+{
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc{} || end != value.data() + value.size() || n < low || n > high)
+        return false;
+    out = n;
+    return true;
+}
+
+// For an option's take: the choice of T named value.
+template <typename T>
+auto choiceOf(T& out)
+{
+    return [&out](const std::string& value) {
+        const std::optional<T> choice = sheet::choiceNamed<T>(value);
+        if (choice)
+            out = *choice;
+        return choice.has_value();
+    };
+}
+
 // The largest size, in half points, at which a row still fits a page.
-double largestFittingSize(double points)
+double largestFittingSize(double points, const sheet::WorksheetOptions& worksheet)
 {
     double size = std::floor(points * 2) / 2;
-    while (size > 0.5 && sheet::SheetGeometry(size).rows == 0)
+    while (size > 0.5 && sheet::SheetGeometry(size, worksheet).rows == 0)
         size -= 0.5;
     return size;
 }
@@ -147,20 +198,39 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o)
         };
     };
     std::vector<Option> table = conversionOptions(o.conversion);
+    sheet::WorksheetOptions& worksheet = o.sheet.worksheet;
     const Option sheetOptions[] = {
+        {0, "style", choiceOf(worksheet.style)},
         {0, "pane",
          [&o](const std::string& v) {
              using sheet::SheetContent;
              return pickValue(v, {{"output", SheetContent::PinyinOnly}, {"input", SheetContent::InputPane}},
                               o.sheet.content);
          }},
-        {0, "font", text(o.sheet.fontName)},
+        {0, "font", text(worksheet.face)},
         {0, "font-size", [&o](const std::string& v) { return number(v, 1, 1000, o.sheet.fontPoints); }},
         {0, "grid",
          [&o](const std::string& v) {
              return pickValue(v, {{"on", true}, {"off", false}}, o.sheet.printGrid);
          }},
         {0, "grid-color", [&o](const std::string& v) { return colour(v, o.sheet.gridLineColor); }},
+        {0, "squares", choiceOf(worksheet.squares)},
+        {0, "copies", [&worksheet](const std::string& v) { return count(v, 0, 1000, worksheet.copies); }},
+        {0, "grey", [&worksheet](const std::string& v) { return colour(v, worksheet.grey); }},
+        {0, "header",
+         [&worksheet](const std::string& v) {
+             bool on = false;
+             if (!pickValue(v, {{"on", true}, {"off", false}}, on))
+                 return false;
+             worksheet.header = on;
+             return true;
+         }},
+        {0, "title",
+         [&worksheet](const std::string& v) {
+             worksheet.title = QString::fromStdString(v);
+             return true;
+         }},
+        {0, "paper", choiceOf(worksheet.paper)},
         {'o', "out", text(o.out)},
         {0, "pdf", text(o.pdf)},
     };
@@ -174,10 +244,16 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o)
         o.file = files.front();
     if (o.out.isEmpty())
         return usageError(kCommand, "the folder for the pages is missing: --out DIR");
-    if (sheet::SheetGeometry(o.sheet.fontPoints).rows == 0) {
+    if (worksheet.style != sheet::WorksheetStyle::Seed && o.sheet.content == sheet::SheetContent::InputPane)
+        return usageError(kCommand, "--pane input makes a seed sheet; --style " +
+                                        std::string(sheet::choiceName(worksheet.style)) +
+                                        " takes the text's pinyin above its characters");
+    if (!worksheet.title.isEmpty() && !worksheet.header)
+        worksheet.header = true;
+    if (sheet::SheetGeometry(o.sheet.fontPoints, worksheet).rows == 0) {
         std::ostringstream message;
         message << "at " << o.sheet.fontPoints << " points not one row fits a page; the largest size is "
-                << largestFittingSize(o.sheet.fontPoints);
+                << largestFittingSize(o.sheet.fontPoints, worksheet);
         return usageError(kCommand, message.str());
     }
     return std::nullopt;
@@ -215,6 +291,8 @@ QString paneText(const convert::WideString& input, const Options& options)
     if (options.sheet.content == sheet::SheetContent::InputPane)
         return QString::fromStdU16String(input);
     const convert::Converter converter(convert::DictionaryTables::loadEmbedded());
+    if (options.sheet.worksheet.style != sheet::WorksheetStyle::Seed)
+        return sheet::worksheetText(converter, QString::fromStdU16String(input), options.conversion.convert);
     convert::ConversionState state;
     return QString::fromStdU16String(convert::convertInput(converter, state, input, options.conversion.convert));
 }
@@ -247,8 +325,10 @@ int runSheet(const std::vector<std::string>& args)
     if (const auto exit = parse(args, options))
         return *exit;
     convert::ConvertOptions& conversion = options.conversion.convert;
+    const bool seed = options.sheet.worksheet.style == sheet::WorksheetStyle::Seed;
     if (!options.conversion.perLineGiven)
-        conversion.perLine = sheet::charactersPerLine(options.sheet.fontPoints);
+        conversion.perLine = seed ? sheet::charactersPerLine(options.sheet.fontPoints)
+                                  : sheet::SheetGeometry(options.sheet.fontPoints, options.sheet.worksheet).cols;
     if (options.sheet.content != sheet::SheetContent::InputPane && conversion.layout == convert::Layout::PinyinAbove)
         options.sheet.content = sheet::SheetContent::PinyinAboveCharacters;
 
@@ -272,7 +352,7 @@ int runSheet(const std::vector<std::string>& args)
     const QString pdf = options.pdf.isEmpty() ? QString() : QFileInfo(options.pdf).absoluteFilePath();
     const std::unique_ptr<platform::PagedPrinter> printer =
         pdf.isEmpty() ? platform::PagedPrinter::pdfPrinter(QString()) : platform::PagedPrinter::pdfFilePrinter(pdf);
-    sheet::preparePrinter(*printer);
+    sheet::preparePrinter(*printer, options.sheet.worksheet.paper);
     ErrorMessages messages;
     std::int32_t pages = 0;
     bool reportWritten = false;

@@ -19,6 +19,8 @@ namespace platform {
 
 // The face that windows, pages and the printer take when nothing else is chosen.
 inline constexpr auto kSongFace = u"宋体";
+// The face of worksheets: the regular script children learn to write.
+inline constexpr auto kKaiFace = u"楷体";
 
 // kSongFace at the given size: songFont(10.5) is the panes' font.
 QFont songFont(double points);

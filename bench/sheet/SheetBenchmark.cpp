@@ -6,6 +6,11 @@
 // - BM_PreviewPageSwitch: "下一页" / "上一页" in the preview at full and at
 //   half size, up to the page painted in the window (the page file read,
 //   rendered at the image's size and drawn); goal under 100 ms.
+// - BM_WriteWorksheet: a trace worksheet with its header and footer, every
+//   square of its 14 rows a page holding a grey character below its
+//   syllable, as page files (argument 0; 100 pages goal under 1 s) and then
+//   printed into one PDF as marvisten-cli sheet --pdf does (argument 1; goal
+//   under 3 s).
 //
 // Run: build/bin/sheet_bench (build with -DCMAKE_BUILD_TYPE=Release).
 
@@ -19,6 +24,7 @@
 #include "client/sheet/SheetLayout.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
+#include "platform/PagedPrinter.hpp"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -33,14 +39,11 @@ namespace {
 constexpr std::array<const char16_t*, 6> kSyllables{u"zhōng", u"wén", u"pīn", u"yīn", u"liàn", u"xí"};
 constexpr std::array<const char16_t*, 6> kCharacters{u"中", u"文", u"拼", u"音", u"练", u"习"};
 
-// An output pane in pinyin above characters whose rows fill `pages` pages of
-// 15 rows, 18 items a line.
-sheet::SheetSource fullSheet(int pages)
+// Pinyin above characters in `rows` pairs of lines, 18 items a line.
+QString pinyinAboveCharacters(int rows)
 {
-    sheet::SheetSource source;
-    source.content = sheet::SheetContent::PinyinAboveCharacters;
     QStringList lines;
-    for (int row = 0; row < pages * 15; ++row) {
+    for (int row = 0; row < rows; ++row) {
         QString pinyin, characters;
         for (int k = 0; k < 18; ++k) {
             pinyin += QString::fromUtf16(kSyllables[(row + k) % kSyllables.size()]) + QLatin1Char('\t');
@@ -48,7 +51,16 @@ sheet::SheetSource fullSheet(int pages)
         }
         lines << pinyin << characters;
     }
-    source.text = lines.join(QStringLiteral("\r\n"));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// An output pane in pinyin above characters whose rows fill `pages` pages of
+// 15 rows.
+sheet::SheetSource fullSheet(int pages)
+{
+    sheet::SheetSource source;
+    source.content = sheet::SheetContent::PinyinAboveCharacters;
+    source.text = pinyinAboveCharacters(pages * 15);
     return source;
 }
 
@@ -67,6 +79,30 @@ void BM_WriteSheet(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_WriteSheet)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_WriteWorksheet(benchmark::State& state)
+{
+    const bool withPdf = state.range(0) != 0;
+    constexpr int kPages = 100;
+    sheet::SheetSource source;
+    source.worksheet.style = sheet::WorksheetStyle::Trace;
+    const sheet::SheetGeometry geometry(source.fontPoints, source.worksheet);
+    source.text = pinyinAboveCharacters(kPages * geometry.rows);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("sheet.pdf"));
+    const std::unique_ptr<platform::PagedPrinter> printer = platform::PagedPrinter::pdfFilePrinter(pdf);
+    sheet::preparePrinter(*printer, source.worksheet.paper);
+    for (auto _ : state) {
+        meta::EnhMeta page(*printer);
+        if (sheet::writeSheet(page, source, folder.path()) != kPages)
+            state.SkipWithError("wrong page count");
+        if (withPdf && !sheet::printPageFiles(*printer, folder.path(), kPages))
+            state.SkipWithError("the PDF was not written");
+    }
+    state.counters["pages"] = kPages;
+    state.SetLabel(withPdf ? "page files and PDF" : "page files");
+}
+BENCHMARK(BM_WriteWorksheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewPageSwitch(benchmark::State& state)
 {

@@ -154,6 +154,12 @@ void EnhMeta::setLineColor(std::int32_t lc)
     record(u"LineColor", lc);
 }
 
+void EnhMeta::setTextColor(std::int32_t tc)
+{
+    textColor_ = tc;
+    record(u"TextColor", tc);
+}
+
 // ------------------------------------------------------------ page life cycle
 
 void EnhMeta::WithReport(const QString& RF)
@@ -874,6 +880,9 @@ void EnhMeta::SetText(const QString& t, std::int32_t x, std::int32_t y, std::int
         return;
     const Point origin{toX(x), toY(y)};
     const SelectedObject font = selectFont(rot, fs, fnt, ul);
+    // A page starts black and the recorder writes a colour only when it
+    // changes, so black text adds no record.
+    pageDC_->setTextColor(Color(textColor_));
     pageDC_->textOut(origin, utf16(t));
 }
 
@@ -892,6 +901,7 @@ void EnhMeta::TextBox(const QString& ts, std::int32_t l, std::int32_t t, std::in
         pageDC_->polyline(closedCorners(box));
     else if (k == 2)
         pageDC_->rectangle(box);
+    pageDC_->setTextColor(Color(textColor_));
     pageDC_->drawText(utf16(ts), box, std::uint32_t(std::int32_t(j)) + kTextBoxFormat);
 }
 

@@ -106,6 +106,9 @@ public:
     void setFillStyle(std::int32_t fs);
     std::int32_t LineColor() const { return lineColor_; }
     void setLineColor(std::int32_t lc);
+    // The colour of the texts of SetText and TextBox; black at first.
+    std::int32_t TextColor() const { return textColor_; }
+    void setTextColor(std::int32_t tc);
 
     // Pictures with their top-left corner at (x, y), at the picture's own
     // physical size divided by sc: a bitmap one inch wide covers one inch at
@@ -439,6 +442,7 @@ private:
     std::int32_t lineWidth_ = 1;
     std::int32_t lineStyle_ = 0;
     std::int32_t lineColor_ = 0;
+    std::int32_t textColor_ = 0;
     std::int32_t fillColor_ = 0;
     std::int32_t fillStyle_ = 0;
     std::int32_t beginColor_ = 0;

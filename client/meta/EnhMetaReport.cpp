@@ -92,6 +92,7 @@ const Call kCalls[] = {
     {u"LineWidth", [](EnhMeta& m, F f) { m.setLineWidth(f.n(1)); }},
     {u"LineStyle", [](EnhMeta& m, F f) { m.setLineStyle(f.n(1)); }},
     {u"LineColor", [](EnhMeta& m, F f) { m.setLineColor(f.n(1)); }},
+    {u"TextColor", [](EnhMeta& m, F f) { m.setTextColor(f.n(1)); }},
     {u"FillStyle", [](EnhMeta& m, F f) { m.setFillStyle(f.n(1)); }},
     {u"FillColor", [](EnhMeta& m, F f) { m.setFillColor(f.n(1)); }},
     {u"GradientType", [](EnhMeta& m, F f) { m.setGradientType(f.n(1)); }},

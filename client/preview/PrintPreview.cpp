@@ -28,7 +28,7 @@ void runPrintPreview(const sheet::SheetSource& source, const QString& folder, pl
                      const PreviewContext& context)
 {
     std::optional<WaitCursor> waiting(std::in_place);
-    sheet::preparePrinter(printer);
+    sheet::preparePrinter(printer, source.worksheet.paper);
 
     meta::LogMessageSink log;
     meta::MessageSink& messages = context.messages ? *context.messages : log;

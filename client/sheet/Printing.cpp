@@ -7,9 +7,9 @@
 
 namespace sheet {
 
-void preparePrinter(platform::Printer& printer)
+void preparePrinter(platform::Printer& printer, PaperSize paper)
 {
-    printer.setPaperSize(platform::Printer::A4);
+    printer.setPaperSize(paper == PaperSize::Letter ? platform::Printer::Letter : platform::Printer::A4);
     printer.setScaleMode(platform::Printer::Millimetres);
     printer.setFontBold(true);
     printer.setScaleLeft(-5);

@@ -2,6 +2,8 @@
 // Printing pages as pictures: each page file is painted at the printer's
 // scale origin in its own size, one printer page per page file.
 
+#include "client/sheet/Worksheet.hpp"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,12 +21,12 @@ class Printer;
 
 namespace sheet {
 
-/// The settings a practice sheet is made and printed with, in this order: A4
-/// paper, a millimetre scale, the bold font, then a user scale whose origin
+/// The settings a practice sheet is made and printed with, in this order: the
+/// paper (A4 unless a worksheet asks for Letter), a millimetre scale, the bold font, then a user scale whose origin
 /// lies 5 units right of and 20 units below the printable area's top-left
 /// corner, 210 units across and 297 down; current position 0, 0; line width 5.
 /// They stay on the printer for the printing that follows.
-void preparePrinter(platform::Printer& printer);
+void preparePrinter(platform::Printer& printer, PaperSize paper = PaperSize::A4);
 
 /// Prints picture at (0, 0) in its own size as a print document of its own.
 /// False when the printer could not start a document.

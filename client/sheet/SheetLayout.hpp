@@ -5,10 +5,16 @@
 //
 // All positions are page units (tenths of a millimetre). For a font of p
 // points the staff lines lie a = 1.7 p apart and a square is 6b wide and high
-// with b = a; a row is R = 3a + 6b high. The grid starts at (25, 50) and has
-// Int(1975 / 6b) squares a row and Int(2410 / R) rows a page: 18 squares of
-// 10.71 mm and 15 rows for 10.5 points.
+// with b = a; a row is R = 3a + 6b high. On A4 the grid starts at (25, 50)
+// and has Int(1975 / 6b) squares a row and Int(2410 / R) rows a page: 18
+// squares of 10.71 mm and 15 rows for 10.5 points.
+//
+// The worksheet styles (Worksheet.hpp) use the same rows: dictation, trace
+// and copybook sheets of a text converted into pinyin above its characters,
+// 田字格, 米字格 or 方格 squares, a header of a title and 姓名, 班级, 日期
+// above the rows and 第 n 页 / 共 m 页 below them, on A4 or Letter paper.
 
+#include "client/sheet/Worksheet.hpp"
 #include "platform/Fonts.hpp"
 
 #include <QString>
@@ -40,10 +46,14 @@ struct SheetSource {
     QString fontName = QString::fromUtf16(platform::kSongFace);
     bool printGrid = true;
     std::int32_t gridLineColor = kDefaultGridLineColor;
+    /// The kind of sheet; the default is the sheet of the pane as it stands.
+    WorksheetOptions worksheet;
 };
 
 struct SheetGeometry {
-    explicit SheetGeometry(double fontPoints);
+    /// The rows and squares that fit the paper of worksheet, below its
+    /// header and above its footer when it has them.
+    explicit SheetGeometry(double fontPoints, const WorksheetOptions& worksheet = {});
 
     double p = 0;          ///< font size, points
     double a = 0;          ///< staff line spacing
@@ -51,6 +61,17 @@ struct SheetGeometry {
     double rowHeight = 0;  ///< R = 3a + 6b
     std::int16_t cols = 0; ///< squares in a row
     std::int32_t rows = 0; ///< rows on a page (0 when not one fits)
+
+    double left = 0;        ///< the left edge of the usable area and the grid
+    double top = 0;         ///< the top of the usable area, where a header starts
+    double width = 0;       ///< the usable area's width
+    double height = 0;      ///< the usable area's height
+    double titleHeight = 0; ///< the header's title line; 0 without one
+    double headerHeight = 0; ///< the whole header, title included; 0 without one
+    double footerHeight = 0; ///< 0 without a footer
+    double gridTop = 0;     ///< the top of the first row: top + headerHeight
+    std::int32_t frameWidth = 0;  ///< the page frame, hundredths of a millimetre
+    std::int32_t frameHeight = 0;
 };
 
 /// How many characters fit on a line of the practice sheet for a font of
@@ -66,14 +87,9 @@ QStringList sheetLines(const QString& text);
 /// single line a row of its own) for pinyin above characters.
 std::int64_t sheetRowCount(SheetContent content, std::int64_t lineCount);
 
-/// Pages made for lineCount lines: enough for all rows at geometry.rows a
+/// Pages made for rowCount rows: enough for all rows at geometry.rows a
 /// page, and at least one (also when no row fits a page).
-std::int32_t sheetPageCount(const SheetGeometry& geometry, SheetContent content, std::int64_t lineCount);
-
-/// Draws page `page` (from 0) into the open page of m: the grid when
-/// source.printGrid is set, then the text of the lines that fall on it.
-void drawSheetPage(meta::EnhMeta& m, const SheetSource& source, const SheetGeometry& geometry, const QStringList& lines,
-                   std::int32_t page);
+std::int32_t sheetPageCount(const SheetGeometry& geometry, std::int64_t rowCount);
 
 /// Lets a run show that it is busy and keep its window painted.
 struct SheetProgress {
@@ -85,6 +101,9 @@ struct SheetProgress {
 /// i the page file t<i>.emf, drawn and closed; the first page's CloseMeta ends
 /// the recording. A page file that cannot be made is left out (m shows its
 /// message) and the run goes on. Returns the page count.
+///
+/// For the styles other than seed, source.text is pinyin above the
+/// characters (worksheetText) and source.content is not read.
 std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QString& folder,
                         const SheetProgress& progress = {});
 

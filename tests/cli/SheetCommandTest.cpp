@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -235,7 +236,33 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"MissingValue", {"--out"}, 2, "", "option '--out' needs a value", false},
         Arguments{"FlagWithAValue", {"--help=yes"}, 2, "", "option '--help' takes no value", false},
         Arguments{"TwoFiles", {"--out", "DIR", "a", "b"}, 2, "", "more than one input file: 'b'", false},
-        Arguments{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "", "cannot read", false}),
+        Arguments{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "", "cannot read", false},
+        Arguments{"WorksheetOptions",
+                  {"--style=copybook", "--squares", "mi", "--copies", "4", "--grey", "#C0C0C0", "--header", "off",
+                   "--title", "字帖", "--paper", "letter", "--out", "DIR"},
+                  0,
+                  "1 page",
+                  "",
+                  true},
+        Arguments{"BadStyle", {"--style", "tracing", "--out", "DIR"}, 2, "", "'tracing' for option '--style'", false},
+        Arguments{"BadSquares", {"--squares", "tianzige", "--out", "DIR"}, 2, "", "'tianzige' for option '--squares'", false},
+        Arguments{"NegativeCopies", {"--copies", "-1", "--out", "DIR"}, 2, "", "'-1' for option '--copies'", false},
+        Arguments{"BadHeader", {"--header", "yes", "--out", "DIR"}, 2, "", "'yes' for option '--header'", false},
+        Arguments{"BadPaper", {"--paper", "a5", "--out", "DIR"}, 2, "", "'a5' for option '--paper'", false},
+        Arguments{"BadGrey", {"--grey", "grey", "--out", "DIR"}, 2, "", "'grey' for option '--grey'", false},
+        Arguments{"InputPaneIsNoWorksheet",
+                  {"--style", "trace", "--pane", "input", "--out", "DIR"},
+                  2,
+                  "",
+                  "--pane input makes a seed sheet",
+                  false},
+        // A header and Letter paper leave less room for a row.
+        Arguments{"NoRowFitsLetterWithAHeader",
+                  {"--style", "dictation", "--paper", "letter", "--font-size", "140", "--out", "DIR"},
+                  2,
+                  "",
+                  "at 140 points not one row fits a page; the largest size is 136",
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SheetCommand, PdfThatCannotBeWrittenIsOneMessage)
@@ -246,5 +273,120 @@ TEST(SheetCommand, PdfThatCannotBeWrittenIsOneMessage)
     EXPECT_EQ(run.err, QStringLiteral("marvisten-cli sheet: cannot write the PDF file '/proc/x.pdf'\n"));
     EXPECT_EQ(sheetFiles(dir.path()), (QStringList{"t0.emf", "test9.epr"}));
 }
+
+// The first page of a worksheet's PDF, rasterised: black ink, grey ink or
+// none in the squares of the first row and on the staff above them. The grid
+// is drawn in pure blue, which no text has, to find the first row.
+enum class Ink { None, Black, Grey };
+
+struct RasterCase {
+    const char* name;
+    QStringList args;
+    Ink staff;                // above the first square
+    std::vector<Ink> squares; // the first squares of the first row
+};
+
+class RasterisedStyles : public ::testing::TestWithParam<RasterCase> {};
+
+constexpr double kDpi = 100;
+constexpr double kPixelsPerMillimetre = kDpi / 25.4;
+
+struct InkCount {
+    int black = 0;
+    int grey = 0;
+};
+
+// Neutral pixels in the box: black ink's cores are dark, grey ink never is;
+// blue grid lines and their edges are not neutral.
+InkCount inkIn(const QImage& page, double left, double top, double right, double bottom)
+{
+    InkCount count;
+    for (int y = int(top); y < int(bottom); ++y) {
+        for (int x = int(left); x < int(right); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 24)
+                continue;
+            if (c.red() < 100)
+                ++count.black;
+            else if (c.red() < 225)
+                ++count.grey;
+        }
+    }
+    return count;
+}
+
+Ink inkKind(const InkCount& count)
+{
+    if (count.black > 10)
+        return Ink::Black;
+    return count.grey > 10 ? Ink::Grey : Ink::None;
+}
+
+const char* inkName(Ink ink)
+{
+    return ink == Ink::Black ? "black" : ink == Ink::Grey ? "grey" : "none";
+}
+
+bool isBlue(const QImage& page, int x, int y)
+{
+    const QColor c = page.pixelColor(x, y);
+    return c.blue() > 200 && c.red() < 120 && c.green() < 120;
+}
+
+TEST_P(RasterisedStyles, InkWhereTheStylePutsIt)
+{
+    const RasterCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    const Finished run =
+        sheet(c.args + QStringList{"--grid-color", "0000FF", "--out", dir.path(), "--pdf", pdf}, "我爱");
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {"-r", QString::number(kDpi), "-f", "1", "-l", "1", "-singlefile", pdf,
+                                              dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    const QImage page(dir.filePath(QStringLiteral("page.ppm")));
+    ASSERT_FALSE(page.isNull());
+
+    // The first row's staff top: the first blue pixel down the middle of
+    // the page; its left edge: the first blue pixel along the middle of its
+    // squares.
+    int top = 0;
+    while (top < page.height() && !isBlue(page, page.width() / 2, top))
+        ++top;
+    const double mm = kPixelsPerMillimetre;
+    // 10.5 points: staff 3a = 5.355 mm, squares 6b = 10.71 mm.
+    const double staff = 5.355 * mm, square = 10.71 * mm;
+    const int middle = int(top + staff + square / 4);
+    int left = 0;
+    while (left < page.width() && !isBlue(page, left, middle))
+        ++left;
+    ASSERT_LT(top, page.height() / 2);
+    ASSERT_LT(left, page.width() / 4);
+
+    const double inset = 1.2 * mm; // clear of the square's lines
+    EXPECT_EQ(inkName(inkKind(inkIn(page, left + inset, top + inset, left + square - inset, top + staff - inset))),
+              inkName(c.staff))
+        << "staff";
+    for (std::size_t k = 0; k < c.squares.size(); ++k) {
+        const double x = left + double(k) * square;
+        const InkCount ink = inkIn(page, x + inset, top + staff + inset, x + square - inset, top + staff + square - inset);
+        EXPECT_EQ(inkName(inkKind(ink)), inkName(c.squares[k]))
+            << "square " << k << ": " << ink.black << " black, " << ink.grey << " grey pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, RasterisedStyles,
+    ::testing::Values(
+        RasterCase{"Seed", {"--layout", "above"}, Ink::Black, {Ink::Black, Ink::Black, Ink::None}},
+        RasterCase{"Dictation", {"--style", "dictation"}, Ink::Black, {Ink::None, Ink::None, Ink::None}},
+        RasterCase{"Trace", {"--style", "trace"}, Ink::Black, {Ink::Grey, Ink::Grey, Ink::None}},
+        RasterCase{"Copybook",
+                   {"--style", "copybook", "--copies", "2"},
+                   Ink::Black,
+                   {Ink::Black, Ink::Grey, Ink::Grey, Ink::None}},
+        RasterCase{"MiSquaresStayEmpty", {"--style", "dictation", "--squares", "mi"}, Ink::Black, {Ink::None}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

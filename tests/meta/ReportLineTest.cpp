@@ -43,7 +43,7 @@ TEST(ReportLine, EncodedAsGbkWithCrLf)
 
 TEST(ReportLine, KeywordTable)
 {
-    EXPECT_EQ(reportKeywords().size(), 53u);
+    EXPECT_EQ(reportKeywords().size(), 54u);
     EXPECT_EQ(reportFieldCount(u"FRoundBox"), 8);
     EXPECT_EQ(reportFieldCount(u"FDecoBox"), 9);
     EXPECT_EQ(reportFieldCount(u"lbox"), 0);

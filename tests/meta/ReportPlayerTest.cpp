@@ -56,7 +56,9 @@ void drawEveryCall(EnhMeta& m, const QString& page, const QDir& pictures)
     m.setGradientFill(false);
     m.OpenMeta(page, 0, 0, 20000, 25000);
     m.SetText(QStringLiteral(u"拼音 pīnyīn"), 100, 100, 0, 14, QStringLiteral(u"宋体"), 1);
+    m.setTextColor(0x808080);
     m.TextBox(QStringLiteral(u"一二三四五六七八九十"), 600, 80, 900, 200, 0, 10, QString(), 0, 1, 1);
+    m.setTextColor(0);
     m.L_Circle(150, 350, 60);
     m.F_Circle(300, 350, 60, 0x00FF00);
     m.LF_Circle(450, 350, 60, 3, 0xFF0000, 0, 0xFFFF00);

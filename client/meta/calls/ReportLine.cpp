@@ -13,7 +13,7 @@ namespace calls {
 
 namespace {
 
-constexpr std::array<ReportKeyword, 53> kKeywords{{
+constexpr std::array<ReportKeyword, 54> kKeywords{{
     {u"OpenMeta", "pnnnn"},
     {u"CloseMeta", ""},
     {u"Bitmap", "tnnn"},
@@ -60,6 +60,7 @@ constexpr std::array<ReportKeyword, 53> kKeywords{{
     {u"LineWidth", "n"},
     {u"LineStyle", "n"},
     {u"LineColor", "n"},
+    {u"TextColor", "n"},
     {u"FillStyle", "n"},
     {u"FillColor", "n"},
     {u"GradientType", "n"},
