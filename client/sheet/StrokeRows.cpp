@@ -31,6 +31,32 @@ std::vector<std::vector<StrokeSquare>> strokeRows(int strokeCount, int cols)
     return rows;
 }
 
+std::vector<StrokeSheetRow> strokeSheetRows(const QList<WorksheetRow>& characters, int cols,
+                                            const strokes::StrokeTable& table)
+{
+    std::vector<StrokeSheetRow> rows;
+    for (const WorksheetRow& row : characters) {
+        if (row.isEmpty())
+            continue;
+        const WorksheetCell& cell = row.front();
+        const QList<uint> codes = cell.character.toUcs4();
+        std::optional<std::vector<strokes::Stroke>> found;
+        if (codes.size() == 1)
+            found = table.strokesOf(char32_t(codes.front()));
+        if (!found || found->empty()) {
+            rows.push_back({cell, nullptr, {}, true});
+            continue;
+        }
+        const auto shared = std::make_shared<const std::vector<strokes::Stroke>>(std::move(*found));
+        bool first = true;
+        for (std::vector<StrokeSquare>& squares : strokeRows(int(shared->size()), cols)) {
+            rows.push_back({cell, shared, std::move(squares), first});
+            first = false;
+        }
+    }
+    return rows;
+}
+
 QString strokeOutline(const strokes::Stroke& stroke)
 {
     QString text;

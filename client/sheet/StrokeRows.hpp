@@ -3,13 +3,16 @@
 // square shows the whole character in black; then one square for each
 // stroke, the strokes before it in grey and the new one in black. A
 // character with more strokes than a row has squares goes on in the next
-// row; the rest of the last row stays empty for writing.
+// row; the rest of the last row stays empty for writing. A character the
+// stroke table lacks gets its copybook row instead.
 
+#include "client/sheet/Worksheet.hpp"
 #include "client/strokes/StrokeTable.hpp"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace meta {
@@ -35,6 +38,23 @@ struct StrokeSquare {
 /// strokes takes: the whole character, then stroke 1, 2, ... strokeCount,
 /// running on into further rows, then empty squares to the end of the last.
 std::vector<std::vector<StrokeSquare>> strokeRows(int strokeCount, int cols);
+
+/// One row of a stroke-order sheet on the page.
+struct StrokeSheetRow {
+    WorksheetCell cell;
+    /// The character's strokes; null for a character the table lacks, whose
+    /// row is its copybook row.
+    std::shared_ptr<const std::vector<strokes::Stroke>> strokes;
+    /// What each square shows; empty for a copybook row.
+    std::vector<StrokeSquare> squares;
+    /// The character's first row, which has its pinyin.
+    bool first = true;
+};
+
+/// The rows of a stroke-order sheet of cols squares a row for the
+/// characters of a copybook's rows (worksheetRows), their strokes from table.
+std::vector<StrokeSheetRow> strokeSheetRows(const QList<WorksheetRow>& characters, int cols,
+                                            const strokes::StrokeTable& table);
 
 /// A stroke as the page object's outline text, in the square's box with y
 /// down: "M x y Q cx cy x y ... Z".

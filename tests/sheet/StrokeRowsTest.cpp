@@ -5,6 +5,10 @@
 
 #include "client/sheet/StrokeRows.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace sheet::test {
 namespace {
 
@@ -50,46 +54,105 @@ TEST(StrokeRows, OutlineTextTurnsTheDataUpsideDownIntoTheSquare)
     EXPECT_EQ(strokeOutline(stroke), QStringLiteral("M 10 0 L 20 900 Q 30 1024 40 450 C 1 898 3 896 10 0 Z"));
 }
 
-class StrokeSquareReport : public SheetTest {};
+// The FOutline lines of a report: x, y, size, outline, colour.
+struct OutlineCall {
+    int x, y, size;
+    QString outline;
+    int colour;
+};
 
-TEST_F(StrokeSquareReport, SquareKDrawsKStrokesTheLastInBlackTheOthersInGrey)
+std::vector<OutlineCall> outlineCalls(const QList<QStringList>& lines)
+{
+    std::vector<OutlineCall> calls;
+    for (const QStringList& f : lines) {
+        if (f.value(0) == QStringLiteral("FOutline") && f.size() == 6)
+            calls.push_back({f[1].trimmed().toInt(), f[2].trimmed().toInt(), f[3].trimmed().toInt(), f[4],
+                             f[5].trimmed().toInt()});
+    }
+    return calls;
+}
+
+int countOf(const QList<QStringList>& lines, const QString& keyword, const QString& text)
+{
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const QStringList& f) { return f.value(0) == keyword && f.value(1) == text; }));
+}
+
+// With the header and no title, 10.5 points: rows from 140, 160.65 high,
+// squares of 107.1 from x = 25 whose tops lie 53.55 below a row's top. The
+// strokes keep a twentieth of the square's 107 free: 5 on each side.
+// Halves round to the even neighbour, as the layout rounds.
+constexpr double kSquare = 107.1;
+constexpr double kRow = 160.65;
+int squareX(int k)
+{
+    return int(std::nearbyint(25 + kSquare * k)) + 5;
+}
+int rowY(int row)
+{
+    return int(std::nearbyint(140 + kRow * row + 53.55)) + 5;
+}
+
+class StrokeSheet : public SheetTest {
+protected:
+    QList<QStringList> write(const QString& text)
+    {
+        SheetSource source;
+        source.text = text;
+        source.worksheet.style = WorksheetStyle::Strokes;
+        EXPECT_EQ(SheetTest::write(source), 1);
+        return reportLines();
+    }
+};
+
+TEST_F(StrokeSheet, SquareKHoldsKStrokesTheLastInBlack)
 {
     const auto yong = StrokeTable::linked().strokesOf(U'永');
     ASSERT_TRUE(yong);
     ASSERT_EQ(yong->size(), 5u);
-    const QString report = folder.filePath(QStringLiteral("squares.epr"));
-    {
-        meta::EnhMeta m(printer, &messages);
-        m.WithReport(report);
-        m.OpenMeta(pageFile(0), 0, 0, 20000, 25000);
-        for (int k = 0; k <= 5; ++k)
-            drawStrokeSquare(m, *yong, StrokeSquare{k}, 100 + 200 * k, 300, 200, 0xB0B0B0);
-        drawStrokeSquare(m, *yong, StrokeSquare::empty(), 1300, 300, 200, 0xB0B0B0);
-        m.CloseMeta();
+    const QList<QStringList> lines = write(QStringLiteral("Yǒng\t\r\n永\t"));
+    EXPECT_EQ(countOf(lines, QStringLiteral("SetText"), QStringLiteral("Yǒng")), 1);
+
+    std::map<int, std::vector<OutlineCall>> bySquare;
+    for (const OutlineCall& call : outlineCalls(lines)) {
+        EXPECT_EQ(call.y, rowY(0));
+        EXPECT_EQ(call.size, 97);
+        bySquare[call.x].push_back(call);
     }
-    QFile file(report);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    std::map<int, std::vector<std::pair<QString, int>>> bySquare; // left -> (outline, colour)
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line.trimmed()).split(u'_');
-        if (fields[0] != QStringLiteral("FOutline"))
-            continue;
-        ASSERT_EQ(fields.size(), 6);
-        EXPECT_EQ(fields[2].trimmed().toInt(), 310); // a twentieth of the side inside
-        EXPECT_EQ(fields[3].trimmed().toInt(), 180);
-        bySquare[fields[1].trimmed().toInt()].emplace_back(fields[4], fields[5].trimmed().toInt());
-    }
-    ASSERT_EQ(bySquare.size(), 6u);
+    ASSERT_EQ(bySquare.size(), 6u); // the whole character and five strokes; the rest of the row empty
     for (int k = 0; k <= 5; ++k) {
-        const auto& calls = bySquare[110 + 200 * k];
+        const std::vector<OutlineCall>& calls = bySquare[squareX(k)];
         const std::size_t strokes = k == 0 ? 5 : std::size_t(k);
         ASSERT_EQ(calls.size(), strokes) << "square " << k;
         for (std::size_t i = 0; i < strokes; ++i) {
-            EXPECT_EQ(calls[i].first, strokeOutline((*yong)[i])) << "square " << k << ", stroke " << i + 1;
+            EXPECT_EQ(calls[i].outline, strokeOutline((*yong)[i])) << "square " << k << ", stroke " << i + 1;
             const bool black = k == 0 || i + 1 == strokes;
-            EXPECT_EQ(calls[i].second, black ? 0 : 0xB0B0B0) << "square " << k << ", stroke " << i + 1;
+            EXPECT_EQ(calls[i].colour, black ? 0 : kDefaultTraceGrey) << "square " << k << ", stroke " << i + 1;
         }
     }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(StrokeSheet, LongCharactersGoOnInTheNextRowAndMissingOnesGetTheirCopybookRow)
+{
+    // 鹰 has 18 strokes: its whole character and 17 strokes fill the first
+    // row of 18 squares, the last stroke begins the next. The data lacks 龘.
+    const QList<QStringList> lines = write(QStringLiteral("Yīng\tDá\t\r\n鹰\t龘\t"));
+    std::map<int, int> perRow; // y -> calls
+    for (const OutlineCall& call : outlineCalls(lines))
+        ++perRow[call.y];
+    EXPECT_EQ(perRow, (std::map<int, int>{{rowY(0), 18 + 17 * 18 / 2}, {rowY(1), 18}}));
+    EXPECT_EQ(countOf(lines, QStringLiteral("SetText"), QStringLiteral("Yīng")), 1);
+
+    // 龘 in the third row: its pinyin, itself in black, nine grey copies.
+    EXPECT_EQ(countOf(lines, QStringLiteral("SetText"), QStringLiteral("Dá")), 1);
+    EXPECT_EQ(countOf(lines, QStringLiteral("SetText"), QStringLiteral("龘")), 10);
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const QStringList& f) {
+        return f.value(0) == QStringLiteral("SetText") && f.value(1) == QStringLiteral("龘");
+    });
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(first->value(3).trimmed().toInt(), int(std::nearbyint(140 + 2 * kRow + 4 * 17.85)));
+    EXPECT_EQ(countOf(lines, QStringLiteral("TextColor"), QStringLiteral(" %1").arg(kDefaultTraceGrey)), 1);
 }
 
 } // namespace
