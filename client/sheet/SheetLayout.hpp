@@ -62,15 +62,15 @@ struct SheetGeometry {
     std::int16_t cols = 0; ///< squares in a row
     std::int32_t rows = 0; ///< rows on a page (0 when not one fits)
 
-    double left = 0;        ///< the left edge of the usable area and the grid
-    double top = 0;         ///< the top of the usable area, where a header starts
-    double width = 0;       ///< the usable area's width
-    double height = 0;      ///< the usable area's height
-    double titleHeight = 0; ///< the header's title line; 0 without one
-    double headerHeight = 0; ///< the whole header, title included; 0 without one
-    double footerHeight = 0; ///< 0 without a footer
-    double gridTop = 0;     ///< the top of the first row: top + headerHeight
-    std::int32_t frameWidth = 0;  ///< the page frame, hundredths of a millimetre
+    double left = 0;             ///< the left edge of the usable area and the grid
+    double top = 0;              ///< the top of the usable area, where a header starts
+    double width = 0;            ///< the usable area's width
+    double height = 0;           ///< the usable area's height
+    double titleHeight = 0;      ///< the header's title line; 0 without one
+    double headerHeight = 0;     ///< the whole header, title included; 0 without one
+    double footerHeight = 0;     ///< 0 without a footer
+    double gridTop = 0;          ///< the top of the first row: top + headerHeight
+    std::int32_t frameWidth = 0; ///< the page frame, hundredths of a millimetre
     std::int32_t frameHeight = 0;
 };
 

@@ -105,7 +105,7 @@ QString worksheetText(const convert::Converter& converter, const QString& text, 
 template <typename T>
 struct Choice {
     T value;
-    std::string_view name; ///< for the command line: "dictation"
+    std::string_view name;     ///< for the command line: "dictation"
     std::u16string_view label; ///< for the window: u"看拼音写汉字"
 };
 

@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   true},
         Arguments{"BadStyle", {"--style", "tracing", "--out", "DIR"}, 2, "", "'tracing' for option '--style'", false},
-        Arguments{"BadSquares", {"--squares", "tianzige", "--out", "DIR"}, 2, "", "'tianzige' for option '--squares'", false},
+        Arguments{
+            "BadSquares", {"--squares", "tianzige", "--out", "DIR"}, 2, "", "'tianzige' for option '--squares'", false},
         Arguments{"NegativeCopies", {"--copies", "-1", "--out", "DIR"}, 2, "", "'-1' for option '--copies'", false},
         Arguments{"BadHeader", {"--header", "yes", "--out", "DIR"}, 2, "", "'yes' for option '--header'", false},
         Arguments{"BadPaper", {"--paper", "a5", "--out", "DIR"}, 2, "", "'a5' for option '--paper'", false},
@@ -390,7 +391,8 @@ TEST_P(RasterisedStyles, InkWhereTheStylePutsIt)
         << "staff";
     for (std::size_t k = 0; k < c.squares.size(); ++k) {
         const double x = left + double(k) * square;
-        const InkCount ink = inkIn(page, x + inset, top + staff + inset, x + square - inset, top + staff + square - inset);
+        const InkCount ink =
+            inkIn(page, x + inset, top + staff + inset, x + square - inset, top + staff + square - inset);
         EXPECT_EQ(inkName(inkKind(ink)), inkName(c.squares[k]))
             << "square " << k << ": " << ink.black << " black, " << ink.grey << " grey pixels";
     }
@@ -398,15 +400,15 @@ TEST_P(RasterisedStyles, InkWhereTheStylePutsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Sheet, RasterisedStyles,
-    ::testing::Values(
-        RasterCase{"Seed", {"--layout", "above"}, Ink::Black, {Ink::Black, Ink::Black, Ink::None}},
-        RasterCase{"Dictation", {"--style", "dictation"}, Ink::Black, {Ink::None, Ink::None, Ink::None}},
-        RasterCase{"Trace", {"--style", "trace"}, Ink::Black, {Ink::Grey, Ink::Grey, Ink::None}},
-        RasterCase{"Copybook",
-                   {"--style", "copybook", "--copies", "2"},
-                   Ink::Black,
-                   {Ink::Black, Ink::Grey, Ink::Grey, Ink::None}},
-        RasterCase{"MiSquaresStayEmpty", {"--style", "dictation", "--squares", "mi"}, Ink::Black, {Ink::None}}),
+    ::testing::Values(RasterCase{"Seed", {"--layout", "above"}, Ink::Black, {Ink::Black, Ink::Black, Ink::None}},
+                      RasterCase{"Dictation", {"--style", "dictation"}, Ink::Black, {Ink::None, Ink::None, Ink::None}},
+                      RasterCase{"Trace", {"--style", "trace"}, Ink::Black, {Ink::Grey, Ink::Grey, Ink::None}},
+                      RasterCase{"Copybook",
+                                 {"--style", "copybook", "--copies", "2"},
+                                 Ink::Black,
+                                 {Ink::Black, Ink::Grey, Ink::Grey, Ink::None}},
+                      RasterCase{
+                          "MiSquaresStayEmpty", {"--style", "dictation", "--squares", "mi"}, Ink::Black, {Ink::None}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a stroke of the table lies in a square whose top-left corner is at

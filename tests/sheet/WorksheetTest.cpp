@@ -91,9 +91,10 @@ TEST_P(WorksheetReport, FirstPageHoldsTheCallsOfItsStyle)
             EXPECT_FALSE(line.mid(0, prefix.size()) == prefix) << "unexpected: " << line.join(u'_').toStdString();
     }
     // 2.2 times 10.5 points, to the nearest whole point.
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const QStringList& line) { return line.value(0) == "SetText" && line.value(5) == n(23); }),
-              c.characters);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const QStringList& line) { return line.value(0) == "SetText" && line.value(5) == n(23); }),
+        c.characters);
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -223,11 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Wǒ\t，\tài\t", "我\t，\t爱\t", "Nǐ\t", "你\t"},
                  18,
                  {{wo, comma, ai}, {ni}}},
-        RowsCase{"ALongLineGoesOnInTheNextRow",
-                 Dictation,
-                 {"Wǒ\tài\tNǐ\t", "我\t爱\t你\t"},
-                 2,
-                 {{wo, ai}, {ni}}},
+        RowsCase{"ALongLineGoesOnInTheNextRow", Dictation, {"Wǒ\tài\tNǐ\t", "我\t爱\t你\t"}, 2, {{wo, ai}, {ni}}},
         RowsCase{"AnEmptyPairIsAnEmptyRow", Dictation, {"", "", "Nǐ\t", "你\t"}, 18, {{}, {ni}}},
         RowsCase{"ALastLineAloneHasNoCharacters", Dictation, {"Nǐ\t"}, 18, {{{"Nǐ", ""}}}},
         RowsCase{"CopybookTakesTheLettersOneARow",
@@ -235,11 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Wǒ\t，\tài\t", "我\t，\t爱\t", "Nǐ\t", "你\t"},
                  18,
                  {{wo}, {ai}, {ni}}},
-        RowsCase{"CopybookCountsASurrogatePairAsOneCharacter",
-                 Copybook,
-                 {"Kǎo\tA\t", "𠀀\tAB\t"},
-                 18,
-                 {{{"Kǎo", "𠀀"}}}},
+        RowsCase{
+            "CopybookCountsASurrogatePairAsOneCharacter", Copybook, {"Kǎo\tA\t", "𠀀\tAB\t"}, 18, {{{"Kǎo", "𠀀"}}}},
         RowsCase{"SeedHasNone", Seed, {"Wǒ\t", "我\t"}, 18, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -250,8 +244,7 @@ TEST(WorksheetOptions, DefaultsAndNames)
     EXPECT_FALSE(showsHeader(Sheet(Copybook).header(false)));
     EXPECT_EQ(worksheetFace({}, QStringLiteral("黑体")), QStringLiteral("黑体"));
     EXPECT_EQ(worksheetFace(Sheet(Trace), QStringLiteral("黑体")), QStringLiteral("楷体"));
-    EXPECT_EQ(worksheetFace(Sheet(Trace).face(QStringLiteral("仿宋")), {}),
-              QStringLiteral("仿宋"));
+    EXPECT_EQ(worksheetFace(Sheet(Trace).face(QStringLiteral("仿宋")), {}), QStringLiteral("仿宋"));
     EXPECT_EQ(copybookCopies({}, 18), 9);
     EXPECT_EQ(copybookCopies(Sheet(Copybook).copies(30), 18), 17);
     EXPECT_EQ(copybookCopies({}, 1), 0);
