@@ -147,8 +147,8 @@ BENCHMARK(BM_WriteStrokeSheet)->Unit(benchmark::kMillisecond);
 void BM_UnpackStrokeTable(benchmark::State& state)
 {
     for (auto _ : state) {
-        const strokes::StrokeTable table(QByteArrayView(marvisten_stroke_table_begin,
-                                                        marvisten_stroke_table_end - marvisten_stroke_table_begin));
+        const strokes::StrokeTable table(
+            QByteArrayView(marvisten_stroke_table_begin, marvisten_stroke_table_end - marvisten_stroke_table_begin));
         benchmark::DoNotOptimize(table.size());
     }
     state.counters["stored bytes"] = double(marvisten_stroke_table_end - marvisten_stroke_table_begin);

@@ -92,8 +92,7 @@ Point rounded(QPointF p)
 
 } // namespace
 
-void EnhMeta::F_Outline(std::int32_t x, std::int32_t y, std::int32_t size, const QString& outline,
-                        std::int32_t colour)
+void EnhMeta::F_Outline(std::int32_t x, std::int32_t y, std::int32_t size, const QString& outline, std::int32_t colour)
 {
     record(u"FOutline", x, y, size, outline, colour);
     if (!hasPage())

@@ -379,9 +379,11 @@ std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QStri
             ? strokeSheetRows(rows, geometry.cols, strokes::StrokeTable::linked())
             : std::vector<StrokeSheetRow>();
     m.WithReport(reportFilePath(folder));
-    const std::int64_t rowCount = seed ? sheetRowCount(source.content, lines.size())
-                                  : source.worksheet.style == WorksheetStyle::Strokes ? std::int64_t(strokeRows.size())
-                                                                                       : rows.size();
+    std::int64_t rowCount = rows.size();
+    if (seed)
+        rowCount = sheetRowCount(source.content, lines.size());
+    else if (source.worksheet.style == WorksheetStyle::Strokes)
+        rowCount = std::int64_t(strokeRows.size());
     const std::int32_t pages = sheetPageCount(geometry, rowCount);
 
     if (progress.showBusy)

@@ -85,7 +85,8 @@ void drawStrokeSquare(meta::EnhMeta& m, const std::vector<strokes::Stroke>& stro
         return;
     const auto inset = std::int32_t(side * kInset);
     const std::int32_t size = side - 2 * inset;
-    const std::size_t shown = square.strokes == 0 ? strokes.size() : std::min(std::size_t(square.strokes), strokes.size());
+    const std::size_t shown =
+        square.strokes == 0 ? strokes.size() : std::min(std::size_t(square.strokes), strokes.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const bool black = square.strokes == 0 || i + 1 == shown;
         m.F_Outline(left + inset, top + inset, size, strokeOutline(strokes[i]), black ? kBlack : grey);

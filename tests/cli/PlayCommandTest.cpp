@@ -132,7 +132,8 @@ TEST_F(PlayCommand, PlaysStrokeRowsRecordForRecord)
     const std::string original = dumpOf(sheets + QStringLiteral("/t0.emf"));
     // The whole character and one square a stroke: 5 + 1 + 2 + 3 + 4 + 5.
     std::size_t fills = 0;
-    for (std::size_t at = original.find("EMR_FILLPATH"); at != std::string::npos; at = original.find("EMR_FILLPATH", at + 1))
+    for (std::size_t at = original.find("EMR_FILLPATH"); at != std::string::npos;
+         at = original.find("EMR_FILLPATH", at + 1))
         ++fills;
     EXPECT_EQ(fills, 20u);
     EXPECT_EQ(dumpOf(out + QStringLiteral("/t0.emf")), original);

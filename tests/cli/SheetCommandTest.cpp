@@ -360,8 +360,7 @@ QPoint firstRowCorner(const QImage& page, double pixelsPerMillimetre)
     int top = 0;
     while (top < page.height() && !isBlue(page, page.width() / 2, top))
         ++top;
-    const int middle =
-        int(top + (kStaffMillimetres + kSquareMillimetres / 4) * pixelsPerMillimetre);
+    const int middle = int(top + (kStaffMillimetres + kSquareMillimetres / 4) * pixelsPerMillimetre);
     int left = 0;
     while (left < page.width() && !isBlue(page, left, middle))
         ++left;
@@ -449,9 +448,9 @@ TEST(RasterisedStrokes, EachSquareAddsItsStrokeInBlack)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
-    const Finished run = sheet({"--style", "strokes", "--squares", "fang", "--grid-color", "0000FF", "--out",
-                                dir.path(), "--pdf", pdf},
-                               QStringLiteral("永").toUtf8());
+    const Finished run =
+        sheet({"--style", "strokes", "--squares", "fang", "--grid-color", "0000FF", "--out", dir.path(), "--pdf", pdf},
+              QStringLiteral("永").toUtf8());
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     constexpr double dpi = 200;
     const double mm = dpi / 25.4;
@@ -480,7 +479,8 @@ TEST(RasterisedStrokes, EachSquareAddsItsStrokeInBlack)
         for (int py = int(squareTop); py < int(squareTop + square); ++py) {
             for (int px = int(x); px < int(x + square); ++px) {
                 const QColor c = page.pixelColor(px, py);
-                const bool neutral = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) <= 24;
+                const bool neutral =
+                    std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) <= 24;
                 stroke += qGray(on.pixel(px, py)) > 128;
                 if (!neutral || c.red() >= 100)
                     continue;

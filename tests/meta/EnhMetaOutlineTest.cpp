@@ -60,14 +60,14 @@ TEST_F(PageTest, OutlineThatDoesNotReadIsRecordedButNotDrawn)
     const QString cases[] = {
         QString(),
         QStringLiteral("   "),
-        QStringLiteral("L 1 2 Z"),           // no figure begun
-        QStringLiteral("M 1 2 L 3 4"),       // figure not closed
-        QStringLiteral("M 1 2 L 3 Z"),       // a number missing
-        QStringLiteral("M 1 2 L 3 4.5 Z"),   // not a whole number
-        QStringLiteral("M 1 2 A 3 4 Z"),     // unknown command
-        QStringLiteral("m 1 2 l 3 4 z"),     // commands are capitals
+        QStringLiteral("L 1 2 Z"),             // no figure begun
+        QStringLiteral("M 1 2 L 3 4"),         // figure not closed
+        QStringLiteral("M 1 2 L 3 Z"),         // a number missing
+        QStringLiteral("M 1 2 L 3 4.5 Z"),     // not a whole number
+        QStringLiteral("M 1 2 A 3 4 Z"),       // unknown command
+        QStringLiteral("m 1 2 l 3 4 z"),       // commands are capitals
         QStringLiteral("M 1 2 M 3 4 L 5 6 Z"), // a figure begun twice
-        QStringLiteral("M 1 2 L 3 4 Z Z"),   // closed twice
+        QStringLiteral("M 1 2 L 3 4 Z Z"),     // closed twice
     };
     meta.WithReport(QStringLiteral("outline.epr"));
     Recorded& page = openPage();
@@ -135,7 +135,7 @@ void expectBowl(const QImage& image, QRgb colour)
         int x, y;
         bool inside;
     } probes[] = {{300, 290, true}, {300, 310, false}, {100, 150, true}, {100, 180, false},
-                  {500, 150, true}, {500, 180, false}, {300, 5, true},    {599, 400, false}};
+                  {500, 150, true}, {500, 180, false}, {300, 5, true},   {599, 400, false}};
     for (const auto& p : probes) {
         EXPECT_EQ(image.pixel(p.x, p.y), p.inside ? colour : qRgb(255, 255, 255)) << p.x << "," << p.y;
     }

@@ -34,15 +34,12 @@ TEST(StrokeRows, WholeCharacterThenAStrokeASquareRunningOnIntoTheNextRow)
         int strokes, cols;
         std::vector<std::string> rows;
     } cases[] = {
-        {1, 6, {"W1...."}},
-        {5, 6, {"W12345"}},
-        {5, 4, {"W123", "45.."}},
-        {8, 3, {"W12", "345", "678"}},
-        {2, 1, {"W", "1", "2"}},
-        {2, 0, {"W", "1", "2"}}, // no room counts as one square
+        {1, 6, {"W1...."}},      {5, 6, {"W12345"}},      {5, 4, {"W123", "45.."}}, {8, 3, {"W12", "345", "678"}},
+        {2, 1, {"W", "1", "2"}}, {2, 0, {"W", "1", "2"}}, // no room counts as one square
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pictureOf(strokeRows(c.strokes, c.cols)), c.rows) << c.strokes << " strokes, " << c.cols << " squares";
+        EXPECT_EQ(pictureOf(strokeRows(c.strokes, c.cols)), c.rows)
+            << c.strokes << " strokes, " << c.cols << " squares";
 }
 
 TEST(StrokeRows, OutlineTextTurnsTheDataUpsideDownIntoTheSquare)
@@ -66,8 +63,8 @@ std::vector<OutlineCall> outlineCalls(const QList<QStringList>& lines)
     std::vector<OutlineCall> calls;
     for (const QStringList& f : lines) {
         if (f.value(0) == QStringLiteral("FOutline") && f.size() == 6)
-            calls.push_back({f[1].trimmed().toInt(), f[2].trimmed().toInt(), f[3].trimmed().toInt(), f[4],
-                             f[5].trimmed().toInt()});
+            calls.push_back(
+                {f[1].trimmed().toInt(), f[2].trimmed().toInt(), f[3].trimmed().toInt(), f[4], f[5].trimmed().toInt()});
     }
     return calls;
 }

@@ -62,8 +62,8 @@ TEST(StrokeTable, ADamagedTableHoldsNoCharacter)
     otherVersion[4] = 2;
     QByteArray shortIndex = linkedInside();
     shortIndex.truncate(12 + 8 * 100);
-    for (const QByteArray& stored :
-         {QByteArray(), QByteArray::fromHex("00000010deadbeefdeadbeef"), qCompress(otherVersion), qCompress(shortIndex)}) {
+    for (const QByteArray& stored : {QByteArray(), QByteArray::fromHex("00000010deadbeefdeadbeef"),
+                                     qCompress(otherVersion), qCompress(shortIndex)}) {
         const StrokeTable table(stored);
         EXPECT_EQ(table.size(), 0u);
         EXPECT_FALSE(table.strokesOf(U'一'));
