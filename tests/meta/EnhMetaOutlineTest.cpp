@@ -12,6 +12,9 @@
 
 #include <uemf.h>
 
+#include <algorithm>
+#include <map>
+
 namespace meta::test {
 namespace {
 
@@ -90,6 +93,8 @@ TEST_F(OutlineFile, LibUemfReadsThePathRecordsBackAsWritten)
     const QString page = file(QStringLiteral("outline.emf"));
     meta.OpenMeta(page, 0, 0, 20000, 25000);
     meta.F_Outline(0, 0, 254, kBowl, 0x0000FF);
+    meta.F_Outline(0, 300, 254, kBowl, 0xB0B0B0);
+    meta.F_Outline(0, 600, 254, kBowl, 0x0000FF);
     meta.CloseMeta();
     const QByteArray bytes = read(page);
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -97,33 +102,41 @@ TEST_F(OutlineFile, LibUemfReadsThePathRecordsBackAsWritten)
     const UemfWalk walk = walkWithUemf(data);
     ASSERT_EQ(walk.problems, std::vector<std::string>{});
 
-    std::vector<std::uint32_t> path;
+    std::vector<std::uint32_t> first; // the records of the first outline
     std::vector<std::pair<int, int>> curve;
-    std::optional<U_LOGBRUSH> brush;
+    std::map<std::uint32_t, U_LOGBRUSH> brushes; // by object index
+    std::uint32_t selected = 0;
+    std::vector<std::uint32_t> colours; // of the brush selected at each BEGINPATH
     for (const std::size_t at : walk.offsets) {
         const std::uint32_t type = uemfRecord<U_EMR>(data, at)->iType;
-        if (type == U_EMR_BEGINPATH || !path.empty())
-            path.push_back(type);
-        if (type == U_EMR_POLYBEZIERTO16) {
+        if (type == U_EMR_CREATEBRUSHINDIRECT) {
+            const auto record = uemfRecord<U_EMRCREATEBRUSHINDIRECT>(data, at);
+            brushes[record->ihBrush] = record->lb;
+        }
+        if (type == U_EMR_SELECTOBJECT && brushes.count(uemfRecord<U_EMRSELECTOBJECT>(data, at)->ihObject))
+            selected = uemfRecord<U_EMRSELECTOBJECT>(data, at)->ihObject;
+        if (type == U_EMR_BEGINPATH) {
+            const U_LOGBRUSH& brush = brushes[selected];
+            EXPECT_EQ(brush.lbStyle, std::uint32_t(U_BS_SOLID));
+            colours.push_back(brush.lbColor.Red | brush.lbColor.Green << 8 | brush.lbColor.Blue << 16);
+        }
+        if (colours.size() == 1 && curve.size() < 3 && type == U_EMR_POLYBEZIERTO16) {
             const auto record = uemfRecord<U_EMRPOLYBEZIERTO16>(data, at);
             for (std::uint32_t i = 0; i < record->cpts; ++i) {
                 const auto p = uemfRecord<U_POINT16>(data, at + offsetof(U_EMRPOLYBEZIERTO16, apts) + 4 * i);
                 curve.emplace_back(p->x, p->y);
             }
         }
-        if (type == U_EMR_CREATEBRUSHINDIRECT)
-            brush = uemfRecord<U_EMRCREATEBRUSHINDIRECT>(data, at)->lb;
-        if (type == U_EMR_FILLPATH)
-            break;
+        if ((type == U_EMR_CREATEBRUSHINDIRECT || !first.empty()) && colours.size() <= 1 &&
+            std::find(first.begin(), first.end(), std::uint32_t(U_EMR_FILLPATH)) == first.end())
+            first.push_back(type);
     }
-    // The brush is written when the fill first uses it.
-    EXPECT_EQ(path, (std::vector<std::uint32_t>{U_EMR_BEGINPATH, U_EMR_MOVETOEX, U_EMR_POLYBEZIERTO16, U_EMR_LINETO,
-                                                U_EMR_CLOSEFIGURE, U_EMR_ENDPATH, U_EMR_CREATEBRUSHINDIRECT,
-                                                U_EMR_SELECTOBJECT, U_EMR_FILLPATH}));
+    // The brush goes out before the path, where every reader takes it.
+    EXPECT_EQ(first, (std::vector<std::uint32_t>{U_EMR_CREATEBRUSHINDIRECT, U_EMR_SELECTOBJECT, U_EMR_BEGINPATH,
+                                                 U_EMR_MOVETOEX, U_EMR_POLYBEZIERTO16, U_EMR_LINETO, U_EMR_CLOSEFIGURE,
+                                                 U_EMR_ENDPATH, U_EMR_FILLPATH}));
     EXPECT_EQ(curve, (std::vector<std::pair<int, int>>{{200, 400}, {400, 400}, {600, 0}}));
-    ASSERT_TRUE(brush);
-    EXPECT_EQ(brush->lbStyle, std::uint32_t(U_BS_SOLID));
-    EXPECT_EQ((brush->lbColor.Red | brush->lbColor.Green << 8 | brush->lbColor.Blue << 16), 0x0000FF);
+    EXPECT_EQ(colours, (std::vector<std::uint32_t>{0x0000FF, 0xB0B0B0, 0x0000FF}));
 }
 
 // The bowl's pixels: inside under the curve, outside below it. Where the
