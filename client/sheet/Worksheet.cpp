@@ -44,6 +44,29 @@ bool isOneLetter(const QString& text)
     return text.size() == length && QChar::isLetter(text.toUcs4().constFirst());
 }
 
+// Text the conversion left as it was (" ABC，" before 银 with the filter off)
+// comes in the cell of the next character; each of its characters gets a
+// square of its own, on the staff too, and its blanks none.
+void appendCell(WorksheetRow& row, const QString& syllable, const QString& character)
+{
+    if (character.toUcs4().size() <= 1) {
+        row.append({syllable, character});
+        return;
+    }
+    qsizetype same = 0;
+    while (same < syllable.size() && same < character.size() && syllable[same] == character[same])
+        ++same;
+    if (same > 0 && character[same - 1].isHighSurrogate())
+        --same;
+    for (const uint code : character.left(same).toUcs4()) {
+        const char32_t c = code;
+        if (!QChar::isSpace(c))
+            row.append({QString::fromUcs4(&c, 1), QString::fromUcs4(&c, 1)});
+    }
+    if (same < character.size() || same < syllable.size())
+        row.append({syllable.mid(same), character.mid(same)});
+}
+
 } // namespace
 
 template <>
@@ -97,7 +120,7 @@ QList<WorksheetRow> worksheetRows(WorksheetStyle style, const QStringList& lines
         const QStringList characters = n + 1 < lines.size() ? cellsOf(lines[n + 1]) : QStringList();
         WorksheetRow cells;
         for (qsizetype k = 0; k < std::max(syllables.size(), characters.size()); ++k)
-            cells.append({syllables.value(k), characters.value(k)});
+            appendCell(cells, syllables.value(k), characters.value(k));
 
         if (style == WorksheetStyle::Copybook || style == WorksheetStyle::Strokes) {
             for (const WorksheetCell& cell : cells) {

@@ -90,6 +90,9 @@ using WorksheetRow = QList<WorksheetCell>;
 /// characters (pairs of lines of tab-ended cells, as worksheetText makes
 /// them). Dictation and trace: a row for every pair, cols cells a row, a
 /// longer pair going on in the next rows; an empty pair is an empty row.
+/// A cell that holds text the conversion left as it was before its
+/// character (with the filter off) becomes a cell for each of that text's
+/// characters but blanks, then the character's own.
 /// Copybook and strokes: a row of one cell for every cell whose character is
 /// a letter (so not a punctuation mark or a blank); a stroke row may take
 /// more rows on the page (StrokeRows.hpp). Seed has no worksheet rows.

@@ -225,6 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
                  18,
                  {{wo, comma, ai}, {ni}}},
         RowsCase{"ALongLineGoesOnInTheNextRow", Dictation, {"Wǒ\tài\tNǐ\t", "我\t爱\t你\t"}, 2, {{wo, ai}, {ni}}},
+        // With the filter off, text left as it was rides in the next cell.
+        RowsCase{"EveryCharacterLeftAsItWasHasASquare",
+                 Trace,
+                 {"Wǒ\t ABC，Yín\t", "我\t ABC，银\t"},
+                 18,
+                 {{wo, {"A", "A"}, {"B", "B"}, {"C", "C"}, {"，", "，"}, {"Yín", "银"}}}},
         RowsCase{"AnEmptyPairIsAnEmptyRow", Dictation, {"", "", "Nǐ\t", "你\t"}, 18, {{}, {ni}}},
         RowsCase{"ALastLineAloneHasNoCharacters", Dictation, {"Nǐ\t"}, 18, {{{"Nǐ", ""}}}},
         RowsCase{"CopybookTakesTheLettersOneARow",
@@ -232,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Wǒ\t，\tài\t", "我\t，\t爱\t", "Nǐ\t", "你\t"},
                  18,
                  {{wo}, {ai}, {ni}}},
-        RowsCase{
-            "CopybookCountsASurrogatePairAsOneCharacter", Copybook, {"Kǎo\tA\t", "𠀀\tAB\t"}, 18, {{{"Kǎo", "𠀀"}}}},
+        RowsCase{"CopybookCountsASurrogatePairAsOneCharacter", Copybook, {"Kǎo\t", "𠀀\t"}, 18, {{{"Kǎo", "𠀀"}}}},
         RowsCase{"SeedHasNone", Seed, {"Wǒ\t", "我\t"}, 18, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
