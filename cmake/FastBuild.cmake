@@ -107,6 +107,12 @@ function(marvisten_speed_up_build)
       list(APPEND libraries Qt6::Widgets)
       list(APPEND headers ${MARVISTEN_QT_PRECOMPILED})
     endif()
+    # Qt Core without the widgets still makes its users position-independent,
+    # so their GoogleTest header is precompiled with it.
+    if(Qt6::Core IN_LIST linked AND NOT Qt6::Widgets IN_LIST linked AND GTest::gtest IN_LIST linked)
+      string(APPEND kind core)
+      list(APPEND libraries Qt6::Core)
+    endif()
     if(GTest::gtest IN_LIST linked)
       string(APPEND kind gtest)
       list(APPEND libraries GTest::gtest)

@@ -11,6 +11,10 @@
 //   syllable, as page files (argument 0; 100 pages goal under 1 s) and then
 //   printed into one PDF as marvisten-cli sheet --pdf does (argument 1; goal
 //   under 3 s).
+// - BM_WriteStrokeSheet: 100 pages of stroke rows, a character of 3 to 9
+//   strokes a row, with the header and footer, as page files; goal under
+//   1.5 s. The stroke table is unpacked before, once per process as a run
+//   of the program unpacks it (BM_UnpackStrokeTable measures that).
 //
 // Run: build/bin/sheet_bench (build with -DCMAKE_BUILD_TYPE=Release).
 
@@ -21,6 +25,7 @@
 #include "client/sheet/PageFiles.hpp"
 #include "client/sheet/Printing.hpp"
 #include "client/sheet/SheetLayout.hpp"
+#include "client/strokes/StrokeTable.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/Fonts.hpp"
 #include "platform/PagedPrinter.hpp"
@@ -33,6 +38,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+
+extern "C" const char marvisten_stroke_table_begin[];
+extern "C" const char marvisten_stroke_table_end[];
 
 namespace {
 
@@ -103,6 +111,49 @@ void BM_WriteWorksheet(benchmark::State& state)
     state.SetLabel(withPdf ? "page files and PDF" : "page files");
 }
 BENCHMARK(BM_WriteWorksheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// count characters in pinyin above characters, one a line.
+QString oneCharacterALine(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        lines << QString::fromUtf16(kSyllables[std::size_t(i) % kSyllables.size()]) + QLatin1Char('\t');
+        lines << QString::fromUtf16(kCharacters[std::size_t(i) % kCharacters.size()]) + QLatin1Char('\t');
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void BM_WriteStrokeSheet(benchmark::State& state)
+{
+    constexpr int kPages = 100;
+    sheet::SheetSource source;
+    source.worksheet.style = sheet::WorksheetStyle::Strokes;
+    const sheet::SheetGeometry geometry(source.fontPoints, source.worksheet);
+    // 中文拼音练习 have 3 to 9 strokes: a row each.
+    source.text = oneCharacterALine(kPages * geometry.rows);
+    QTemporaryDir folder;
+    platform::FixedPrinter printer;
+    sheet::preparePrinter(printer);
+    strokes::StrokeTable::linked();
+    for (auto _ : state) {
+        meta::EnhMeta page(printer);
+        if (sheet::writeSheet(page, source, folder.path()) != kPages)
+            state.SkipWithError("wrong page count");
+    }
+    state.counters["pages"] = kPages;
+}
+BENCHMARK(BM_WriteStrokeSheet)->Unit(benchmark::kMillisecond);
+
+void BM_UnpackStrokeTable(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const strokes::StrokeTable table(
+            QByteArrayView(marvisten_stroke_table_begin, marvisten_stroke_table_end - marvisten_stroke_table_begin));
+        benchmark::DoNotOptimize(table.size());
+    }
+    state.counters["stored bytes"] = double(marvisten_stroke_table_end - marvisten_stroke_table_begin);
+}
+BENCHMARK(BM_UnpackStrokeTable)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewPageSwitch(benchmark::State& state)
 {

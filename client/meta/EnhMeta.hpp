@@ -221,6 +221,17 @@ public:
     void F_Star(std::int32_t X1, std::int32_t Y1, std::int32_t n, std::int32_t ra1, std::int32_t ra2, float rot = 0.0f,
                 std::int32_t fcol = 0);
 
+    // A filled outline, such as a stroke of a character. outline is a path in
+    // a box of 1024 units a side, x to the right and y down, whole numbers
+    // separated by blanks: each figure "M x y", then segments "L x y" (a
+    // line), "Q cx cy x y" (a quadratic curve, drawn as the same cubic) or
+    // "C c1x c1y c2x c2y x y" (a cubic curve), then "Z". The box is laid on
+    // the square of side size whose top-left corner is (x, y). It is filled
+    // solid in colour, taken as it is (0 is black, whatever FillColor and
+    // FillStyle hold), without an outline; overlapping figures follow the
+    // alternate rule. An outline that does not read draws nothing.
+    void F_Outline(std::int32_t x, std::int32_t y, std::int32_t size, const QString& outline, std::int32_t colour);
+
     // A line from (X1, Y1) to (X2, Y2).
     void L_Line(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2, std::int32_t pwidth = 0,
                 std::int32_t pcol = 0, std::int32_t psty = 0);

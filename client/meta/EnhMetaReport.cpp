@@ -71,6 +71,7 @@ const Call kCalls[] = {
     {u"FDecoBox", [](EnhMeta& m, F f) { m.F_DecoBox(f.n(1), f.n(2), f.n(3), f.n(4), f.t(5), f.t(6), f.n(7), f.n(8)); }},
     {u"LFDecoBox",
      [](EnhMeta& m, F f) { m.LF_DecoBox(f.n(1), f.n(2), f.n(3), f.n(4), f.t(5), f.t(6), f.n(7), f.n(8)); }},
+    {u"FOutline", [](EnhMeta& m, F f) { m.F_Outline(f.n(1), f.n(2), f.n(3), f.t(4), f.n(5)); }},
     {u"LPolygon", [](EnhMeta& m, F f) { m.L_Polygon(f.n(1), f.n(2), f.n(3), f.n(4), f.a(5), f.n(6), f.n(7), f.n(8)); }},
     {u"FPolygon", [](EnhMeta& m, F f) { m.F_Polygon(f.n(1), f.n(2), f.n(3), f.n(4), f.a(5), f.n(6)); }},
     {u"LFPolygon",

@@ -1,6 +1,7 @@
 #include "client/sheet/SheetLayout.hpp"
 
 #include "client/sheet/PageFiles.hpp"
+#include "client/sheet/StrokeRows.hpp"
 
 #include "client/meta/EnhMeta.hpp"
 
@@ -216,11 +217,7 @@ public:
             for (qsizetype k = 0; k < cells.size(); ++k)
                 placeSyllable(k, row, cells[k].syllable);
             if (style == WorksheetStyle::Copybook && !cells.isEmpty()) {
-                placeCharacter(0, row, cells[0].character);
-                m_.setTextColor(source_.worksheet.grey);
-                for (int k = 1; k <= copies; ++k)
-                    placeCharacter(k, row, cells[0].character);
-                m_.setTextColor(kBlack);
+                placeCopybookRow(row, cells[0].character, copies);
             } else if (style == WorksheetStyle::Trace && !cells.isEmpty()) {
                 m_.setTextColor(source_.worksheet.grey);
                 for (qsizetype k = 0; k < cells.size(); ++k)
@@ -230,7 +227,40 @@ public:
         }
     }
 
+    // A row a stroke row holds: the character's pinyin above its first
+    // row, its whole character and its strokes one a square; a character
+    // without strokes gets its copybook row.
+    void drawStrokeRows(const std::vector<StrokeSheetRow>& rows, std::int32_t page)
+    {
+        const std::int64_t f = g_.rows;
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t(rows.size()), (page + 1) * f);
+        const int copies = copybookCopies(source_.worksheet, g_.cols);
+        for (std::int64_t n = page * f; n < end; ++n) {
+            const StrokeSheetRow& r = rows[std::size_t(n)];
+            const std::int64_t row = n - page * f;
+            if (r.first)
+                placeSyllable(0, row, r.cell.syllable);
+            if (!r.strokes) {
+                placeCopybookRow(row, r.cell.character, copies);
+                continue;
+            }
+            for (std::size_t k = 0; k < r.squares.size(); ++k)
+                drawStrokeSquare(m_, *r.strokes, r.squares[k], rounded(squareLeft(std::int64_t(k))),
+                                 rounded(rowTop(row) + 3 * g_.a), rounded(6 * g_.b), source_.worksheet.grey);
+        }
+    }
+
 private:
+    // The character in black in the first square, then its grey copies.
+    void placeCopybookRow(std::int64_t row, const QString& character, int copies)
+    {
+        placeCharacter(0, row, character);
+        m_.setTextColor(source_.worksheet.grey);
+        for (int k = 1; k <= copies; ++k)
+            placeCharacter(k, row, character);
+        m_.setTextColor(kBlack);
+    }
+
     double rowTop(std::int64_t row) const { return g_.gridTop + row * g_.rowHeight; }
     double squareLeft(std::int64_t column) const { return g_.left + column * 6 * g_.b; }
     static double points(std::int32_t size) { return size * 254.0 / 72; }
@@ -343,9 +373,18 @@ std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QStri
     const QStringList lines = sheetLines(source.text);
     const bool seed = source.worksheet.style == WorksheetStyle::Seed;
     const QList<WorksheetRow> rows = worksheetRows(source.worksheet.style, lines, geometry.cols);
+    // The stroke table is unpacked only here, for a sheet of stroke rows.
+    const std::vector<StrokeSheetRow> strokeRows =
+        source.worksheet.style == WorksheetStyle::Strokes
+            ? strokeSheetRows(rows, geometry.cols, strokes::StrokeTable::linked())
+            : std::vector<StrokeSheetRow>();
     m.WithReport(reportFilePath(folder));
-    const std::int32_t pages =
-        sheetPageCount(geometry, seed ? sheetRowCount(source.content, lines.size()) : rows.size());
+    std::int64_t rowCount = rows.size();
+    if (seed)
+        rowCount = sheetRowCount(source.content, lines.size());
+    else if (source.worksheet.style == WorksheetStyle::Strokes)
+        rowCount = std::int64_t(strokeRows.size());
+    const std::int32_t pages = sheetPageCount(geometry, rowCount);
 
     if (progress.showBusy)
         progress.showBusy(true);
@@ -360,6 +399,8 @@ std::int32_t writeSheet(meta::EnhMeta& m, const SheetSource& source, const QStri
             writer.drawGrid();
         if (seed)
             writer.drawText(lines, i);
+        else if (source.worksheet.style == WorksheetStyle::Strokes)
+            writer.drawStrokeRows(strokeRows, i);
         else
             writer.drawWorksheetText(rows, i);
         if (geometry.footerHeight > 0)

@@ -14,6 +14,7 @@ constexpr Choice<WorksheetStyle> kStyles[] = {
     {WorksheetStyle::Dictation, "dictation", u"看拼音写汉字"},
     {WorksheetStyle::Trace, "trace", u"描红"},
     {WorksheetStyle::Copybook, "copybook", u"字帖"},
+    {WorksheetStyle::Strokes, "strokes", u"笔顺"},
 };
 
 constexpr Choice<SquareKind> kSquares[] = {
@@ -121,7 +122,7 @@ QList<WorksheetRow> worksheetRows(WorksheetStyle style, const QStringList& lines
         for (qsizetype k = 0; k < std::max(syllables.size(), characters.size()); ++k)
             appendCell(cells, syllables.value(k), characters.value(k));
 
-        if (style == WorksheetStyle::Copybook) {
+        if (style == WorksheetStyle::Copybook || style == WorksheetStyle::Strokes) {
             for (const WorksheetCell& cell : cells) {
                 if (isOneLetter(cell.character))
                     rows.append(WorksheetRow{cell});

@@ -29,6 +29,7 @@ enum class WorksheetStyle {
     Dictation, ///< the text's pinyin on the staffs above empty squares
     Trace,     ///< the pinyin on the staffs, the characters in grey in the squares to write over
     Copybook,  ///< a character a row: pinyin and the character in black, grey copies, empty squares
+    Strokes,   ///< a character a row: pinyin, the character in black, then one square a stroke in writing order
 };
 
 enum class SquareKind {
@@ -92,8 +93,9 @@ using WorksheetRow = QList<WorksheetCell>;
 /// A cell that holds text the conversion left as it was before its
 /// character (with the filter off) becomes a cell for each of that text's
 /// characters but blanks, then the character's own.
-/// Copybook: a row of one cell for every cell whose character is a letter
-/// (so not a punctuation mark or a blank). Seed has no worksheet rows.
+/// Copybook and strokes: a row of one cell for every cell whose character is
+/// a letter (so not a punctuation mark or a blank); a stroke row may take
+/// more rows on the page (StrokeRows.hpp). Seed has no worksheet rows.
 /// worksheetRows(Copybook, {"Wǒ\t，\t", "我\t，\t"}, 18) == {{{"Wǒ", "我"}}}.
 QList<WorksheetRow> worksheetRows(WorksheetStyle style, const QStringList& lines, int cols);
 

@@ -1,6 +1,7 @@
 // marvisten-cli play: a report played into a folder, the closing message, the
 // lines and pages it could not make, and the exit status.
 
+#include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfReader.hpp"
 
 #include <QCoreApplication>
@@ -101,6 +102,41 @@ TEST_F(PlayCommand, PlaysWhatSheetWroteIntoAFolderWithAnUnderscore)
     EXPECT_EQ(played.errors, QString());
     EXPECT_EQ(pages(), QStringList{QStringLiteral("t0.emf")});
     EXPECT_EQ(frameOf(out + QStringLiteral("/t0.emf")), frameOf(sheets + QStringLiteral("/t0.emf")));
+}
+
+// The dump of a page file, one line a record; empty when it cannot be read.
+std::string dumpOf(const QString& path)
+{
+    QFile page(path);
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = page.readAll();
+    return meta::dumpEmf({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+}
+
+// Stroke rows are filled outlines: played back, the page has the same paths.
+TEST_F(PlayCommand, PlaysStrokeRowsRecordForRecord)
+{
+    const QString sheets = dir.filePath(QStringLiteral("sheets"));
+    QProcess sheet;
+    sheet.start(QStringLiteral(MARVISTEN_CLI), {QStringLiteral("sheet"), QStringLiteral("--style"),
+                                                QStringLiteral("strokes"), QStringLiteral("--out"), sheets});
+    sheet.write("永");
+    sheet.closeWriteChannel();
+    ASSERT_TRUE(sheet.waitForFinished(120000));
+    ASSERT_EQ(sheet.exitCode(), 0) << sheet.readAllStandardError().toStdString();
+
+    const Outcome played = play({sheets + QStringLiteral("/test9.epr"), QStringLiteral("--out"), out});
+    EXPECT_EQ(played.status, 0) << played.errors.toStdString();
+    EXPECT_EQ(played.errors, QString());
+    const std::string original = dumpOf(sheets + QStringLiteral("/t0.emf"));
+    // The whole character and one square a stroke: 5 + 1 + 2 + 3 + 4 + 5.
+    std::size_t fills = 0;
+    for (std::size_t at = original.find("EMR_FILLPATH"); at != std::string::npos;
+         at = original.find("EMR_FILLPATH", at + 1))
+        ++fills;
+    EXPECT_EQ(fills, 20u);
+    EXPECT_EQ(dumpOf(out + QStringLiteral("/t0.emf")), original);
 }
 
 // Page names that are no page's: neither the report nor another file of the

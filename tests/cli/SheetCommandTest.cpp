@@ -3,9 +3,13 @@
 
 #include "tests/meta/PenColours.hpp"
 
+#include "client/strokes/StrokeTable.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -334,6 +338,35 @@ bool isBlue(const QImage& page, int x, int y)
     return c.blue() > 200 && c.red() < 120 && c.green() < 120;
 }
 
+// The first page of pdf at dpi, as pdftoppm draws it into dir.
+QImage rasterisedFirstPage(const QString& pdf, double dpi, const QTemporaryDir& dir)
+{
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", pdf,
+                                              dir.filePath(QStringLiteral("page"))});
+    if (!raster.waitForFinished(60000))
+        return {};
+    return QImage(dir.filePath(QStringLiteral("page.ppm")));
+}
+
+// 10.5 points: staff 3a = 5.355 mm, squares 6b = 10.71 mm.
+constexpr double kStaffMillimetres = 5.355;
+constexpr double kSquareMillimetres = 10.71;
+
+// The first row's staff top: the first blue pixel down the middle of the
+// page; its left edge: the first blue pixel along the middle of its squares.
+QPoint firstRowCorner(const QImage& page, double pixelsPerMillimetre)
+{
+    int top = 0;
+    while (top < page.height() && !isBlue(page, page.width() / 2, top))
+        ++top;
+    const int middle = int(top + (kStaffMillimetres + kSquareMillimetres / 4) * pixelsPerMillimetre);
+    int left = 0;
+    while (left < page.width() && !isBlue(page, left, middle))
+        ++left;
+    return {left, top};
+}
+
 TEST_P(RasterisedStyles, InkWhereTheStylePutsIt)
 {
     const RasterCase& c = GetParam();
@@ -342,26 +375,12 @@ TEST_P(RasterisedStyles, InkWhereTheStylePutsIt)
     const Finished run =
         sheet(c.args + QStringList{"--grid-color", "0000FF", "--out", dir.path(), "--pdf", pdf}, "我爱");
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
-    QProcess raster;
-    raster.start(QStringLiteral("pdftoppm"), {"-r", QString::number(kDpi), "-f", "1", "-l", "1", "-singlefile", pdf,
-                                              dir.filePath(QStringLiteral("page"))});
-    ASSERT_TRUE(raster.waitForFinished(60000));
-    const QImage page(dir.filePath(QStringLiteral("page.ppm")));
+    const QImage page = rasterisedFirstPage(pdf, kDpi, dir);
     ASSERT_FALSE(page.isNull());
 
-    // The first row's staff top: the first blue pixel down the middle of
-    // the page; its left edge: the first blue pixel along the middle of its
-    // squares.
-    int top = 0;
-    while (top < page.height() && !isBlue(page, page.width() / 2, top))
-        ++top;
     const double mm = kPixelsPerMillimetre;
-    // 10.5 points: staff 3a = 5.355 mm, squares 6b = 10.71 mm.
-    const double staff = 5.355 * mm, square = 10.71 * mm;
-    const int middle = int(top + staff + square / 4);
-    int left = 0;
-    while (left < page.width() && !isBlue(page, left, middle))
-        ++left;
+    const double staff = kStaffMillimetres * mm, square = kSquareMillimetres * mm;
+    const auto [left, top] = firstRowCorner(page, mm);
     ASSERT_LT(top, page.height() / 2);
     ASSERT_LT(left, page.width() / 4);
 
@@ -390,5 +409,88 @@ INSTANTIATE_TEST_SUITE_P(
                       RasterCase{
                           "MiSquaresStayEmpty", {"--style", "dictation", "--squares", "mi"}, Ink::Black, {Ink::None}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where a stroke of the table lies in a square whose top-left corner is at
+// (left, top) pixels: filled, then widened by `margin` pixels for the
+// rounding of the page's positions and the rasteriser's edges.
+QImage strokeMask(const strokes::Stroke& stroke, QSize size, double left, double top, double pixelsPerMillimetre,
+                  int margin)
+{
+    // The sheet lays the data's box on the square less a twentieth of its
+    // 107 page units on each side: 97 units, 9.7 mm, from 0.5 mm in.
+    const double scale = 9.7 * pixelsPerMillimetre / strokes::kBoxSize;
+    const double inset = 0.5 * pixelsPerMillimetre;
+    const auto at = [&](strokes::OutlinePoint p) {
+        return QPointF(left + inset + p.x * scale, top + inset + (strokes::kBoxTop - p.y) * scale);
+    };
+    QPainterPath path(at(stroke.start));
+    for (const strokes::Segment& s : stroke.segments) {
+        if (s.pointCount == 1)
+            path.lineTo(at(s.points[0]));
+        else if (s.pointCount == 2)
+            path.quadTo(at(s.points[0]), at(s.points[1]));
+        else
+            path.cubicTo(at(s.points[0]), at(s.points[1]), at(s.points[2]));
+    }
+    path.closeSubpath();
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.setPen(QPen(Qt::white, 2 * margin, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    painter.drawPath(path);
+    return mask;
+}
+
+// Stroke rows in the PDF: each square after the whole character has more ink
+// than the one before it, and its black ink lies on its own new stroke.
+TEST(RasterisedStrokes, EachSquareAddsItsStrokeInBlack)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    const Finished run =
+        sheet({"--style", "strokes", "--squares", "fang", "--grid-color", "0000FF", "--out", dir.path(), "--pdf", pdf},
+              QStringLiteral("永").toUtf8());
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    constexpr double dpi = 200;
+    const double mm = dpi / 25.4;
+    const QImage page = rasterisedFirstPage(pdf, dpi, dir);
+    ASSERT_FALSE(page.isNull());
+    const auto [left, top] = firstRowCorner(page, mm);
+    ASSERT_LT(top, page.height() / 2);
+    ASSERT_LT(left, page.width() / 4);
+
+    const auto yong = strokes::StrokeTable::linked().strokesOf(U'永');
+    ASSERT_TRUE(yong);
+    const double square = kSquareMillimetres * mm;
+    const double squareTop = top + kStaffMillimetres * mm;
+    int inkBefore = 0;
+    for (std::size_t k = 1; k <= yong->size(); ++k) {
+        const double x = left + double(k) * square;
+        const InkCount ink = inkIn(page, x + 2, squareTop + 2, x + square - 2, squareTop + square - 2);
+        if (k > 1) {
+            EXPECT_GT(ink.black + ink.grey, inkBefore) << "square " << k;
+        }
+        inkBefore = ink.black + ink.grey;
+
+        const QImage near = strokeMask((*yong)[k - 1], page.size(), x, squareTop, mm, 3);
+        const QImage on = strokeMask((*yong)[k - 1], page.size(), x, squareTop, mm, 0);
+        int black = 0, blackOffStroke = 0, stroke = 0;
+        for (int py = int(squareTop); py < int(squareTop + square); ++py) {
+            for (int px = int(x); px < int(x + square); ++px) {
+                const QColor c = page.pixelColor(px, py);
+                const bool neutral =
+                    std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) <= 24;
+                stroke += qGray(on.pixel(px, py)) > 128;
+                if (!neutral || c.red() >= 100)
+                    continue;
+                ++black;
+                blackOffStroke += qGray(near.pixel(px, py)) < 128;
+            }
+        }
+        EXPECT_EQ(blackOffStroke, 0) << "square " << k << ": " << black << " black pixels";
+        EXPECT_GT(black, stroke / 2) << "square " << k << ": stroke " << k << " covers " << stroke << " pixels";
+    }
+}
 
 } // namespace

@@ -43,7 +43,7 @@ TEST(ReportLine, EncodedAsGbkWithCrLf)
 
 TEST(ReportLine, KeywordTable)
 {
-    EXPECT_EQ(reportKeywords().size(), 53u);
+    EXPECT_EQ(reportKeywords().size(), 54u);
     EXPECT_EQ(reportFieldCount(u"FRoundBox"), 8);
     EXPECT_EQ(reportFieldCount(u"FDecoBox"), 9);
     EXPECT_EQ(reportFieldCount(u"lbox"), 0);
@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"LStar", [](EnhMeta& m) { m.L_Star(1, 2, 3, 4, 5); }, u"LStar_ 1_ 2_ 3_ 4_ 5_ 0_ 0_ 0_ 0"},
         CallCase{"FStar", [](EnhMeta& m) { m.F_Star(1, 2, 20, 4, 5); }, u"FStar_ 1_ 2_ 20_ 4_ 5_ 0_ 0"},
         CallCase{"LFStar", [](EnhMeta& m) { m.LF_Star(1, 2, 3, 4, 5); }, u"LFStar_ 1_ 2_ 3_ 4_ 5_ 0_ 0_ 0_ 0_ 0"},
+        CallCase{"FOutline", [](EnhMeta& m) { m.F_Outline(-1, 2, 3, QStringLiteral("M 0 0 L 9 -9 Z"), 8421504); },
+                 u"FOutline_-1_ 2_ 3_M 0 0 L 9 -9 Z_ 8421504"},
         CallCase{"LLine", [](EnhMeta& m) { m.L_Line(1, 2, 3, 4, 0, 0, 2); }, u"LLine_ 1_ 2_ 3_ 4_ 0_ 0_ 2"},
         CallCase{"Vector", [](EnhMeta& m) { m.Vector(1, 2, 3, 45.5f); }, u"Vector_ 1_ 2_ 3_ 45.5_ 0_ 0_ 0"},
         CallCase{"LineWidth", [](EnhMeta& m) { m.setLineWidth(3); }, u"LineWidth_ 3"},

@@ -84,6 +84,8 @@ void drawEveryCall(EnhMeta& m, const QString& page, const QDir& pictures)
     m.L_DecoBox(700, 900, 900, 1050, QStringLiteral("1111"), QStringLiteral("0123"), 40, 40);
     m.F_DecoBox(950, 900, 1150, 1050, QStringLiteral("1010"), QStringLiteral("2222"), 40, 40);
     m.LF_DecoBox(1200, 900, 1400, 1050, QStringLiteral("1111"), QStringLiteral("4444"), -30, -30);
+    m.F_Outline(1450, 900, 150, QStringLiteral("M 0 0 Q 512 1024 1024 0 L 1024 1024 C 700 800 300 800 0 1024 Z"),
+                0x008000);
     m.L_Polygon(150, 1200, 6, 80);
     m.F_Polygon(350, 1200, 5, 80, 10);
     m.LF_Polygon(550, 1200, 8, 80, 0, 2, 0xFF, 0, 0xC0FFC0);
@@ -208,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_-32768"}},
         LineCase{"flags_beyond_16_bits", "TextBox_abc_ 0_ 0_ 100_ 100_ 0_ 0__ 0_ 1_ 32768", {}},
         LineCase{"decorated_box", "FDecoBox_ 1_ 2_ 3_ 4_1111_2222_ 5_ 6", {"FDecoBox_ 1_ 2_ 3_ 4_1111_2222_ 5_ 6"}},
+        LineCase{"outline", "FOutline_ 1_ 2_ 3_M 0 0 L 5 5 Z_ 128", {"FOutline_ 1_ 2_ 3_M 0 0 L 5 5 Z_ 128"}},
+        LineCase{"outline_missing_its_colour", "FOutline_ 1_ 2_ 3_M 0 0 L 5 5 Z", {}},
         LineCase{"gbk_text",
                  QStringLiteral(u"SetText_中文 zhōng_ 1_ 2_ 0_ 0_宋体_ 0"),
                  {QStringLiteral(u"SetText_中文 zhōng_ 1_ 2_ 0_ 0_宋体_ 0")}},

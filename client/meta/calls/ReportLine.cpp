@@ -13,7 +13,7 @@ namespace calls {
 
 namespace {
 
-constexpr std::array<ReportKeyword, 53> kKeywords{{
+constexpr std::array<ReportKeyword, 54> kKeywords{{
     {u"OpenMeta", "pnnnn"},
     {u"CloseMeta", ""},
     {u"Bitmap", "tnnn"},
@@ -46,6 +46,7 @@ constexpr std::array<ReportKeyword, 53> kKeywords{{
     {u"LDecoBox", "nnnnttnn"},
     {u"FDecoBox", "nnnnttnn"},
     {u"LFDecoBox", "nnnnttnn"},
+    {u"FOutline", "nnntn"},
     {u"LPolygon", "nnnnannn"},
     {u"FPolygon", "nnnnan"},
     {u"LFPolygon", "nnnnannnn"},

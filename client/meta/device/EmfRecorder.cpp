@@ -869,7 +869,14 @@ bool EmfRecorder::restoreDC(std::int32_t level)
 
 bool EmfRecorder::beginPath()
 {
-    if (!d->live() || !d->append(U_EMRBEGINPATH_set()))
+    if (!d->live())
+        return false;
+    // The pen and brush selected now are the path's. Inkscape takes the ones
+    // in force while the path is made, not those selected just before it is
+    // filled or stroked, so they go out before the path.
+    d->syncPen();
+    d->syncFillBrush();
+    if (!d->append(U_EMRBEGINPATH_set()))
         return false;
     d->bracket.begin();
     d->pathBounds = Rect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
