@@ -117,6 +117,10 @@ test('tuning labels follow the word list and the context rules', { skip: !labelL
     ['谁知道他是谁', 'shéi zhī dào tā shì shéi'],
     ['他累得睡着了', 'tā lèi de shuì zháo le'],
     ['你把纸抽出来', 'nǐ bǎ zhǐ chōu chū lai'],
+    ['它被命名为星', 'tā bèi mìng míng wéi xīng'],
+    ['后改名为镇', 'hòu gǎi míng wéi zhèn'],
+    ['后转化为镇', 'hòu zhuǎn huà wéi zhèn'],
+    ['他为我们唱歌', 'tā wèi wǒ men chàng gē'],
   ];
   for (const [line, expected] of cases) {
     const { syls } = labelLine(line);

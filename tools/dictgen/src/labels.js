@@ -18,6 +18,10 @@
 //   zhǐ (only) elsewhere;
 // - 种 standing alone before the aspect particle 了 or 着 is the verb "to
 //   plant" (种了土豆, 种着一棵树): zhòng; the kind, zhǒng, takes no particle;
+// - 为 standing alone is the copula wéi ("is", "as", "into") after a word
+//   that ends in a verb of naming, becoming or ranking (命名为, 改名为,
+//   转化为, 当选为): pinyin-pro's cut leaves it to 为's first reading, wèi,
+//   which the preposition "for" takes (他为我们唱歌);
 // - 谁 is shéi wherever it stands, as in the word list (wordlist.js), which
 //   pinyin-pro does not consult for a character alone;
 // - a verb said twice (聊聊, 尝尝) reads its second syllable neutral, as the
@@ -50,6 +54,8 @@ function repeatedVerb(chars, syls, ws, wordOf, i) {
 
 // Characters after which 地 alone is the ground, not the particle.
 const GROUND_BEFORE = new Set([...'在到于满遍落倒块片亩种扫耕荒田土草平此']);
+// Last characters of the words after which 为 alone is the copula wéi.
+const BEFORE_COPULA = new Set([...'名称成改作视选评译定分化变转并任封升贬立']);
 // Characters after which 只 counts animals rather than meaning "only".
 const COUNTING = new Set([...'一二两三四五六七八九十百千万几这那哪每半多个']);
 
@@ -108,6 +114,8 @@ function labelLine(line) {
       syls[i] = hanzi(i - 1) && COUNTING.has(chars[i - 1]) ? 'zhī' : 'zhǐ';
     } else if (ch === '种' && alone(i) && ASPECT.has(chars[i + 1])) {
       syls[i] = 'zhòng';
+    } else if (ch === '为' && alone(i) && hanzi(i - 1) && BEFORE_COPULA.has(chars[i - 1])) {
+      syls[i] = 'wéi';
     } else if (ch === '谁') {
       syls[i] = 'shéi';
     } else if (repeatedVerb(chars, syls, ws, wordOf, i)) {
