@@ -161,7 +161,7 @@ public:
         m_.setLineColor(kBlack);
         m_.setLineStyle(kSolid);
         int i = 0;
-        for (const QString label : {QStringLiteral("姓名"), QStringLiteral("班级"), QStringLiteral("日期")}) {
+        for (const QString& label : {QStringLiteral("姓名"), QStringLiteral("班级"), QStringLiteral("日期")}) {
             const double x = g_.left + i++ * part;
             m_.SetText(label, rounded(x), rounded(textTop), 0, kNameLinePoints, face_, 0);
             const double blank = x + textWidth(label, kNameLinePoints) + points(kNameLinePoints) / 4;
