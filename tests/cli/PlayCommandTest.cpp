@@ -54,6 +54,19 @@ protected:
     }
 
     QStringList pages() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+
+    // Writes a sheet of text into folder with `sheet` and plays its report into out.
+    Outcome sheetThenPlay(const QString& folder, const QStringList& options, const QByteArray& text)
+    {
+        QProcess sheet;
+        sheet.start(QStringLiteral(MARVISTEN_CLI),
+                    QStringList{QStringLiteral("sheet")} + options + QStringList{QStringLiteral("--out"), folder});
+        sheet.write(text);
+        sheet.closeWriteChannel();
+        if (!sheet.waitForFinished(120000) || sheet.exitStatus() != QProcess::NormalExit || sheet.exitCode() != 0)
+            return {-1, {}, QStringLiteral("sheet failed: ") + QString::fromUtf8(sheet.readAllStandardError())};
+        return play({folder + QStringLiteral("/test9.epr"), QStringLiteral("--out"), out});
+    }
 };
 
 meta::Rect frameOf(const QString& path)
@@ -90,14 +103,7 @@ TEST_F(PlayCommand, DrawsThePagesIntoTheFolderAndListsTheLinesItSkipped)
 TEST_F(PlayCommand, PlaysWhatSheetWroteIntoAFolderWithAnUnderscore)
 {
     const QString sheets = dir.filePath(QStringLiteral("practice_sheets"));
-    QProcess sheet;
-    sheet.start(QStringLiteral(MARVISTEN_CLI), {QStringLiteral("sheet"), QStringLiteral("--out"), sheets});
-    sheet.write("我爱银行");
-    sheet.closeWriteChannel();
-    ASSERT_TRUE(sheet.waitForFinished(120000));
-    ASSERT_EQ(sheet.exitCode(), 0) << sheet.readAllStandardError().toStdString();
-
-    const Outcome played = play({sheets + QStringLiteral("/test9.epr"), QStringLiteral("--out"), out});
+    const Outcome played = sheetThenPlay(sheets, {}, "我爱银行");
     EXPECT_EQ(played.status, 0) << played.errors.toStdString();
     EXPECT_EQ(played.errors, QString());
     EXPECT_EQ(pages(), QStringList{QStringLiteral("t0.emf")});
@@ -118,15 +124,7 @@ std::string dumpOf(const QString& path)
 TEST_F(PlayCommand, PlaysStrokeRowsRecordForRecord)
 {
     const QString sheets = dir.filePath(QStringLiteral("sheets"));
-    QProcess sheet;
-    sheet.start(QStringLiteral(MARVISTEN_CLI), {QStringLiteral("sheet"), QStringLiteral("--style"),
-                                                QStringLiteral("strokes"), QStringLiteral("--out"), sheets});
-    sheet.write("永");
-    sheet.closeWriteChannel();
-    ASSERT_TRUE(sheet.waitForFinished(120000));
-    ASSERT_EQ(sheet.exitCode(), 0) << sheet.readAllStandardError().toStdString();
-
-    const Outcome played = play({sheets + QStringLiteral("/test9.epr"), QStringLiteral("--out"), out});
+    const Outcome played = sheetThenPlay(sheets, {QStringLiteral("--style"), QStringLiteral("strokes")}, "永");
     EXPECT_EQ(played.status, 0) << played.errors.toStdString();
     EXPECT_EQ(played.errors, QString());
     const std::string original = dumpOf(sheets + QStringLiteral("/t0.emf"));
