@@ -4,14 +4,13 @@
 #
 # - mold links, where it is installed (scripts/setup installs it): the Qt and
 #   sanitizer programs link faster than with ld.bfd.
-# - In the unoptimised builds (the sanitizer build of the tests among them),
-#   the Qt headers (and GoogleTest's in the tests) are precompiled once and
+# - The Qt headers (and GoogleTest's in the tests) are precompiled once and
 #   shared by every target of the same kind, instead of being parsed again in
-#   each of the hundred-odd files that include them.
+#   each of the hundred-odd files that include them: parsing them is most of
+#   the work of compiling a file here, optimised or not.
 #
-# -DMARVISTEN_FAST_BUILD=OFF builds without the precompiled headers: that
-# build checks that each file includes the Qt headers it uses, which the
-# precompiled headers can otherwise stand in for.
+# -DMARVISTEN_FAST_BUILD=OFF builds without the precompiled headers: that build checks that each file includes the Qt
+# headers it uses, which the precompiled headers can otherwise stand in for.
 option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers" ON)
 
 find_program(MARVISTEN_MOLD mold)
@@ -87,7 +86,8 @@ function(marvisten_header_donor kind libraries headers out)
   set(${out} ${donor} PARENT_SCOPE)
 endfunction()
 
-# Applies the precompiled headers to every C++ target of the tree. Call it once, after the last add_subdirectory().
+# Applies the precompiled headers to every C++ target of the tree. Call it
+# once, after the last add_subdirectory().
 function(marvisten_speed_up_build)
   if(NOT MARVISTEN_FAST_BUILD)
     return()
@@ -112,11 +112,12 @@ function(marvisten_speed_up_build)
       list(APPEND libraries GTest::gtest)
       list(APPEND headers ${MARVISTEN_GTEST_PRECOMPILED})
     endif()
-    # Through a precompiled header GCC no longer sees that inlined library
-    # code came from a system header, and the optimiser's warnings about it
-    # (-Wstringop-overread in std::string_view::find, for one) would show up
-    # in our files; optimised builds parse the headers in each file instead.
-    if(headers AND NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    # Through a precompiled header GCC reports in our files some of the
+    # optimiser's warnings about inlined library code that it otherwise
+    # keeps to the system headers (-Wstringop-overread in
+    # std::string_view::find was one): an optimised build shows them, and
+    # the code avoids them.
+    if(headers)
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         marvisten_header_donor(${kind} "${libraries}" "${headers}" donor)
         target_precompile_headers(${target} REUSE_FROM ${donor})
