@@ -8,10 +8,18 @@
 #   shared by every target of the same kind, instead of being parsed again in
 #   each of the hundred-odd files that include them: parsing them is most of
 #   the work of compiling a file here, optimised or not.
+# - The test programs build as unity sources, MARVISTEN_UNITY_BATCH files to a
+#   unit. The libraries they test build file by file, so that a library file
+#   that lacks an include it needs still fails on its own.
 #
-# -DMARVISTEN_FAST_BUILD=OFF builds without the precompiled headers: that build checks that each file includes the Qt
+# -DMARVISTEN_FAST_BUILD=OFF builds every file on its own, without the
+# precompiled headers: that build checks that each file includes the Qt
 # headers it uses, which the precompiled headers can otherwise stand in for.
-option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers" ON)
+option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers and build the tests as unity sources" ON)
+# Files of one test program compiled as one unit. Names a test file defines
+# outside functions (its anonymous namespace included) must differ from the
+# other files' of its program: two in one unit fail to compile, naming both.
+set(MARVISTEN_UNITY_BATCH 8)
 
 find_program(MARVISTEN_MOLD mold)
 if(MARVISTEN_MOLD)
@@ -86,8 +94,8 @@ function(marvisten_header_donor kind libraries headers out)
   set(${out} ${donor} PARENT_SCOPE)
 endfunction()
 
-# Applies the precompiled headers to every C++ target of the tree. Call it
-# once, after the last add_subdirectory().
+# Applies the precompiled headers to every C++ target of the tree, and unity
+# sources to the test programs. Call it once, after the last add_subdirectory().
 function(marvisten_speed_up_build)
   if(NOT MARVISTEN_FAST_BUILD)
     return()
@@ -124,6 +132,10 @@ function(marvisten_speed_up_build)
       else()
         target_precompile_headers(${target} PRIVATE ${headers})
       endif()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(type STREQUAL "EXECUTABLE" AND source_dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MARVISTEN_UNITY_BATCH})
     endif()
   endforeach()
 endfunction()
