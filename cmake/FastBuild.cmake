@@ -7,7 +7,8 @@
 # - The Qt headers (and GoogleTest's in the tests) are precompiled once and
 #   shared by every target of the same kind, instead of being parsed again in
 #   each of the hundred-odd files that include them: parsing them is most of
-#   the work of compiling a file here, optimised or not.
+#   the work of compiling a file here, optimised or not. (An optimised build
+#   of the tests goes without them, see below.)
 # - The test programs build as unity sources, MARVISTEN_UNITY_BATCH files to a
 #   unit. The libraries they test build file by file, so that a library file
 #   that lacks an include it needs still fails on its own.
@@ -121,10 +122,20 @@ function(marvisten_speed_up_build)
       list(APPEND headers ${MARVISTEN_GTEST_PRECOMPILED})
     endif()
     # Through a precompiled header GCC reports in our files some of the
-    # optimiser's warnings about inlined library code that it otherwise
-    # keeps to the system headers (-Wstringop-overread in
-    # std::string_view::find was one): an optimised build shows them, and
-    # the code avoids them.
+    # optimiser's warnings about inlined library code that it otherwise keeps
+    # to the system headers (false -Wstringop-overread and -Warray-bounds in
+    # std::string and std::string_view). The programs' code avoids them; the
+    # tests, which an optimised build makes only when asked for everything,
+    # parse the headers in each unit there.
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" at)
+    set(is_test NO)
+    if(at EQUAL 0)
+      set(is_test YES)
+    endif()
+    if(is_test AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+      set(headers "")
+    endif()
     if(headers)
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         marvisten_header_donor(${kind} "${libraries}" "${headers}" donor)
@@ -133,8 +144,19 @@ function(marvisten_speed_up_build)
         target_precompile_headers(${target} PRIVATE ${headers})
       endif()
     endif()
-    get_target_property(source_dir ${target} SOURCE_DIR)
-    if(type STREQUAL "EXECUTABLE" AND source_dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+    # The file that collects a target's moc output is, for most targets,
+    # empty; loading the precompiled headers into it cost seconds each.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(headers AND automoc)
+      get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+      if(NOT autogen_dir)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set(autogen_dir "${binary_dir}/${target}_autogen")
+      endif()
+      set_source_files_properties("${autogen_dir}/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    if(is_test AND type STREQUAL "EXECUTABLE")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MARVISTEN_UNITY_BATCH})
     endif()
   endforeach()
