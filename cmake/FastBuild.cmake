@@ -8,7 +8,7 @@
 #   shared by every target of the same kind, instead of being parsed again in
 #   each of the hundred-odd files that include them: parsing them is most of
 #   the work of compiling a file here, optimised or not. (An optimised build
-#   of the tests goes without them, see below.)
+#   of the tests and benchmarks goes without them, see below.)
 # - The test programs build as unity sources, MARVISTEN_UNITY_BATCH files to a
 #   unit. The libraries they test build file by file, so that a library file
 #   that lacks an include it needs still fails on its own.
@@ -125,15 +125,12 @@ function(marvisten_speed_up_build)
     # optimiser's warnings about inlined library code that it otherwise keeps
     # to the system headers (false -Wstringop-overread and -Warray-bounds in
     # std::string and std::string_view). The programs' code avoids them; the
-    # tests, which an optimised build makes only when asked for everything,
-    # parse the headers in each unit there.
+    # tests and benchmarks, which an optimised build makes only when asked
+    # for everything, parse the headers in each unit there.
     get_target_property(source_dir ${target} SOURCE_DIR)
-    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" at)
-    set(is_test NO)
-    if(at EQUAL 0)
-      set(is_test YES)
-    endif()
-    if(is_test AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/bench/" in_bench)
+    if((in_tests EQUAL 0 OR in_bench EQUAL 0) AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
       set(headers "")
     endif()
     if(headers)
@@ -156,7 +153,7 @@ function(marvisten_speed_up_build)
       set_source_files_properties("${autogen_dir}/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
                                   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    if(is_test AND type STREQUAL "EXECUTABLE")
+    if(in_tests EQUAL 0 AND type STREQUAL "EXECUTABLE")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MARVISTEN_UNITY_BATCH})
     endif()
   endforeach()
