@@ -4,15 +4,23 @@
 #
 # - mold links, where it is installed (scripts/setup installs it): the Qt and
 #   sanitizer programs link faster than with ld.bfd.
-# - In the unoptimised builds (the sanitizer build of the tests among them),
-#   the Qt headers (and GoogleTest's in the tests) are precompiled once and
+# - The Qt headers (and GoogleTest's in the tests) are precompiled once and
 #   shared by every target of the same kind, instead of being parsed again in
-#   each of the hundred-odd files that include them.
+#   each of the hundred-odd files that include them: parsing them is most of
+#   the work of compiling a file here, optimised or not. (An optimised build
+#   of the tests and benchmarks goes without them, see below.)
+# - The test programs build as unity sources, MARVISTEN_UNITY_BATCH files to a
+#   unit. The libraries they test build file by file, so that a library file
+#   that lacks an include it needs still fails on its own.
 #
-# -DMARVISTEN_FAST_BUILD=OFF builds without the precompiled headers: that
-# build checks that each file includes the Qt headers it uses, which the
-# precompiled headers can otherwise stand in for.
-option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers" ON)
+# -DMARVISTEN_FAST_BUILD=OFF builds every file on its own, without the
+# precompiled headers: that build checks that each file includes the Qt
+# headers it uses, which the precompiled headers can otherwise stand in for.
+option(MARVISTEN_FAST_BUILD "Precompile the Qt and GoogleTest headers and build the tests as unity sources" ON)
+# Files of one test program compiled as one unit. Names a test file defines
+# outside functions (its anonymous namespace included) must differ from the
+# other files' of its program: two in one unit fail to compile, naming both.
+set(MARVISTEN_UNITY_BATCH 8)
 
 find_program(MARVISTEN_MOLD mold)
 if(MARVISTEN_MOLD)
@@ -87,7 +95,8 @@ function(marvisten_header_donor kind libraries headers out)
   set(${out} ${donor} PARENT_SCOPE)
 endfunction()
 
-# Applies the precompiled headers to every C++ target of the tree. Call it once, after the last add_subdirectory().
+# Applies the precompiled headers to every C++ target of the tree, and unity
+# sources to the test programs. Call it once, after the last add_subdirectory().
 function(marvisten_speed_up_build)
   if(NOT MARVISTEN_FAST_BUILD)
     return()
@@ -118,17 +127,40 @@ function(marvisten_speed_up_build)
       list(APPEND libraries GTest::gtest)
       list(APPEND headers ${MARVISTEN_GTEST_PRECOMPILED})
     endif()
-    # Through a precompiled header GCC no longer sees that inlined library
-    # code came from a system header, and the optimiser's warnings about it
-    # (-Wstringop-overread in std::string_view::find, for one) would show up
-    # in our files; optimised builds parse the headers in each file instead.
-    if(headers AND NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    # Through a precompiled header GCC reports in our files some of the
+    # optimiser's warnings about inlined library code that it otherwise keeps
+    # to the system headers (false -Wstringop-overread and -Warray-bounds in
+    # std::string and std::string_view). The programs' code avoids them; the
+    # tests and benchmarks, which an optimised build makes only when asked
+    # for everything, parse the headers in each unit there.
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/bench/" in_bench)
+    if((in_tests EQUAL 0 OR in_bench EQUAL 0) AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+      set(headers "")
+    endif()
+    if(headers)
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         marvisten_header_donor(${kind} "${libraries}" "${headers}" donor)
         target_precompile_headers(${target} REUSE_FROM ${donor})
       else()
         target_precompile_headers(${target} PRIVATE ${headers})
       endif()
+    endif()
+    # The file that collects a target's moc output is, for most targets,
+    # empty; loading the precompiled headers into it cost seconds each.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(headers AND automoc)
+      get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+      if(NOT autogen_dir)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set(autogen_dir "${binary_dir}/${target}_autogen")
+      endif()
+      set_source_files_properties("${autogen_dir}/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    if(in_tests EQUAL 0 AND type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MARVISTEN_UNITY_BATCH})
     endif()
   endforeach()
 endfunction()

@@ -1,5 +1,6 @@
 #include "platform/Display.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -74,7 +75,7 @@ bool displayAvailable(int argc, char** argv)
     while (!platforms.empty()) {
         const std::size_t end = std::min(platforms.find(';'), platforms.size());
         const std::string_view entry = platforms.substr(0, end);
-        const std::string_view name = entry.substr(0, entry.find(':')); // options follow a colon
+        const std::string_view name(entry.begin(), std::find(entry.begin(), entry.end(), ':')); // options follow a colon
         platforms.remove_prefix(std::min(end + 1, platforms.size()));
         if (name == "xcb") {
             if (x11Reachable())

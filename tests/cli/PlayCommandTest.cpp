@@ -215,7 +215,7 @@ TEST_F(PlayCommand, MissingReportLeavesNoFolderBehind)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
-struct Arguments {
+struct PlayCase {
     const char* name;
     QStringList args; // REPORT and DIR stand for the report and the folder
     int status;
@@ -224,7 +224,7 @@ struct Arguments {
     bool played;
 };
 
-class PlayArguments : public PlayCommand, public ::testing::WithParamInterface<Arguments> {};
+class PlayArguments : public PlayCommand, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(PlayArguments, AreReadAsTheOtherCommandsReadThem)
 {
@@ -242,20 +242,20 @@ TEST_P(PlayArguments, AreReadAsTheOtherCommandsReadThem)
 INSTANTIATE_TEST_SUITE_P(
     Play, PlayArguments,
     ::testing::Values(
-        Arguments{"OutBeforeReport", {"--out", "DIR", "REPORT"}, 0, "Report File", "", true},
-        Arguments{"OutWithEquals", {"REPORT", "--out=DIR"}, 0, "Report File", "", true},
-        Arguments{"ShortOut", {"REPORT", "-o", "DIR"}, 0, "Report File", "", true},
-        Arguments{"ShortOutAttached", {"-oDIR", "REPORT"}, 0, "Report File", "", true},
-        Arguments{"DashesEndTheOptions", {"-o", "DIR", "--", "REPORT"}, 0, "Report File", "", true},
-        Arguments{"ShortHelp", {"-h"}, 0, "Usage: marvisten-cli play", "", false},
-        Arguments{"HelpListsEveryStatus", {"REPORT", "--help"}, 0, "  2  a wrong option", "", false},
-        Arguments{"Version", {"-V"}, 0, "marvisten-cli 1.", "", false},
-        Arguments{"NoReport", {"--out", "DIR"}, 2, "", "no report file given", false},
-        Arguments{"NoFolder", {"REPORT"}, 2, "", "--out DIR", false},
-        Arguments{"FolderMissingItsValue", {"REPORT", "--out"}, 2, "", "option '--out' needs a value", false},
-        Arguments{"EmptyFolder", {"REPORT", "--out="}, 2, "", "invalid value '' for option '--out'", false},
-        Arguments{"UnknownOption", {"REPORT", "--pages", "DIR"}, 2, "", "unknown option '--pages'", false},
-        Arguments{"TwoReports", {"REPORT", "REPORT", "-o", "DIR"}, 2, "", "one report at a time", false}),
+        PlayCase{"OutBeforeReport", {"--out", "DIR", "REPORT"}, 0, "Report File", "", true},
+        PlayCase{"OutWithEquals", {"REPORT", "--out=DIR"}, 0, "Report File", "", true},
+        PlayCase{"ShortOut", {"REPORT", "-o", "DIR"}, 0, "Report File", "", true},
+        PlayCase{"ShortOutAttached", {"-oDIR", "REPORT"}, 0, "Report File", "", true},
+        PlayCase{"DashesEndTheOptions", {"-o", "DIR", "--", "REPORT"}, 0, "Report File", "", true},
+        PlayCase{"ShortHelp", {"-h"}, 0, "Usage: marvisten-cli play", "", false},
+        PlayCase{"HelpListsEveryStatus", {"REPORT", "--help"}, 0, "  2  a wrong option", "", false},
+        PlayCase{"Version", {"-V"}, 0, "marvisten-cli 1.", "", false},
+        PlayCase{"NoReport", {"--out", "DIR"}, 2, "", "no report file given", false},
+        PlayCase{"NoFolder", {"REPORT"}, 2, "", "--out DIR", false},
+        PlayCase{"FolderMissingItsValue", {"REPORT", "--out"}, 2, "", "option '--out' needs a value", false},
+        PlayCase{"EmptyFolder", {"REPORT", "--out="}, 2, "", "invalid value '' for option '--out'", false},
+        PlayCase{"UnknownOption", {"REPORT", "--pages", "DIR"}, 2, "", "unknown option '--pages'", false},
+        PlayCase{"TwoReports", {"REPORT", "REPORT", "-o", "DIR"}, 2, "", "one report at a time", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarvistenCli, VersionAndHelpAtTheTopAndInEveryCommand)

@@ -171,7 +171,7 @@ TEST(SheetCommand, ReportThatCannotBeWrittenFailsTheCommand)
 
 // What the command line says, and what comes of it: the exit status, a text
 // that standard output or standard error holds, and whether pages were made.
-struct Arguments {
+struct SheetCase {
     const char* name;
     QStringList args;
     int exitCode;
@@ -180,12 +180,12 @@ struct Arguments {
     bool pagesMade;
 };
 
-class SheetArguments : public ::testing::TestWithParam<Arguments> {};
+class SheetArguments : public ::testing::TestWithParam<SheetCase> {};
 
 TEST_P(SheetArguments, AreReadAsTheOtherCommandsReadThem)
 {
     QTemporaryDir dir;
-    const Arguments& a = GetParam();
+    const SheetCase& a = GetParam();
     QFile input(dir.filePath(QStringLiteral("in.txt")));
     ASSERT_TRUE(input.open(QIODevice::WriteOnly));
     input.write("\xd7\xd6"); // 字 in GBK
@@ -205,64 +205,64 @@ TEST_P(SheetArguments, AreReadAsTheOtherCommandsReadThem)
 INSTANTIATE_TEST_SUITE_P(
     Sheet, SheetArguments,
     ::testing::Values(
-        Arguments{
+        SheetCase{
             "ShortConversionOptions", {"-t", "none", "-lpinyin", "-c", "upper", "--out", "DIR"}, 0, "1 page", "", true},
-        Arguments{"OutWithEquals", {"--out=DIR", "--font-size=12"}, 0, "1 page", "", true},
-        Arguments{"ShortOut", {"-o", "DIR"}, 0, "1 page", "", true},
-        Arguments{"OptionsAfterTheFile", {"DIR/in.txt", "-i", "gbk", "--out", "DIR"}, 0, "1 page", "", true},
-        Arguments{"InputEncoding", {"--input-encoding", "utf8", "--out", "DIR"}, 0, "1 page", "", true},
-        Arguments{"ShortHelp", {"-h"}, 0, "Usage: marvisten-cli sheet", "", false},
-        Arguments{"HelpAfterOptions", {"--out", "DIR", "--help"}, 0, "-i, --input-encoding", "", false},
-        Arguments{"Version", {"-V"}, 0, "marvisten-cli 1.", "", false},
-        Arguments{"LongVersion", {"--version"}, 0, "marvisten-cli 1.", "", false},
-        Arguments{"NoOut", {}, 2, "", "--out DIR", false},
-        Arguments{"UnknownOption", {"--out", "DIR", "--colour", "red"}, 2, "", "unknown option '--colour'", false},
-        Arguments{"UnknownShortOption", {"-x", "--out", "DIR"}, 2, "", "unknown option '-x'", false},
-        Arguments{"OutputOfConvertIsNoSheetOption", {"-e", "gbk", "--out", "DIR"}, 2, "", "unknown option '-e'", false},
-        Arguments{"ShortOptionNamedAsTyped", {"-n", "0", "--out", "DIR"}, 2, "", "'0' for option '-n'", false},
-        Arguments{
+        SheetCase{"OutWithEquals", {"--out=DIR", "--font-size=12"}, 0, "1 page", "", true},
+        SheetCase{"ShortOut", {"-o", "DIR"}, 0, "1 page", "", true},
+        SheetCase{"OptionsAfterTheFile", {"DIR/in.txt", "-i", "gbk", "--out", "DIR"}, 0, "1 page", "", true},
+        SheetCase{"InputEncoding", {"--input-encoding", "utf8", "--out", "DIR"}, 0, "1 page", "", true},
+        SheetCase{"ShortHelp", {"-h"}, 0, "Usage: marvisten-cli sheet", "", false},
+        SheetCase{"HelpAfterOptions", {"--out", "DIR", "--help"}, 0, "-i, --input-encoding", "", false},
+        SheetCase{"Version", {"-V"}, 0, "marvisten-cli 1.", "", false},
+        SheetCase{"LongVersion", {"--version"}, 0, "marvisten-cli 1.", "", false},
+        SheetCase{"NoOut", {}, 2, "", "--out DIR", false},
+        SheetCase{"UnknownOption", {"--out", "DIR", "--colour", "red"}, 2, "", "unknown option '--colour'", false},
+        SheetCase{"UnknownShortOption", {"-x", "--out", "DIR"}, 2, "", "unknown option '-x'", false},
+        SheetCase{"OutputOfConvertIsNoSheetOption", {"-e", "gbk", "--out", "DIR"}, 2, "", "unknown option '-e'", false},
+        SheetCase{"ShortOptionNamedAsTyped", {"-n", "0", "--out", "DIR"}, 2, "", "'0' for option '-n'", false},
+        SheetCase{
             "LongOptionNamedAsTyped", {"--per-line=0", "--out", "DIR"}, 2, "", "'0' for option '--per-line'", false},
-        Arguments{"BadColour",
+        SheetCase{"BadColour",
                   {"--out", "DIR", "--grid-color", "12345G"},
                   2,
                   "",
                   "'12345G' for option '--grid-color'",
                   false},
-        Arguments{"FontTooSmall", {"--out", "DIR", "--font-size=0.5"}, 2, "", "'0.5' for option '--font-size'", false},
-        Arguments{"NoRowFits",
+        SheetCase{"FontTooSmall", {"--out", "DIR", "--font-size=0.5"}, 2, "", "'0.5' for option '--font-size'", false},
+        SheetCase{"NoRowFits",
                   {"--out", "DIR", "--font-size", "158"},
                   2,
                   "",
                   "at 158 points not one row fits a page; the largest size is 157.5",
                   false},
-        Arguments{"LargestSizeFits", {"--out", "DIR", "--font-size", "157.5"}, 0, "records the first", "", true},
-        Arguments{"BadPane", {"--pane", "middle", "--out", "DIR"}, 2, "", "'middle' for option '--pane'", false},
-        Arguments{"MissingValue", {"--out"}, 2, "", "option '--out' needs a value", false},
-        Arguments{"FlagWithAValue", {"--help=yes"}, 2, "", "option '--help' takes no value", false},
-        Arguments{"TwoFiles", {"--out", "DIR", "a", "b"}, 2, "", "more than one input file: 'b'", false},
-        Arguments{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "", "cannot read", false},
-        Arguments{"WorksheetOptions",
+        SheetCase{"LargestSizeFits", {"--out", "DIR", "--font-size", "157.5"}, 0, "records the first", "", true},
+        SheetCase{"BadPane", {"--pane", "middle", "--out", "DIR"}, 2, "", "'middle' for option '--pane'", false},
+        SheetCase{"MissingValue", {"--out"}, 2, "", "option '--out' needs a value", false},
+        SheetCase{"FlagWithAValue", {"--help=yes"}, 2, "", "option '--help' takes no value", false},
+        SheetCase{"TwoFiles", {"--out", "DIR", "a", "b"}, 2, "", "more than one input file: 'b'", false},
+        SheetCase{"UnreadableFile", {"--out", "DIR", "DIR/missing.txt"}, 1, "", "cannot read", false},
+        SheetCase{"WorksheetOptions",
                   {"--style=copybook", "--squares", "mi", "--copies", "4", "--grey", "#C0C0C0", "--header", "off",
                    "--title", "字帖", "--paper", "letter", "--out", "DIR"},
                   0,
                   "1 page",
                   "",
                   true},
-        Arguments{"BadStyle", {"--style", "tracing", "--out", "DIR"}, 2, "", "'tracing' for option '--style'", false},
-        Arguments{
+        SheetCase{"BadStyle", {"--style", "tracing", "--out", "DIR"}, 2, "", "'tracing' for option '--style'", false},
+        SheetCase{
             "BadSquares", {"--squares", "tianzige", "--out", "DIR"}, 2, "", "'tianzige' for option '--squares'", false},
-        Arguments{"NegativeCopies", {"--copies", "-1", "--out", "DIR"}, 2, "", "'-1' for option '--copies'", false},
-        Arguments{"BadHeader", {"--header", "yes", "--out", "DIR"}, 2, "", "'yes' for option '--header'", false},
-        Arguments{"BadPaper", {"--paper", "a5", "--out", "DIR"}, 2, "", "'a5' for option '--paper'", false},
-        Arguments{"BadGrey", {"--grey", "grey", "--out", "DIR"}, 2, "", "'grey' for option '--grey'", false},
-        Arguments{"InputPaneIsNoWorksheet",
+        SheetCase{"NegativeCopies", {"--copies", "-1", "--out", "DIR"}, 2, "", "'-1' for option '--copies'", false},
+        SheetCase{"BadHeader", {"--header", "yes", "--out", "DIR"}, 2, "", "'yes' for option '--header'", false},
+        SheetCase{"BadPaper", {"--paper", "a5", "--out", "DIR"}, 2, "", "'a5' for option '--paper'", false},
+        SheetCase{"BadGrey", {"--grey", "grey", "--out", "DIR"}, 2, "", "'grey' for option '--grey'", false},
+        SheetCase{"InputPaneIsNoWorksheet",
                   {"--style", "trace", "--pane", "input", "--out", "DIR"},
                   2,
                   "",
                   "--pane input makes a seed sheet",
                   false},
         // A header and Letter paper leave less room for a row.
-        Arguments{"NoRowFitsLetterWithAHeader",
+        SheetCase{"NoRowFitsLetterWithAHeader",
                   {"--style", "dictation", "--paper", "letter", "--font-size", "140", "--out", "DIR"},
                   2,
                   "",

@@ -18,12 +18,6 @@ namespace {
 const char* const kTableNames[] = {"DistinctWord", "OnlyWordPY", "OnlyWordPYSD",
                                    "MuchWord",     "MuchWordPY", "MuchWordPYSD"};
 
-const DictionaryTables& delivered()
-{
-    static const DictionaryTables tables = DictionaryTables::loadEmbedded();
-    return tables;
-}
-
 constexpr std::u16string_view kToned = u"āáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜ";
 constexpr std::u16string_view kPlainOfToned = u"aaaaeeeeiiiioooouuuuüüüü";
 
@@ -114,7 +108,7 @@ TEST(DeliveredTables, ResourceFormat)
 
 TEST(DeliveredTables, CountsAndLastIndexes)
 {
-    const DictionaryTables& t = delivered();
+    const DictionaryTables& t = testing::deliveredTables();
     EXPECT_EQ(t.DistinctWord.size(), 20'902u);
     EXPECT_EQ(t.OnlyWordPY.size(), 20'902u);
     EXPECT_EQ(t.OnlyWordPYSD.size(), 20'902u);
@@ -127,7 +121,7 @@ TEST(DeliveredTables, CountsAndLastIndexes)
 
 TEST(DeliveredTables, CharacterRules)
 {
-    const DictionaryTables& t = delivered();
+    const DictionaryTables& t = testing::deliveredTables();
     std::set<std::u16string_view> seen;
     std::string previousKey;
     for (std::size_t i = 0; i < t.DistinctWord.size(); ++i) {
@@ -144,7 +138,7 @@ TEST(DeliveredTables, CharacterRules)
 
 TEST(DeliveredTables, PhraseRules)
 {
-    const DictionaryTables& t = delivered();
+    const DictionaryTables& t = testing::deliveredTables();
     const std::set<char16_t> characters = [&] {
         std::set<char16_t> set;
         for (const std::u16string_view c : t.DistinctWord)
@@ -175,7 +169,7 @@ TEST(DeliveredTables, PhraseRules)
 
 TEST(DeliveredTables, TellingRows)
 {
-    const DictionaryTables& t = delivered();
+    const DictionaryTables& t = testing::deliveredTables();
     const auto character = [&](std::u16string_view c) {
         const auto at = std::find(t.DistinctWord.begin(), t.DistinctWord.end(), c) - t.DistinctWord.begin();
         return std::pair(WideString(t.OnlyWordPY.at(at)), WideString(t.OnlyWordPYSD.at(at)));
@@ -205,7 +199,7 @@ TEST(DeliveredTables, TellingRows)
 
 TEST(DeliveredTables, ConvertTheWorkedExamples)
 {
-    const Converter converter(delivered());
+    const Converter converter(testing::deliveredTables());
     ConversionState state;
     ConvertOptions options;
     EXPECT_EQ(convertInput(converter, state, u"爱国人", options), u"ài\tGuó\tRén\t");
@@ -219,7 +213,7 @@ TEST(DeliveredTables, ConvertTheWorkedExamples)
 // one-scan passes must give what the literal sequence over the whole tables gives.
 TEST(DeliveredTables, PassesMatchTheLiteralSequenceOnStitchedTexts)
 {
-    const DictionaryTables& t = delivered();
+    const DictionaryTables& t = testing::deliveredTables();
     const Converter converter(t);
     std::mt19937 rng(2052);
     for (int round = 0; round < 12; ++round) {

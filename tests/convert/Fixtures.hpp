@@ -1,6 +1,6 @@
 #pragma once
-// Tiny dictionary tables in memory, and the literal sequence of replacements
-// that the fast passes must reproduce.
+// Tiny dictionary tables in memory, the delivered ones, and the literal
+// sequence of replacements that the fast passes must reproduce.
 
 #include "client/convert/Converter.hpp"
 
@@ -25,6 +25,13 @@ inline DictionaryTables smallTables()
     t.lastDistinctWord = static_cast<std::int32_t>(t.DistinctWord.size()) - 1;
     t.lastMuchWord = static_cast<std::int32_t>(t.MuchWord.size()) - 1;
     return t;
+}
+
+/// The delivered tables, loaded once for every test that reads them.
+inline const DictionaryTables& deliveredTables()
+{
+    static const DictionaryTables tables = DictionaryTables::loadEmbedded();
+    return tables;
 }
 
 /// One replacement step: every occurrence of key, left to right, not overlapping.

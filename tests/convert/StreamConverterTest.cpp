@@ -144,16 +144,10 @@ TEST(StreamConverter, GivesTheWholeTextsOutputForEveryOption)
     EXPECT_GT(cutRuns, 600); // most texts were really cut
 }
 
-const DictionaryTables& delivered()
-{
-    static const DictionaryTables tables = DictionaryTables::loadEmbedded();
-    return tables;
-}
-
 // The same with the delivered tables on longer texts of their phrases.
 TEST(StreamConverter, GivesTheWholeTextsOutputWithTheDeliveredTables)
 {
-    const DictionaryTables& t = delivered();
+    const DictionaryTables& t = testing::deliveredTables();
     const Converter converter(t);
     std::mt19937 rng(936);
     const std::u16string others[] = {u"，", u"。\r\n", u"\n\n", u"ab ", u"Ⅰ", u"\U00020000", u"@$"};

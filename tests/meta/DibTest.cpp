@@ -34,9 +34,9 @@ std::vector<std::uint8_t> info(std::int32_t width, std::int32_t height, std::uin
 // Each picture is 3 x 2: top row red, green, blue; bottom row white, black,
 // red (a bitmap of two colours has red for the first three). Rows are
 // padded to 4 bytes.
-const std::uint32_t kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kWhite = 0xffffffff,
-                    kBlack = 0xff000000;
-const std::vector<std::uint32_t> kExpected = {kRed, kGreen, kBlue, kWhite, kBlack, kRed};
+const std::uint32_t kArgbRed = 0xffff0000, kArgbGreen = 0xff00ff00, kArgbBlue = 0xff0000ff, kArgbWhite = 0xffffffff,
+                    kArgbBlack = 0xff000000;
+const std::vector<std::uint32_t> kExpected = {kArgbRed, kArgbGreen, kArgbBlue, kArgbWhite, kArgbBlack, kArgbRed};
 const std::vector<std::uint32_t> kPalette = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000};
 
 struct DepthCase {
@@ -69,7 +69,7 @@ const DepthCase kDepths[] = {
     {"1",
      info(3, 2, 1, {0xff0000, 0xffffff}),
      {0b10000000, 0, 0, 0, 0, 0, 0, 0},
-     {kRed, kRed, kRed, kWhite, kRed, kRed}},
+     {kArgbRed, kArgbRed, kArgbRed, kArgbWhite, kArgbRed, kArgbRed}},
 };
 
 TEST(Dib, DecodesEveryUncompressedDepth)
@@ -123,8 +123,8 @@ TEST(Dib, RefusesWhatDoesNotFit)
 TEST(Dib, CropsToWhatLiesInside)
 {
     const DecodedImage image{3, 2, kExpected};
-    EXPECT_EQ(cropImage(image, 1, 0, 5, 1).pixels, (std::vector<std::uint32_t>{kGreen, kBlue}));
-    EXPECT_EQ(cropImage(image, -1, 1, 2, 5).pixels, (std::vector<std::uint32_t>{kWhite}));
+    EXPECT_EQ(cropImage(image, 1, 0, 5, 1).pixels, (std::vector<std::uint32_t>{kArgbGreen, kArgbBlue}));
+    EXPECT_EQ(cropImage(image, -1, 1, 2, 5).pixels, (std::vector<std::uint32_t>{kArgbWhite}));
     EXPECT_TRUE(cropImage(image, 3, 0, 1, 1).pixels.empty());
 }
 

@@ -12,8 +12,10 @@
 #include <QPainter>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace meta::test {
 
@@ -64,6 +66,27 @@ inline QImage played(Render render, std::span<const std::uint8_t> bytes, QSize s
     result = render(bytes, painter, target.isEmpty() ? QRectF(QPointF(0, 0), size) : target);
     return image;
 }
+
+// The paper the players' tests play their pictures onto, in pixels.
+inline const QSize kPictureSize(200, 150);
+
+// Little-endian fields written into a file's bytes, to damage or extend it.
+inline void put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 2);
+}
+
+inline void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// A way to damage a metafile, and what its player makes of it.
+struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+    bool parses; // false: the whole file is refused; true: the damaged record is skipped
+};
 
 // How many pixels of two images of the same size differ.
 inline int differingPixels(const QImage& a, const QImage& b)

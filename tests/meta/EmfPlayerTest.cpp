@@ -27,7 +27,6 @@ namespace {
 // an image: a 200 x 150 pixel picture is a 2000 x 1500 frame.
 const ReferenceDevice kTenPerMm{254, 254, 2100, 2970, 210, 297};
 const Rect kFrame{0, 0, 2000, 1500};
-const QSize kSize(200, 150);
 
 std::vector<std::uint8_t> record(const Drawing& draw)
 {
@@ -178,12 +177,12 @@ TEST_P(RoundTrip, RecordedPagePlaysLikeDirectRendering)
 {
     const auto bytes = record(GetParam().draw);
     PlayResult result;
-    const QImage fromFile = played(renderEmf, bytes, kSize, result);
+    const QImage fromFile = played(renderEmf, bytes, kPictureSize, result);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.skipped, 0u) << dumpEmf(bytes);
-    const QImage expected = drawnDirectly(kSize, GetParam().draw);
+    const QImage expected = drawnDirectly(kPictureSize, GetParam().draw);
     EXPECT_EQ(differingPixels(fromFile, expected), 0);
-    EXPECT_NE(expected, blankPage(kSize)); // the page drew something
+    EXPECT_NE(expected, blankPage(kPictureSize)); // the page drew something
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RoundTrip, ::testing::ValuesIn(kPages),
@@ -240,10 +239,10 @@ TEST(EmfPlayer, EmptyClipRegionDrawsNothingAndKeepsThePage)
 
     // The picture alone drawn 100 x 100, and the page it was placed on.
     const std::pair<const std::vector<std::uint8_t>*, QRectF> renders[] = {{&picture, QRectF(0, 0, 100, 100)},
-                                                                           {&pageBytes, QRectF(QPointF(0, 0), kSize)}};
+                                                                           {&pageBytes, QRectF(QPointF(0, 0), kPictureSize)}};
     for (const auto& [bytes, target] : renders) {
         PlayResult result;
-        const QImage image = played(renderEmf, *bytes, kSize, result, target);
+        const QImage image = played(renderEmf, *bytes, kPictureSize, result, target);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.skipped, 0u);
         EXPECT_EQ(image.pixel(25, 25), qRgb(0, 0, 0)) << dumpEmf(*bytes);       // drawn after the clip went
@@ -342,17 +341,6 @@ std::size_t offsetOf(const std::vector<std::uint8_t>& bytes, std::uint32_t type)
     return 0;
 }
 
-void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
-{
-    std::memcpy(bytes.data() + at, &value, 4);
-}
-
-struct Damage {
-    const char* name;
-    std::function<void(std::vector<std::uint8_t>&)> apply;
-    bool parses; // false: the whole file is refused; true: the damaged record is skipped
-};
-
 class DamagedFile : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedFile, IsRefusedOrSkippedWithoutReadingOutOfBounds)
@@ -365,7 +353,7 @@ TEST_P(DamagedFile, IsRefusedOrSkippedWithoutReadingOutOfBounds)
     const std::span<const std::uint8_t> data(exact.get(), bytes.size());
 
     PlayResult result;
-    played(renderEmf, data, kSize, result);
+    played(renderEmf, data, kPictureSize, result);
     EXPECT_EQ(result.ok, GetParam().parses) << result.error;
     if (GetParam().parses)
         EXPECT_GE(result.skipped, 1u);
@@ -478,7 +466,7 @@ TEST(EmfPlayer, SkipsEveryRecordTheTableMarksIgnored)
         put32(added, 4, std::uint32_t(added.size()));
         bytes.insert(bytes.begin() + std::ptrdiff_t(end), added.begin(), added.end());
         PlayResult result;
-        played(renderEmf, bytes, kSize, result);
+        played(renderEmf, bytes, kPictureSize, result);
         ASSERT_TRUE(result.ok) << recordName(support.type) << ": " << result.error;
         EXPECT_EQ(result.played, 0u) << recordName(support.type);
         EXPECT_EQ(result.skipped, 1u) << recordName(support.type);

@@ -16,8 +16,7 @@ namespace {
 
 using Points = std::vector<Point>;
 
-const QString kData = QStringLiteral(MARVISTEN_TEST_DATA);
-const QString kForeignWmf = kData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf");
+const QString kForeignWmf = kTestData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf");
 
 // A bitmap of 100 x 100 pixels stored at 100 per inch: one inch square.
 // Each pixel has a colour of its own.
@@ -64,13 +63,13 @@ struct RefusedCase {
 TEST_F(Pictures, WhatCannotBePlacedThrowsAfterTheReportLine)
 {
     // A page file cut short: its header is whole, its records are not.
-    const QString golden = kData + QStringLiteral("/golden_page.emf");
+    const QString golden = kTestData + QStringLiteral("/golden_page.emf");
     ASSERT_TRUE(QFile::copy(golden, dir.filePath(QStringLiteral("damaged.emf"))));
     ASSERT_TRUE(QFile::resize(dir.filePath(QStringLiteral("damaged.emf")), 400));
     const RefusedCase cases[] = {
         {"missing file", [](EnhMeta& m, const QString& d) { m.Bitmap(d + "/none.bmp", 0, 0); }, "no such file"},
         {"sc 0", [this](EnhMeta& m, const QString&) { m.Bitmap(inch, 0, 0, 0); }, "the size divisor 0"},
-        {"negative sc", [](EnhMeta& m, const QString&) { m.Emf(kData + "/golden_page.emf", 0, 0, -2); },
+        {"negative sc", [](EnhMeta& m, const QString&) { m.Emf(kTestData + "/golden_page.emf", 0, 0, -2); },
          "the size divisor -2"},
         {"bitmap as EMF", [this](EnhMeta& m, const QString&) { m.Emf(inch, 0, 0); }, "not an enhanced metafile"},
         {"EMF as WMF", [golden](EnhMeta& m, const QString&) { m.Wmf(golden, 0, 0); }, "not a Windows metafile"},

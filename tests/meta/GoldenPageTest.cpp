@@ -8,6 +8,7 @@
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfReader.hpp"
 #include "platform/FixedPrinter.hpp"
+#include "tests/meta/PageFixture.hpp"
 #include "tests/meta/UemfCheck.hpp"
 
 #include <QFile>
@@ -112,11 +113,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::span<const std::uint8_t> bytesOf(const QByteArray& data)
-{
-    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 TEST(GoldenPage, RecordsAsCommitted)

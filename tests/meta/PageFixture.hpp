@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
+
 namespace meta::test {
 
 // The lines of a report file, without their CR LF; "<missing>" when there is
@@ -23,6 +26,15 @@ inline QStringList readLines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// The folder of the committed test files.
+inline const QString kTestData = QStringLiteral(MARVISTEN_TEST_DATA);
+
+// The bytes of a page file as the metafile readers take them.
+inline std::span<const std::uint8_t> bytesOf(const QByteArray& data)
+{
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 class RecordingMessages final : public MessageSink {

@@ -21,8 +21,6 @@ namespace {
 using calls::ReportKeyword;
 using calls::reportKeywords;
 
-const QString kData = QStringLiteral(MARVISTEN_TEST_DATA);
-
 QByteArray gbk(const QString& text)
 {
     QStringEncoder encoder("GBK");
@@ -33,11 +31,6 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-std::span<const std::uint8_t> bytesOf(const QByteArray& data)
-{
-    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 // One page that makes every call a report holds, with whole-number angles so
@@ -116,8 +109,8 @@ protected:
         inch.setDotsPerMeterY(3937);
         ASSERT_TRUE(inch.save(pictures.filePath(QStringLiteral("inch.bmp"))));
         // Copied, so that no underscore in the checkout's path splits a field.
-        ASSERT_TRUE(QFile::copy(kData + QStringLiteral("/emf/pages/shapes.emf"), file(QStringLiteral("shapes.emf"))));
-        ASSERT_TRUE(QFile::copy(kData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"),
+        ASSERT_TRUE(QFile::copy(kTestData + QStringLiteral("/emf/pages/shapes.emf"), file(QStringLiteral("shapes.emf"))));
+        ASSERT_TRUE(QFile::copy(kTestData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"),
                                 file(QStringLiteral("shapes.wmf"))));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sheet")));
     }

@@ -19,8 +19,6 @@ using namespace meta::test;
 
 namespace {
 
-const QSize kSize(200, 150);
-
 // Builds a placeable WMF of 200 x 150 logical units (two inches by one and
 // a half at 100 units an inch) with libUEMF.
 class WmfBuilder {
@@ -102,10 +100,10 @@ TEST(WmfPlayer, DrawsShapesLikeTheDevicesDo)
     const auto bytes = wmf.finish();
 
     PlayResult result;
-    const QImage fromFile = played(renderWmf, bytes, kSize, result);
+    const QImage fromFile = played(renderWmf, bytes, kPictureSize, result);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.skipped, 0u);
-    const QImage expected = drawnDirectly(kSize, [](DeviceContext& dc) {
+    const QImage expected = drawnDirectly(kPictureSize, [](DeviceContext& dc) {
         dc.setBkMode(TRANSPARENT);
         dc.selectObject(dc.createPen(PS_SOLID, 3, rgb(0, 0, 160)));
         dc.selectObject(dc.createHatchBrush(HS_DIAGCROSS, rgb(0, 120, 0)));
@@ -131,10 +129,10 @@ TEST(WmfPlayer, ReadsTextInTheFontsCodePage)
     const auto bytes = wmf.finish();
 
     PlayResult result;
-    const QImage fromFile = played(renderWmf, bytes, kSize, result);
+    const QImage fromFile = played(renderWmf, bytes, kPictureSize, result);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.skipped, 0u);
-    const QImage expected = drawnDirectly(kSize, [](DeviceContext& dc) {
+    const QImage expected = drawnDirectly(kPictureSize, [](DeviceContext& dc) {
         dc.setBkMode(TRANSPARENT);
         LogFont lf = songFont(-30);
         lf.charSet = 134;
@@ -142,7 +140,7 @@ TEST(WmfPlayer, ReadsTextInTheFontsCodePage)
         dc.textOut({10, 20}, u"中文");
     });
     EXPECT_EQ(differingPixels(fromFile, expected), 0);
-    EXPECT_NE(expected, blankPage(kSize));
+    EXPECT_NE(expected, blankPage(kPictureSize));
 }
 
 TEST(WmfPlayer, NewObjectsTakeTheLowestFreeSlot)
@@ -159,7 +157,7 @@ TEST(WmfPlayer, NewObjectsTakeTheLowestFreeSlot)
     wmf.add(U_WMRRECTANGLE_set(rect16(100, 0, 200, 150)));
     const auto bytes = wmf.finish();
     PlayResult result;
-    const QImage image = played(renderWmf, bytes, kSize, result);
+    const QImage image = played(renderWmf, bytes, kPictureSize, result);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(image.pixel(50, 75), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(150, 75), qRgb(0, 0, 255));
@@ -175,7 +173,7 @@ TEST(WmfPlayer, WindowOfTheFileMapsOntoTheTarget)
     wmf.add(U_WMRRECTANGLE_set(rect16(1010, 1000, 1021, 1016))); // the right half
     const auto bytes = wmf.finish();
     PlayResult result;
-    const QImage image = played(renderWmf, bytes, kSize, result);
+    const QImage image = played(renderWmf, bytes, kPictureSize, result);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(image.pixel(150, 75), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(50, 75), qRgb(255, 255, 255));
@@ -213,16 +211,6 @@ std::size_t recordAt(const std::vector<std::uint8_t>& b, std::uint16_t function)
     return 0;
 }
 
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v)
-{
-    std::memcpy(b.data() + at, &v, 2);
-}
-
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
-
 // ---- what the player supports ---------------------------------------------------------
 
 TEST(WmfPlayer, SupportTableNamesEachRecordKindOnceByItsFunction)
@@ -249,19 +237,13 @@ TEST(WmfPlayer, SkipsEveryRecordTheTableDoesNotPlayFully)
         std::vector<std::uint8_t> bytes = picture;
         bytes.insert(bytes.end() - 6, added.begin(), added.end());
         PlayResult plain, with;
-        played(renderWmf, picture, kSize, plain);
-        played(renderWmf, bytes, kSize, with);
+        played(renderWmf, picture, kPictureSize, plain);
+        played(renderWmf, bytes, kPictureSize, with);
         ASSERT_TRUE(with.ok) << std::hex << support.type << ": " << with.error;
         EXPECT_EQ(with.played, plain.played) << std::hex << support.type;
         EXPECT_EQ(with.skipped, plain.skipped + 1) << std::hex << support.type;
     }
 }
-
-struct Damage {
-    const char* name;
-    std::function<void(std::vector<std::uint8_t>&)> apply;
-    bool parses;
-};
 
 class DamagedWmf : public ::testing::TestWithParam<Damage> {};
 
@@ -272,7 +254,7 @@ TEST_P(DamagedWmf, IsRefusedOrSkippedWithoutReadingOutOfBounds)
     const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
     std::copy(bytes.begin(), bytes.end(), exact.get());
     PlayResult result;
-    played(renderWmf, std::span<const std::uint8_t>(exact.get(), bytes.size()), kSize, result);
+    played(renderWmf, std::span<const std::uint8_t>(exact.get(), bytes.size()), kPictureSize, result);
     EXPECT_EQ(result.ok, GetParam().parses) << result.error;
     if (GetParam().parses) {
         EXPECT_GE(result.skipped, 1u);

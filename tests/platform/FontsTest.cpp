@@ -1,14 +1,11 @@
 #include "platform/Fonts.hpp"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QRawFont>
 
 #include <fontconfig/fontconfig.h>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -99,11 +96,3 @@ TEST(Fonts, CharactersAFaceLacksFallBackToAFaceThatHasThem)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
