@@ -103,8 +103,9 @@ TEST(DocumentsFolder, NamedFolderOrDocumentsOrHome)
         const QString home = root.filePath(QStringLiteral("home"));
         const QString config = root.filePath(QStringLiteral("config"));
         ASSERT_TRUE(QDir().mkpath(home) && QDir().mkpath(config));
-        if (c.made)
+        if (c.made) {
             ASSERT_TRUE(QDir(home).mkpath(QString::fromUtf8(c.made)));
+        }
         if (c.userDirs) {
             QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
             ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));

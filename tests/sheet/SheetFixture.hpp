@@ -70,4 +70,12 @@ inline QString repeatedLines(const QString& line, int n)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+/// The report line of a grid line as the writer puts it: "LLine", " 5", "-5", …
+inline QStringList lineCall(int x1, int y1, int x2, int y2)
+{
+    auto field = [](int v) { return v < 0 ? QString::number(v) : QStringLiteral(" %1").arg(v); };
+    return {QStringLiteral("LLine"), field(x1), field(y1), field(x2), field(y2), QStringLiteral(" 0"),
+            QStringLiteral(" 0"), QStringLiteral(" 0")};
+}
+
 } // namespace sheet::test

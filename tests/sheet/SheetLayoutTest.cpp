@@ -117,12 +117,6 @@ QList<QStringList> withKeyword(const QList<QStringList>& lines, const QString& k
     return found;
 }
 
-QStringList lineCall(int x1, int y1, int x2, int y2)
-{
-    auto field = [](int v) { return v < 0 ? QString::number(v) : QStringLiteral(" %1").arg(v); };
-    return {"LLine", field(x1), field(y1), field(x2), field(y2), " 0", " 0", " 0"};
-}
-
 TEST_F(SheetTest, ReportHoldsTheFirstPageAtThePlacesOfTheLayout)
 {
     SheetSource source;

@@ -24,11 +24,6 @@ QString n(int value)
     return value < 0 ? QString::number(value) : QStringLiteral(" %1").arg(value);
 }
 
-QStringList lineCall(int x1, int y1, int x2, int y2)
-{
-    return call("LLine", {n(x1), n(y1), n(x2), n(y2), n(0), n(0), n(0)});
-}
-
 QStringList text(const QString& t, int x, int y, int rot, int size)
 {
     return call("SetText", {t, n(x), n(y), n(rot), n(size), QStringLiteral("楷体"), n(0)});
