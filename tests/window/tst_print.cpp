@@ -19,8 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,8 +42,8 @@ struct Shown {
     bool opened = false;
     QWidget* preview = nullptr;
     QString pageTotal;
-    QStringList files; // the sheet's files in the folder
-    QString report;    // the report file's text
+    QStringList files;    // the sheet's files in the folder
+    QString report;       // the report file's text
     QByteArray firstPage; // t0.emf
 };
 
@@ -95,6 +95,11 @@ private slots:
     void chosenGridColourReachesThePage();
     void printedPagesAreToldOverThePreview();
     void chosenWorksheetReachesTheSheet();
+
+private:
+    // The window's settings in a folder of this program's own: test programs
+    // run side by side, and one's choices must not reach another's sheets.
+    QTemporaryDir settingsFolder_;
 };
 
 void PrintTest::initTestCase()
@@ -104,7 +109,8 @@ void PrintTest::initTestCase()
     // server to ask, the pages go to a PDF file.
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     // No worksheet style chosen by the user: the practice sheet as it stands.
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(settingsFolder_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
     openWindowSettings()->clear();
 }
 

@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -85,14 +85,20 @@ private slots:
     void wrongStoredValueTakesTheDefault();
     void dialogShowsAndGivesBackTheOptions();
     void menuEntryRemembersTheChoice();
+
+private:
+    // The window's settings in a folder of this program's own: test programs
+    // run side by side, and one's choices must not reach another's sheets.
+    QTemporaryDir settingsFolder_;
 };
 
 void WorksheetTest::initTestCase()
 {
     platform::installFontAliases();
     // The window's settings go to a folder of their own, not the user's.
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(openWindowSettings()->fileName().contains(QStringLiteral(".qttest")));
+    QVERIFY(settingsFolder_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder_.path());
+    QVERIFY(openWindowSettings()->fileName().startsWith(settingsFolder_.path()));
 }
 
 void WorksheetTest::init()
