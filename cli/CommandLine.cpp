@@ -136,6 +136,19 @@ std::optional<int> parseArguments(std::string_view command, std::string_view hel
     return std::nullopt;
 }
 
+std::optional<int> parseArguments(std::string_view command, std::string_view help, std::span<const Option> options,
+                                  const std::vector<std::string>& args, std::optional<std::string>& file)
+{
+    std::vector<std::string> operands;
+    if (const auto exit = parseArguments(command, help, options, args, operands))
+        return exit;
+    if (operands.size() > 1)
+        return usageError(command, "more than one input file: '" + operands[1] + "'");
+    if (!operands.empty())
+        file = operands.front();
+    return std::nullopt;
+}
+
 std::string versionText()
 {
     return "marvisten-cli " MARVISTEN_VERSION "\n";

@@ -52,6 +52,12 @@ bool pickValue(std::string_view value, std::initializer_list<std::pair<const cha
 std::optional<int> parseArguments(std::string_view command, std::string_view help, std::span<const Option> options,
                                   const std::vector<std::string>& args, std::vector<std::string>& operands);
 
+/// parseArguments for a command that reads at most one input file: the
+/// operand goes to file (left unset without one); a second operand is
+/// reported as "more than one input file: 'b'".
+std::optional<int> parseArguments(std::string_view command, std::string_view help, std::span<const Option> options,
+                                  const std::vector<std::string>& args, std::optional<std::string>& file);
+
 /// "marvisten-cli 1.2.0" and a line end.
 std::string versionText();
 

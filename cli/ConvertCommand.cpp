@@ -104,13 +104,8 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
                          options.output = v;
                          return !v.empty();
                      }});
-    std::vector<std::string> files;
-    if (const auto exit = parseArguments(kCommand, kHelp, table, args, files))
+    if (const auto exit = parseArguments(kCommand, kHelp, table, args, options.file))
         return exit;
-    if (files.size() > 1)
-        return usageError(kCommand, "more than one input file: '" + files[1] + "'");
-    if (!files.empty())
-        options.file = files.front();
     options.convert = conversion.convert;
     options.stream.inputEncoding = conversion.inputEncoding;
     return std::nullopt;

@@ -242,13 +242,8 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o)
         {0, "pdf", text(o.pdf)},
     };
     table.insert(table.end(), std::begin(sheetOptions), std::end(sheetOptions));
-    std::vector<std::string> files;
-    if (const auto exit = parseArguments(kCommand, kHelp, table, args, files))
+    if (const auto exit = parseArguments(kCommand, kHelp, table, args, o.file))
         return exit;
-    if (files.size() > 1)
-        return usageError(kCommand, "more than one input file: '" + files[1] + "'");
-    if (!files.empty())
-        o.file = files.front();
     if (o.out.isEmpty())
         return usageError(kCommand, "the folder for the pages is missing: --out DIR");
     if (worksheet.style != sheet::WorksheetStyle::Seed && o.sheet.content == sheet::SheetContent::InputPane)
