@@ -1,8 +1,11 @@
 #pragma once
 // The conversion of a text into pinyin: the replacement passes over the
-// dictionary tables, the output layouts and the letter cases.
+// dictionary tables, then the output layout (Layouts.hpp); the letter case
+// (LetterCase.hpp) comes last.
 
 #include "client/convert/HanziFilter.hpp"
+#include "client/convert/Layouts.hpp"
+#include "client/convert/LetterCase.hpp"
 #include "client/convert/ReplacementPass.hpp"
 #include "client/convert/Tables.hpp"
 
@@ -15,9 +18,7 @@
 
 namespace convert {
 
-enum class Tone { Marks, None };                    // "拼音带声调", "拼音无声调"
-enum class Layout { PinyinOnly, PinyinAbove };      // "只显示拼音", "上拼音下汉字"
-enum class LetterCase { FirstUpper, Upper, Lower }; // "首字母大写", "全部大写", "全部小写"
+enum class Tone { Marks, None }; // "拼音带声调", "拼音无声调"
 
 /// The working buffers of a conversion: the marked text, the marked characters
 /// and the layout. Kept from one conversion to the next, so that a buffer used
@@ -150,20 +151,6 @@ private:
 
 /// u"ab@$c" -> u"abc".
 WideString removeSyllableMarks(std::u16string_view text);
-
-/// The layouts over a marked text (syllables each ended by "@$") and, for
-/// PinyinAbove, the characters marked in the same way.
-WideString layoutPinyinOnly(std::u16string_view marked, bool hanziOnly, int perLine);
-WideString layoutPinyinAbove(std::u16string_view marked, std::u16string_view markedChars, bool hanziOnly, int perLine);
-
-/// Every CR LF becomes CR, then every CR becomes CR LF; a lone LF stays.
-WideString normaliseLineBreaks(WideString text);
-
-/// The output pane's letter case: FirstUpper leaves the text as the tables spell
-/// it, Upper and Lower change every letter: u"lǜ ài" -> u"LǛ ÀI".
-WideString applyLetterCase(WideString text, LetterCase letterCase);
-/// The same in place; a pair of surrogates must not be cut at the ends.
-void applyLetterCase(std::span<char16_t> text, LetterCase letterCase);
 
 } // namespace convert
 
