@@ -1,5 +1,7 @@
 #include "launcher/Manifest.hpp"
 
+#include "launcher/Decimal.hpp"
+
 #include <sodium.h>
 
 #include <chrono>
@@ -38,30 +40,17 @@ template <std::size_t N> std::optional<std::array<unsigned char, N>> exactHex(QB
 // A whole number of `width` digits.
 std::optional<int> digits(QByteArrayView text, qsizetype from, qsizetype width)
 {
-    int value = 0;
-    for (const char c : text.sliced(from, width)) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    const std::optional<qint64> value = parseDecimal(text.sliced(from, width), 9999);
+    return value ? std::optional(int(*value)) : std::nullopt;
 }
 
-// A decimal size without sign or leading zeros, within what a download may be.
+// A size of twelve digits at most, written without leading zeros.
 std::optional<qint64> parseSize(QByteArrayView text)
 {
-    if (text.isEmpty() || text.size() > 12 || (text.size() > 1 && text.front() == '0')) {
+    if (text.size() > 1 && text.front() == '0') {
         return std::nullopt;
     }
-    qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return parseDecimal(text, 999'999'999'999);
 }
 
 // The value of a line "key=value", when the line has that key.
