@@ -2,6 +2,8 @@
 
 #include "launcher/Decimal.hpp"
 
+#include <QFile>
+
 #include <sodium.h>
 
 #include <chrono>
@@ -168,6 +170,50 @@ std::optional<Manifest> readManifest(QByteArrayView text, const PublicKey& key)
         return std::nullopt;
     }
     return Manifest{*dateValue, *sizeValue, *digest};
+}
+
+std::optional<Manifest> describeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    Sha256Hasher hasher;
+    Manifest manifest;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty()) {
+            return std::nullopt;
+        }
+        hasher.add(piece);
+        manifest.size += piece.size();
+    }
+    manifest.sha256 = hasher.result();
+    return manifest;
+}
+
+QString manifestPathOf(const QString& path)
+{
+    return path + QStringLiteral(".manifest");
+}
+
+FileManifest checkFileManifest(const QString& path, const PublicKey& key)
+{
+    QFile file(manifestPathOf(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {std::nullopt, "no readable manifest"};
+    }
+    const std::optional<Manifest> manifest = readManifest(file.read(kMaxManifestBytes + 1), key);
+    if (!manifest) {
+        return {std::nullopt, "the manifest is malformed or not signed with this key"};
+    }
+    // The size first: it needs no reading of the file.
+    const QFile described(path);
+    const std::optional<Manifest> actual = described.size() == manifest->size ? describeFile(path) : std::nullopt;
+    if (!actual || actual->size != manifest->size || actual->sha256 != manifest->sha256) {
+        return {std::nullopt, "the file is not the one its manifest describes"};
+    }
+    return {manifest, nullptr};
 }
 
 } // namespace launcher

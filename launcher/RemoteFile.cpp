@@ -10,9 +10,8 @@
 
 namespace launcher {
 
-bool isTooFarAhead(platform::FileTime time)
+bool isTooFarAhead(platform::FileTime time, platform::FileTime now)
 {
-    const platform::FileTime now = platform::currentFileTime();
     return time > now && time - now > kMaxClockLead;
 }
 
@@ -160,7 +159,7 @@ platform::FileTime GetRemoteFileTime(const QString& address, Session& session)
         qCDebug(lcLauncher) << *url << "gives no valid Last-Modified date:" << date.value_or("(none)");
         return 0;
     }
-    if (isTooFarAhead(*time)) {
+    if (isTooFarAhead(*time, session.clock())) {
         qCWarning(lcLauncher) << *url << "is dated more than a day ahead of this computer's clock:" << *date;
         return 0;
     }

@@ -60,13 +60,19 @@ public:
 
     void SetUp() override { reset(); }
 
-    // An older client at home, a newer one on the server, and a page naming it.
+    // The clock the launcher reads, in Unix seconds; 0: this computer's.
+    qint64 clock = 0;
+
+    // An older client at home, installed by hand (no manifest beside it), a
+    // newer one on the server, and a page naming it.
     void reset()
     {
         client = app.filePath(QStringLiteral("CLIENT.EXE"));
         writeFile(client, oldClient, kOld);
+        QFile::remove(manifestPathOf(client));
         publishClient(server, newClient, kNew);
         announce("<html><body><p>最新版本 $:" + server.host() + "/files/$:</p></body></html>");
+        clock = 0;
     }
 
     // Serves the announcement page, written in GBK.
@@ -85,6 +91,9 @@ public:
         if (!withKey) {
             session.publisherKey.reset();
         }
+        if (clock != 0) {
+            session.clock = clockAt(clock);
+        }
         MdlLoader::Main(settings(), session, messages);
         EXPECT_EQ(session.progress.loaded(), nullptr) << "the progress window is unloaded at the end";
     }
@@ -93,8 +102,7 @@ public:
     void publishDated(qint64 lastModified, qint64 released)
     {
         server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(newClient, httpDate(lastModified)));
-        server.setReply("/files/CLIENT.EXE.manifest",
-                        TestHttpServer::ok(writeManifest(releaseOf(newClient, released), testSeed())));
+        server.setReply("/files/CLIENT.EXE.manifest", TestHttpServer::ok(signedReleaseOf(newClient, released).text));
     }
 
     bool updated() const { return readAll(client) == newClient; }
@@ -150,8 +158,6 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
          false, false},
         {"served in the year 2400", [](Launch& t) { t.publishDated(13569465600, kNew); }, true, false, false},
         {"served later than signed", [](Launch& t) { t.publishDated(kNew + 5000, kNew); }, true, true, true},
-        {"local client stamped in the year 2400 by an older launcher",
-         [](Launch& t) { writeFile(t.client, t.oldClient, 13569465600); }, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +177,90 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
         }
         EXPECT_TRUE(entries(cache.path()).isEmpty()) << "the page file is deleted";
         EXPECT_TRUE(messages.messages.empty()) << "the launcher shows no messages";
+    }
+}
+
+// The installed client's signed date, kept in the manifest beside it, is
+// what a release must be later than, whatever the clock or the file's time
+// says; the clock only bounds the dates that come from the server. A client
+// without a good manifest beside it is dated by its file time.
+TEST_F(Launch, SignedDatesAreComparedWithSignedDates)
+{
+    constexpr qint64 kJan1 = 1704067200; // 2024-01-01T00:00:00Z
+    constexpr qint64 kJan15 = 1705276800;
+    constexpr qint64 kFeb1 = 1706745600;
+    constexpr qint64 kMar1 = 1709251200;
+    constexpr qint64 kJun15 = 1718409600;
+    constexpr qint64 kJun20 = 1718841600;
+    constexpr qint64 kJul1 = 1719792000;
+    constexpr qint64 k2400 = 13569465600;
+    constexpr qint64 kHour = 3600;
+    const char* const clockBehind = "more than a day before the installed client's date";
+    enum class Kept { None, Signed, OtherKey, OtherFile }; // the manifest beside the client
+    struct Case {
+        const char* name;
+        qint64 clock;
+        qint64 fileTime;
+        Kept kept;
+        qint64 signedDate; // of the manifest kept
+        qint64 lastModified;
+        qint64 released; // the server's release, signed
+        bool updated;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the clock behind the installed release, an older one offered", kMar1, kJun15, Kept::Signed, kJun15, kFeb1,
+         kJan1, false, clockBehind},
+        {"the same, installed before manifests were kept", kMar1, kJun15, Kept::None, 0, kFeb1, kJan1, false,
+         clockBehind},
+        {"the clock behind the installed release, a later one offered", kMar1, kJun15, Kept::Signed, kJun15, kJun20,
+         kJun20, false, clockBehind},
+        {"the clock right, a later release", kJul1, kJun15, Kept::Signed, kJun15, kJun20, kJun20, true, ""},
+        {"the clock hours behind the installed release", kJun15 - 3 * kHour, kJun15, Kept::Signed, kJun15,
+         kJun15 + 2 * kHour, kJun15 + 2 * kHour, true, ""},
+        {"a release signed days ahead of the clock", kJun20, kJun15, Kept::Signed, kJun15, kJun20, kJul1, false,
+         "more than a day ahead of this computer's clock"},
+        {"the file's time older than its signed date", kJul1, kJan15, Kept::Signed, kJun15, kJun20, kFeb1, false,
+         "is not later than the local client"},
+        {"a manifest of another key: the file's time", kJul1, kJan15, Kept::OtherKey, kJun15, kJun20, kFeb1, true,
+         "not signed with this key"},
+        {"a manifest of another file: the file's time", kJul1, kJan15, Kept::OtherFile, kJun15, kJun20, kFeb1, true,
+         "not the one its manifest describes"},
+        {"a client dated in the year 2400", kJul1, k2400, Kept::None, 0, kJun20, kJun20, false, clockBehind},
+    };
+    SecretSeed other = testSeed();
+    other[11] ^= 0x02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        writeFile(client, oldClient, c.fileTime);
+        const QString kept = manifestPathOf(client);
+        switch (c.kept) {
+        case Kept::None:
+            break;
+        case Kept::Signed:
+            writeFile(kept, signedReleaseOf(oldClient, c.signedDate).text, c.signedDate);
+            break;
+        case Kept::OtherKey:
+            writeFile(kept, signedReleaseOf(oldClient, c.signedDate, other).text, c.signedDate);
+            break;
+        case Kept::OtherFile:
+            writeFile(kept, signedReleaseOf("another client", c.signedDate).text, c.signedDate);
+            break;
+        }
+        publishDated(c.lastModified, c.released);
+        clock = c.clock;
+        messages.questions.clear();
+        messages.yesNoAnswers = {true};
+        LauncherLog log;
+        run();
+        EXPECT_EQ(messages.questions.size(), c.updated ? 1u : 0u);
+        EXPECT_EQ(updated(), c.updated);
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.logged))) << log.text().toStdString();
+        if (c.updated) {
+            EXPECT_EQ(readAll(kept), signedReleaseOf(newClient, c.released).text) << "the new manifest is kept";
+            EXPECT_EQ(platform::lastWriteTime(client), fileTimeOf(c.released));
+        }
     }
 }
 
