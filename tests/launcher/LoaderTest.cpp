@@ -9,13 +9,20 @@
 #include "platform/Processes.hpp"
 #include "tests/platform/ScriptedMessages.hpp"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher {
@@ -62,6 +69,8 @@ public:
 
     // The clock the launcher reads, in Unix seconds; 0: this computer's.
     qint64 clock = 0;
+    // The limits of its HTTP steps: quickLimits() unless set.
+    std::optional<HttpLimits> limits;
 
     // An older client at home, installed by hand (no manifest beside it), a
     // newer one on the server, and a page naming it.
@@ -73,6 +82,7 @@ public:
         publishClient(server, newClient, kNew);
         announce("<html><body><p>最新版本 $:" + server.host() + "/files/$:</p></body></html>");
         clock = 0;
+        limits.reset();
     }
 
     // Serves the announcement page, written in GBK.
@@ -93,6 +103,9 @@ public:
         }
         if (clock != 0) {
             session.clock = clockAt(clock);
+        }
+        if (limits) {
+            session.limits = *limits;
         }
         MdlLoader::Main(settings(), session, messages);
         EXPECT_EQ(session.progress.loaded(), nullptr) << "the progress window is unloaded at the end";
@@ -344,6 +357,51 @@ TEST(Processes, OnlyTheProgramFileItselfCounts)
     EXPECT_FALSE(platform::processRunning(path));
 }
 
+// Whose process it is decides, not whose file: another user's process of this
+// very file holds nothing back, this user's process of a file that another
+// user owns does. Running a process as another user takes root.
+TEST(Processes, OnlyThisUsersProcessesCount)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a process as another user";
+    }
+    constexpr uid_t kNobody = 65534;
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::permissions(QStringLiteral("/bin"))));
+    const QString path = folder.filePath(QStringLiteral("CLIENT.EXE"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
+    struct Case {
+        const char* name;
+        uid_t fileOwner;
+        uid_t processUser;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"my file, another user's process", 0, kNobody, false},
+        {"another user's file, my process", kNobody, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.fileOwner, c.fileOwner), 0);
+        QProcess running;
+        const uid_t user = c.processUser;
+        running.setChildProcessModifier([user] {
+            if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
+                ::_exit(127);
+            }
+        });
+        running.start(path, {QStringLiteral("30")});
+        ASSERT_TRUE(running.waitForStarted());
+        struct stat process {};
+        const QByteArray proc = "/proc/" + QByteArray::number(running.processId());
+        ASSERT_EQ(::stat(proc.constData(), &process), 0);
+        ASSERT_EQ(process.st_uid, c.processUser) << "the process runs as the case's user";
+        EXPECT_EQ(platform::processRunning(path).has_value(), c.counts);
+        running.kill();
+        running.waitForFinished();
+    }
+}
+
 TEST_F(Launch, NoUpdateWhereNoneCanBeInstalled)
 {
     struct Case {
@@ -440,6 +498,81 @@ TEST_F(Launch, EndToEnd)
     EXPECT_EQ(messages.questions.size(), 1u) << "the second run asks nothing";
     EXPECT_EQ(readAll(client), newBuild);
     EXPECT_EQ(waitForLines(record, 2), expectedLine + expectedLine) << "and starts the client again";
+}
+
+// A download that the user stops, or that fails, leaves the old client as it
+// was, and that client is started all the same.
+TEST_F(Launch, TheOldClientStartsWhenTheDownloadDoesNot)
+{
+    const QByteArray standIn = readAll(QStringLiteral(MARVISTEN_STAND_IN_CLIENT));
+    ASSERT_FALSE(standIn.isEmpty());
+    const QString record = app.filePath(QStringLiteral("launched.txt"));
+    const QByteArray startLine = QFile::encodeName(client) + ' ' + platform::kLaunchToken + '\n';
+    const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(newClient.size()) +
+                            "\r\nLast-Modified: " + httpDate(kNew) + "\r\n";
+
+    // Clicks "取消" as soon as the progress window shows.
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<FrmProgress*>(window); form != nullptr && form->isVisible()) {
+                QTest::mouseClick(form->Cancel, Qt::LeftButton);
+            }
+        }
+    });
+    HttpLimits patient = quickLimits();
+    patient.minBytesPerSecond = 1;
+    patient.slowPeriod = std::chrono::seconds(60);
+    patient.downloadTotal = std::chrono::milliseconds(60'000);
+    struct Case {
+        const char* name;
+        std::function<void(Launch&)> arrange;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [&](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE", {head, t.newClient, TestHttpServer::Pace::DripBody});
+             t.limits = patient;
+             canceller.start(20);
+         },
+         "cancelled"},
+        {"not the signed file",
+         [](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE",
+                               TestHttpServer::ok(programBytes("new client, forged"), httpDate(kNew)));
+         },
+         "is not the file its signed manifest describes"},
+        {"the server stalls",
+         [&](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE", {head, t.newClient, TestHttpServer::Pace::StallAfterHeaders});
+         },
+         "did not complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        writeFile(client, standIn, kOld);
+        QFile::setPermissions(client, QFile::permissions(QStringLiteral(MARVISTEN_STAND_IN_CLIENT)));
+        QFile::remove(record);
+        c.arrange(*this);
+        messages.questions.clear();
+        messages.yesNoAnswers = {true};
+        LauncherLog log;
+        run();
+        canceller.stop();
+        EXPECT_EQ(messages.questions.size(), 1u);
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.logged))) << log.text().toStdString();
+        EXPECT_EQ(readAll(client), standIn) << "the old client stays";
+        EXPECT_EQ(waitForLines(record, 1), startLine) << "and is started";
+        EXPECT_EQ(entries(app.path()), (QStringList{QStringLiteral("CLIENT.EXE"), QStringLiteral("launched.txt")}));
+        // The next case must not find this client still running.
+        QElapsedTimer ending;
+        ending.start();
+        while (platform::processRunning(client) && ending.elapsed() < 10'000) {
+            QThread::msleep(20);
+        }
+    }
 }
 
 // The programs themselves: the shipped launcher, and the same main() built
