@@ -29,7 +29,9 @@ constexpr qint64 kMaxPageBytes = 4 << 20;
 void downloadPage(const QByteArray& url, const QString& pagePath, const HttpLimits& limits)
 {
     QSaveFile file(pagePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered QSaveFile commits what it could not flush (a full
+    // disk) as if it were written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCDebug(lcLauncher) << "cannot write" << pagePath << file.errorString();
         return;
     }
