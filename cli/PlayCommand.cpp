@@ -10,8 +10,6 @@
 #include "client/meta/calls/ReportReader.hpp"
 #include "platform/PagedPrinter.hpp"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 

@@ -19,8 +19,6 @@
 #include "client/sheet/Worksheet.hpp"
 #include "platform/PagedPrinter.hpp"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <charconv>
@@ -177,7 +175,8 @@ bool count(const std::string& value, int low, int high, int& out)
 }
 
 // For an option's take: the choice of T named value.
-template <typename T> auto choiceOf(T& out)
+template <typename T>
+auto choiceOf(T& out)
 {
     return [&out](const std::string& value) {
         const std::optional<T> choice = sheet::choiceNamed<T>(value);

@@ -598,6 +598,7 @@ public:
     void installOldClient()
     {
         writeFile(client, oldClient, kOld);
+        QFile::remove(manifestPathOf(client));
         QFile::setPermissions(client, QFile::permissions(QStringLiteral(MARVISTEN_STAND_IN_CLIENT)));
         QFile::remove(app.filePath(QStringLiteral("launched.txt")));
     }
