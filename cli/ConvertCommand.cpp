@@ -3,18 +3,15 @@
 #include "cli/CommandLine.hpp"
 #include "cli/ConversionOptions.hpp"
 #include "cli/ExitStatus.hpp"
+#include "cli/InputFile.hpp"
 #include "cli/OutputFile.hpp"
 #include "client/convert/LargeHeap.hpp"
 #include "client/convert/LinkedConverter.hpp"
 #include "client/convert/StreamConverter.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -110,51 +107,6 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& options)
     options.stream.inputEncoding = conversion.inputEncoding;
     return std::nullopt;
 }
-
-// Standard input, or a file, read as it comes.
-class InputFile {
-public:
-    explicit InputFile(const std::optional<std::string>& path)
-        : name_(path && *path != "-" ? "'" + *path + "'" : "standard input")
-    {
-        if (path && *path != "-") {
-            fd_ = open(path->c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0)
-                fail();
-        }
-    }
-    ~InputFile()
-    {
-        if (fd_ > 0)
-            close(fd_);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    std::size_t read(char* buffer, std::size_t size)
-    {
-        std::size_t got = 0;
-        // Pipes give what they hold; a read is worth its call only when full.
-        while (got < size) {
-            const ssize_t n = ::read(fd_, buffer + got, size - got);
-            if (n == 0)
-                break;
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail();
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return got;
-    }
-
-private:
-    [[noreturn]] void fail() const { throw FileError("cannot read " + name_ + ": " + std::strerror(errno)); }
-
-    std::string name_;
-    int fd_ = 0;
-};
 
 void warn(const convert::StreamReport& report, const Options& options)
 {

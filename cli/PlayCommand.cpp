@@ -2,20 +2,21 @@
 
 #include "cli/CommandLine.hpp"
 #include "cli/ExitStatus.hpp"
+#include "cli/InputFile.hpp"
 #include "cli/PageCommandApplication.hpp"
+#include "cli/PageFolder.hpp"
 
 #include "client/meta/EnhMeta.hpp"
 #include "client/meta/calls/ReportReader.hpp"
 #include "platform/PagedPrinter.hpp"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace cli {
 namespace {
@@ -76,6 +77,7 @@ struct PageTally {
 
     int made = 0;
     int failed = 0;
+    int tooLarge = 0;        // of those that failed
     QStringList firstFailed; // file names and why, of the first kListed pages that failed
 
     void fail(const QString& path, const QString& why)
@@ -110,9 +112,10 @@ public:
         const QString path = paths_.take(&page);
         if (closed)
             ++tally_.made;
-        else if (static_cast<meta::EmfRecorder&>(page).tooLarge())
+        else if (static_cast<meta::EmfRecorder&>(page).tooLarge()) {
+            ++tally_.tooLarge;
             tally_.fail(path, QStringLiteral("larger than 256 MB"));
-        else
+        } else
             tally_.fail(path, QStringLiteral("cannot be written"));
         return closed;
     }
@@ -125,18 +128,17 @@ private:
 };
 
 // Why the report cannot be played at all; nothing when it can be opened.
-std::optional<std::string> unreadable(const QString& report)
+std::optional<std::string> unreadable(const std::string& report)
 {
-    const QFileInfo info(report);
-    if (!info.exists())
-        return "no such file";
-    if (info.isDir())
-        return "it is a folder";
-    if (!info.isFile())
-        return "not a regular file";
-    QFile file(report);
-    if (!file.open(QIODevice::ReadOnly))
-        return text(file.errorString());
+    // Checked before it is opened: opening a pipe would wait for a writer.
+    struct stat info {};
+    if (stat(report.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return "cannot read '" + report + "': not a regular file";
+    try {
+        InputFile file(report);
+    } catch (const FileError& error) {
+        return error.what();
+    }
     return std::nullopt;
 }
 
@@ -173,13 +175,13 @@ int runPlay(const std::vector<std::string>& args)
 
     const PageCommandApplication application;
     const QString report = QString::fromStdString(reports.front());
-    if (const std::optional<std::string> why = unreadable(report)) {
-        error("cannot read the report '" + reports.front() + "': " + *why);
+    if (const std::optional<std::string> why = unreadable(reports.front())) {
+        error(*why);
         return kFailure;
     }
     const QString folder = QFileInfo(QString::fromStdString(*out)).absoluteFilePath();
-    if (!QDir().mkpath(folder)) {
-        error("cannot make the folder '" + text(folder) + "'");
+    if (const std::optional<QString> problem = makePageFolder(folder)) {
+        error(text(*problem));
         return kFailure;
     }
 
@@ -195,7 +197,7 @@ int runPlay(const std::vector<std::string>& args)
     }
     listSkipped(playback);
     if (!playback.read) {
-        error("cannot read the report '" + reports.front() + "'");
+        error("cannot read '" + reports.front() + "'");
         return kFailure;
     }
     if (playback.played == 0) {
@@ -208,6 +210,8 @@ int runPlay(const std::vector<std::string>& args)
         error(std::to_string(pages.failed) + (pages.failed == 1 ? " page" : " pages") +
               " could not be made: " + text(pages.firstFailed.join(QStringLiteral(", "))) +
               (unlisted > 0 ? " and " + std::to_string(unlisted) + " more" : std::string()));
+        if (pages.failed > pages.tooLarge)
+            error(text(pagesNotWritten(folder)));
         failed = true;
     }
     if (playback.pagesSkipped > 0) {

@@ -3,7 +3,9 @@
 #include "cli/CommandLine.hpp"
 #include "cli/ConversionOptions.hpp"
 #include "cli/ExitStatus.hpp"
+#include "cli/InputFile.hpp"
 #include "cli/PageCommandApplication.hpp"
+#include "cli/PageFolder.hpp"
 
 #include "client/convert/Converter.hpp"
 #include "client/convert/Encoding.hpp"
@@ -17,8 +19,6 @@
 #include "client/sheet/Worksheet.hpp"
 #include "platform/PagedPrinter.hpp"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <charconv>
@@ -263,15 +263,13 @@ std::optional<int> parse(const std::vector<std::string>& args, Options& o)
 
 std::optional<QByteArray> readInput(const std::optional<std::string>& file)
 {
-    QFile in;
-    const bool fromStdin = !file || *file == "-";
-    const bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly)
-                                  : (in.setFileName(QString::fromStdString(*file)), in.open(QIODevice::ReadOnly));
-    if (!opened) {
-        failure(QStringLiteral("cannot read '%1': %2").arg(in.fileName(), in.errorString()));
+    try {
+        const std::string bytes = InputFile(file).readAll();
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    } catch (const FileError& error) {
+        failure(QString::fromStdString(error.what()));
         return std::nullopt;
     }
-    return in.readAll();
 }
 
 // The page engine's messages, on standard error, counted.
@@ -347,8 +345,8 @@ int runSheet(const std::vector<std::string>& args)
     const PageCommandApplication application;
     options.sheet.text = paneText(input.text, options);
     const QString folder = QFileInfo(options.out).absoluteFilePath();
-    if (!QDir().mkpath(folder))
-        return failure(QStringLiteral("cannot make the folder '%1'").arg(folder));
+    if (const std::optional<QString> problem = makePageFolder(folder))
+        return failure(*problem);
 
     // Pages are made for the PDF printer, which also prints them when asked.
     const QString pdf = options.pdf.isEmpty() ? QString() : QFileInfo(options.pdf).absoluteFilePath();
@@ -364,7 +362,7 @@ int runSheet(const std::vector<std::string>& args)
         reportWritten = page.reportWritten();
     }
     if (messages.count > 0)
-        return failure(QStringLiteral("not every page could be written into '%1'").arg(folder));
+        return failure(pagesNotWritten(folder));
     const QString report = sheet::reportFilePath(folder);
     std::cout << "marvisten-cli sheet: " << pages << (pages == 1 ? " page" : " pages") << " in " << folder.toStdString()
               << " (" << pageRange(0, pages - 1).toStdString()

@@ -1,9 +1,11 @@
 #include "launcher/Http.hpp"
 
+#include "launcher/Decimal.hpp"
 #include "launcher/Logging.hpp"
 
 #include <curl/curl.h>
 
+#include <limits>
 #include <memory>
 
 namespace launcher {
@@ -19,19 +21,6 @@ void initialiseCurlOnce()
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::optional<qint64> parseLength(const QByteArray& value)
-{
-    if (value.isEmpty() || value.size() > 18) {
-        return std::nullopt;
-    }
-    for (const char c : value) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-    }
-    return value.toLongLong();
 }
 
 // One request: no redirect is followed here.
@@ -179,12 +168,11 @@ private:
         if (!text.startsWith("HTTP/") || text.size() < 12 || text[8] != ' ') {
             return false;
         }
-        bool ok = false;
-        const int status = text.sliced(9, 3).toInt(&ok);
-        if (!ok || status < 100) {
+        const std::optional<qint64> status = parseDecimal(text.sliced(9, 3), 999);
+        if (!status || *status < 100) {
             return false;
         }
-        head_.status = status;
+        head_.status = int(*status);
         return true;
     }
 
@@ -203,7 +191,7 @@ private:
                 return false;
             }
             if (const auto length = head_.field("Content-Length")) {
-                contentLength_ = parseLength(*length);
+                contentLength_ = parseDecimal(*length, std::numeric_limits<qint64>::max());
                 if (!contentLength_) {
                     stop("bad Content-Length");
                     return false;

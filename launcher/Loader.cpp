@@ -29,7 +29,9 @@ constexpr qint64 kMaxPageBytes = 4 << 20;
 void downloadPage(const QByteArray& url, const QString& pagePath, const HttpLimits& limits)
 {
     QSaveFile file(pagePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered QSaveFile commits what it could not flush (a full
+    // disk) as if it were written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCDebug(lcLauncher) << "cannot write" << pagePath << file.errorString();
         return;
     }
@@ -101,12 +103,18 @@ void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Se
         return;
     }
     const QString address = *folder + kClientFileName;
-    platform::FileTime localTime = GetLocalFileTime(localPath);
-    if (isTooFarAhead(localTime)) {
-        // Left by a launcher that believed a server's date: kept, it would
-        // hide every release until that date.
-        qCWarning(lcLauncher) << localPath << "is dated ahead of this computer's clock; it counts as undated";
-        localTime = 0;
+    const platform::FileTime localTime = installedDate(localPath, session);
+    const platform::FileTime now = session.clock();
+    if (isTooFarAhead(localTime, now)) {
+        // The clock is behind (or the file's time is wrong): a release later
+        // than the client would lie further ahead of the clock than any date
+        // is believed, and taking the client as undated would let an older
+        // release in.
+        const QString why = QStringLiteral(
+            "this computer's clock reads %1, more than a day before the installed "
+            "client's date %2: no update is offered until the clock is set right");
+        qCWarning(lcLauncher).noquote() << why.arg(QLatin1String(isoDate(now)), QLatin1String(isoDate(localTime)));
+        return;
     }
     const platform::FileTime remoteTime = GetRemoteFileTime(address, session);
     qCDebug(lcLauncher) << "local time" << localTime << "remote time" << remoteTime << "of" << address;
@@ -115,7 +123,7 @@ void checkForUpdate(const LaunchSettings& settings, const QString& localPath, Se
     }
     // The server's date only says that something changed; whether it is a
     // newer release is for the signed manifest to say.
-    const std::optional<Manifest> release = FetchRelease(address, localTime, session);
+    const std::optional<SignedRelease> release = FetchRelease(address, localTime, session);
     if (!release) {
         return;
     }

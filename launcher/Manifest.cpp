@@ -1,5 +1,9 @@
 #include "launcher/Manifest.hpp"
 
+#include "launcher/Decimal.hpp"
+
+#include <QFile>
+
 #include <sodium.h>
 
 #include <chrono>
@@ -38,30 +42,17 @@ template <std::size_t N> std::optional<std::array<unsigned char, N>> exactHex(QB
 // A whole number of `width` digits.
 std::optional<int> digits(QByteArrayView text, qsizetype from, qsizetype width)
 {
-    int value = 0;
-    for (const char c : text.sliced(from, width)) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    const std::optional<qint64> value = parseDecimal(text.sliced(from, width), 9999);
+    return value ? std::optional(int(*value)) : std::nullopt;
 }
 
-// A decimal size without sign or leading zeros, within what a download may be.
+// A size of twelve digits at most, written without leading zeros.
 std::optional<qint64> parseSize(QByteArrayView text)
 {
-    if (text.isEmpty() || text.size() > 12 || (text.size() > 1 && text.front() == '0')) {
+    if (text.size() > 1 && text.front() == '0') {
         return std::nullopt;
     }
-    qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return parseDecimal(text, 999'999'999'999);
 }
 
 // The value of a line "key=value", when the line has that key.
@@ -179,6 +170,50 @@ std::optional<Manifest> readManifest(QByteArrayView text, const PublicKey& key)
         return std::nullopt;
     }
     return Manifest{*dateValue, *sizeValue, *digest};
+}
+
+std::optional<Manifest> describeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    Sha256Hasher hasher;
+    Manifest manifest;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty()) {
+            return std::nullopt;
+        }
+        hasher.add(piece);
+        manifest.size += piece.size();
+    }
+    manifest.sha256 = hasher.result();
+    return manifest;
+}
+
+QString manifestPathOf(const QString& path)
+{
+    return path + QStringLiteral(".manifest");
+}
+
+FileManifest checkFileManifest(const QString& path, const PublicKey& key)
+{
+    QFile file(manifestPathOf(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {std::nullopt, "no readable manifest"};
+    }
+    const std::optional<Manifest> manifest = readManifest(file.read(kMaxManifestBytes + 1), key);
+    if (!manifest) {
+        return {std::nullopt, "the manifest is malformed or not signed with this key"};
+    }
+    // The size first: it needs no reading of the file.
+    const QFile described(path);
+    const std::optional<Manifest> actual = described.size() == manifest->size ? describeFile(path) : std::nullopt;
+    if (!actual || actual->size != manifest->size || actual->sha256 != manifest->sha256) {
+        return {std::nullopt, "the file is not the one its manifest describes"};
+    }
+    return {manifest, nullptr};
 }
 
 } // namespace launcher

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -67,5 +68,24 @@ QByteArray writeManifest(const Manifest& manifest, const SecretSeed& seed);
 // real date from 1601 to 9999, its size a plain decimal number, and its
 // signature verifies against `key`; else nothing.
 std::optional<Manifest> readManifest(QByteArrayView text, const PublicKey& key);
+
+// The size and SHA-256 of the file at `path`, read in pieces, with date 0;
+// nothing when it cannot be read.
+std::optional<Manifest> describeFile(const QString& path);
+
+// The name of the manifest that belongs to a file: "CLIENT.EXE.manifest" for
+// "CLIENT.EXE".
+QString manifestPathOf(const QString& path);
+
+// The manifest kept beside the file at `path` (manifestPathOf), when it is
+// signed with `key` and describes the file, by its size and SHA-256.
+struct FileManifest {
+    std::optional<Manifest> manifest;
+    // Why there is none: "no readable manifest", "the manifest is malformed or
+    // not signed with this key" or "the file is not the one its manifest
+    // describes".
+    const char* problem = nullptr;
+};
+FileManifest checkFileManifest(const QString& path, const PublicKey& key);
 
 } // namespace launcher

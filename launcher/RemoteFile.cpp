@@ -1,5 +1,6 @@
 #include "launcher/RemoteFile.hpp"
 
+#include "launcher/Decimal.hpp"
 #include "launcher/Logging.hpp"
 
 #include <QRegularExpression>
@@ -9,9 +10,8 @@
 
 namespace launcher {
 
-bool isTooFarAhead(platform::FileTime time)
+bool isTooFarAhead(platform::FileTime time, platform::FileTime now)
 {
-    const platform::FileTime now = platform::currentFileTime();
     return time > now && time - now > kMaxClockLead;
 }
 
@@ -35,21 +35,11 @@ std::optional<QByteArray> headerValue(const HttpHead& head, QByteArrayView name)
     return value;
 }
 
-// A decimal whole number with blanks around it: " 6" reads as 6.
-std::optional<qint64> wholeNumber(QByteArrayView text)
+// A header value read as a number: blanks around it are ignored, so " 6"
+// reads as 6.
+std::optional<qint64> wholeNumber(QByteArrayView text, qint64 max)
 {
-    const QByteArrayView digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 18) {
-        return std::nullopt;
-    }
-    qint64 value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return parseDecimal(text.trimmed(), max);
 }
 
 int monthNumber(QByteArrayView name)
@@ -93,8 +83,8 @@ std::optional<QByteArray> downloadUrl(const QString& address)
         return std::nullopt;
     }
     if (match.hasCaptured(1)) {
-        const int port = match.captured(1).toInt();
-        if (port < 1 || port > 65535) {
+        const std::optional<qint64> port = parseDecimal(match.captured(1).toLatin1(), 65535);
+        if (!port || *port < 1) {
             return std::nullopt;
         }
     }
@@ -120,7 +110,7 @@ std::optional<platform::SystemTime> parseLastModified(QByteArrayView value)
     buffer.replace('\0', QByteArray());
     buffer = buffer.leftJustified(kHeaderBuffer, ' ');
     const auto field = [&buffer](qsizetype from, qsizetype length) {
-        return wholeNumber(buffer.mid(from - 1, length));
+        return wholeNumber(buffer.mid(from - 1, length), 9999);
     };
 
     const auto day = field(6, 2);
@@ -154,8 +144,9 @@ platform::FileTime GetRemoteFileTime(const QString& address, Session& session)
         return 0;
     }
     const std::optional<QByteArray> size = headerValue(*head, "Content-Length");
-    const std::optional<qint64> bytes = size ? wholeNumber(*size) : std::nullopt;
-    if (!bytes || *bytes > std::numeric_limits<std::int32_t>::max()) {
+    const std::optional<qint64> bytes =
+        size ? wholeNumber(*size, std::numeric_limits<std::int32_t>::max()) : std::nullopt;
+    if (!bytes) {
         qCDebug(lcLauncher) << *url << "gives no usable Content-Length";
         return 0;
     }
@@ -168,7 +159,7 @@ platform::FileTime GetRemoteFileTime(const QString& address, Session& session)
         qCDebug(lcLauncher) << *url << "gives no valid Last-Modified date:" << date.value_or("(none)");
         return 0;
     }
-    if (isTooFarAhead(*time)) {
+    if (isTooFarAhead(*time, session.clock())) {
         qCWarning(lcLauncher) << *url << "is dated more than a day ahead of this computer's clock:" << *date;
         return 0;
     }

@@ -18,8 +18,8 @@ namespace launcher {
 // the client, would hide every later release.
 inline constexpr platform::FileTime kMaxClockLead = platform::FileTime(86'400) * 10'000'000;
 
-// True when `time` lies more than kMaxClockLead ahead of the local clock.
-bool isTooFarAhead(platform::FileTime time);
+// True when `time` lies more than kMaxClockLead ahead of `now`.
+bool isTooFarAhead(platform::FileTime time, platform::FileTime now);
 
 } // namespace launcher
 

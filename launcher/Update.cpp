@@ -36,6 +36,26 @@ QByteArray header(QFile& file)
     return file.seek(0) ? file.read(kExecutableHeaderBytes) : QByteArray();
 }
 
+// A hidden file of our own beside `path`, to be renamed into its place.
+QString besideTemplate(const QString& path)
+{
+    const QFileInfo target(path);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
+}
+
+// The manifest's text in a new file of its own, on the disk before the swap.
+bool writeDurably(QTemporaryFile& file, const QByteArray& text)
+{
+    return file.open() && file.write(text) == text.size() && file.flush() && ::fsync(file.handle()) == 0 &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther);
+}
+
+bool renameFile(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 } // namespace
 
 bool PieceSplitter::feed(QByteArrayView bytes)
@@ -71,12 +91,24 @@ platform::FileTime GetLocalFileTime(const QString& path)
     return platform::lastWriteTime(path);
 }
 
+platform::FileTime installedDate(const QString& path, const Session& session)
+{
+    if (session.publisherKey) {
+        const FileManifest kept = checkFileManifest(path, *session.publisherKey);
+        if (kept.manifest) {
+            return kept.manifest->date;
+        }
+        qCDebug(lcLauncher) << path << "is dated by its file time:" << kept.problem;
+    }
+    return GetLocalFileTime(path);
+}
+
 std::optional<qint64> IsProcessRunning(const QString& path)
 {
     return platform::processRunning(path);
 }
 
-std::optional<Manifest> FetchRelease(const QString& address, platform::FileTime localTime, const Session& session)
+std::optional<SignedRelease> FetchRelease(const QString& address, platform::FileTime localTime, const Session& session)
 {
     const std::optional<QByteArray> url = downloadUrl(address);
     if (!url || !session.publisherKey) {
@@ -94,7 +126,7 @@ std::optional<Manifest> FetchRelease(const QString& address, platform::FileTime 
                               << "is malformed or not signed with the publisher's key - no update";
         return std::nullopt;
     }
-    if (isTooFarAhead(release->date)) {
+    if (isTooFarAhead(release->date, session.clock())) {
         qCWarning(lcLauncher) << "the release is dated" << isoDate(release->date)
                               << "- more than a day ahead of this computer's clock; no update";
         return std::nullopt;
@@ -104,11 +136,13 @@ std::optional<Manifest> FetchRelease(const QString& address, platform::FileTime 
                             << "is not later than the local client of" << isoDate(localTime);
         return std::nullopt;
     }
-    return release;
+    return SignedRelease{*release, *text};
 }
 
-bool DownloadUpdate(const QString& localPath, const QString& address, const Manifest& release, Session& session)
+bool DownloadUpdate(const QString& localPath, const QString& address, const SignedRelease& signedRelease,
+                    Session& session)
 {
+    const Manifest& release = signedRelease.manifest;
     const std::optional<QByteArray> url = downloadUrl(address);
     if (!url) {
         return false;
@@ -116,11 +150,9 @@ bool DownloadUpdate(const QString& localPath, const QString& address, const Mani
 
     // A file of our own beside the client, so that the finished download
     // replaces it in one rename; it is removed again on every failure.
-    const QFileInfo target(localPath);
-    QTemporaryFile download(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
+    QTemporaryFile download(besideTemplate(localPath));
     if (!download.open()) {
-        qCWarning(lcLauncher) << "cannot create a file in" << target.absolutePath() << download.errorString();
+        qCWarning(lcLauncher) << "cannot create a file beside" << localPath << download.errorString();
         return false;
     }
 
@@ -164,16 +196,33 @@ bool DownloadUpdate(const QString& localPath, const QString& address, const Mani
         qCWarning(lcLauncher) << *url << "is not a program for this computer - the client is not updated";
         return false;
     }
+    const QString manifestPath = manifestPathOf(localPath);
+    QTemporaryFile manifest(besideTemplate(manifestPath));
+    if (!writeDurably(manifest, signedRelease.text)) {
+        qCWarning(lcLauncher) << "cannot write the manifest beside" << localPath << manifest.errorString();
+        return false;
+    }
     const bool executable = download.setPermissions(
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
     download.close();
     if (!executable || !platform::setLastWriteTime(download.fileName(), release.date) ||
-        ::rename(QFile::encodeName(download.fileName()).constData(), QFile::encodeName(localPath).constData()) != 0) {
+        !renameFile(download.fileName(), localPath)) {
         qCWarning(lcLauncher) << "cannot put the new client in place at" << localPath;
         return false;
     }
     download.setAutoRemove(false);
+    // Should this rename fail, the manifest of the client before no longer
+    // describes the file and is not believed: the file's time, the signed
+    // date too, dates the client.
+    manifest.close();
+    if (!renameFile(manifest.fileName(), manifestPath)) {
+        qCWarning(lcLauncher) << "the new client is in place, but its manifest cannot be put beside it at"
+                              << manifestPath;
+        QFile::remove(manifestPath);
+        return true;
+    }
+    manifest.setAutoRemove(false);
     return true;
 }
 

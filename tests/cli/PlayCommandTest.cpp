@@ -197,7 +197,7 @@ TEST_P(PlayReports, FailWithTheReasonWhenNoPageCouldBeMade)
 
 INSTANTIATE_TEST_SUITE_P(
     Play, PlayReports,
-    ::testing::Values(Report{"Missing", std::nullopt, 1, "cannot read the report '"},
+    ::testing::Values(Report{"Missing", std::nullopt, 1, "cannot read '"},
                       Report{"NoReport", QByteArray("my-host\n"), 1, "could be played: it is no report file"},
                       Report{"Empty", QByteArray(), 1, "could be played: it is no report file"},
                       Report{"OpensNoPage", QByteArray("LineWidth_ 3\r\n"), 1, "opens no page"},

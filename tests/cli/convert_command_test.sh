@@ -70,8 +70,8 @@ check "help after FILE" '' 0 '*' '' "$work/in" -h
 grep -q '^Usage: marvisten-cli convert' "$work/out" || fail "help after FILE: $(head -1 "$work/out")"
 check "version after an option" '' 0 '*' '' -t none -V
 grep -Eq '^marvisten-cli [0-9]+\.[0-9]+' "$work/out" || fail "-V after an option: $(cat "$work/out")"
-check "missing file" '' 1 '' "cannot read '.*missing.txt': No such file or directory" "$work/missing.txt"
-check "a folder as input" '' 1 '' "cannot read .*: Is a directory" "$work"
+check "missing file" '' 1 '' "cannot read '.*missing.txt': no such file$" "$work/missing.txt"
+check "a folder as input" '' 1 '' "cannot read '.*': it is a folder$" "$work"
 (cd "$work" && printf '爱' >./-t && "$cli" convert -- -t >dashed 2>&1) || fail "-- ends the options: status $?"
 [ "$(cat "$work/dashed")" = "$(printf 'ài\t')" ] || fail "-- ends the options: $(cat "$work/dashed")"
 

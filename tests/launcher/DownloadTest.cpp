@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <elf.h>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 
 namespace launcher {
@@ -132,7 +134,7 @@ protected:
 
     void SetUp() override { prepare(session); }
 
-    std::optional<Manifest> fetch(platform::FileTime localTime)
+    std::optional<SignedRelease> fetch(platform::FileTime localTime)
     {
         return MdlLoader::FetchRelease(QString::fromLatin1(server.host() + "/files/CLIENT.EXE"), localTime, session);
     }
@@ -173,7 +175,7 @@ TEST_F(Release, OnlyASignedLaterReleaseThatIsNotFromTheFuture)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.serve();
-        const std::optional<Manifest> release = fetch(fileTimeOf(c.local));
+        const std::optional<SignedRelease> release = fetch(fileTimeOf(c.local));
         EXPECT_EQ(release.has_value(), c.found);
     }
 }
@@ -201,27 +203,39 @@ protected:
     QTemporaryDir folder;
     Session session;
     QString local;
+    QString localManifest;
     const QByteArray oldClient = "old client";
+    const QByteArray oldManifest = signedReleaseOf(oldClient, kOld).text;
+    const QStringList clientAndManifest{QStringLiteral("CLIENT.EXE"), QStringLiteral("CLIENT.EXE.manifest")};
 
     void SetUp() override
     {
         prepare(session);
         local = folder.filePath(QStringLiteral("CLIENT.EXE"));
+        localManifest = manifestPathOf(local);
+        installOldClient();
+    }
+
+    // The old client as the launcher installed it, with its manifest.
+    void installOldClient()
+    {
         writeFile(local, oldClient, kOld);
+        writeFile(localManifest, oldManifest, kOld);
     }
 
     // Downloads what the server has, expecting the release of `expected`.
     bool download(const QByteArray& expected)
     {
         return MdlLoader::DownloadUpdate(local, QString::fromLatin1(server.host() + "/files/CLIENT.EXE"),
-                                         releaseOf(expected, kNew), session);
+                                         signedReleaseOf(expected, kNew), session);
     }
 
     void expectUntouched()
     {
         EXPECT_EQ(readAll(local), oldClient);
         EXPECT_EQ(platform::lastWriteTime(local), fileTimeOf(kOld));
-        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("CLIENT.EXE")}) << "nothing left behind";
+        EXPECT_EQ(readAll(localManifest), oldManifest);
+        EXPECT_EQ(entries(folder.path()), clientAndManifest) << "nothing left behind";
     }
 };
 
@@ -238,20 +252,24 @@ TEST_F(Download, CompleteSignedFilesArePutInPlace)
         EXPECT_EQ(readAll(local), body);
         EXPECT_EQ(platform::lastWriteTime(local), fileTimeOf(kNew)) << "stamped with the signed date exactly";
         EXPECT_TRUE(QFileInfo(local).isExecutable());
-        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("CLIENT.EXE")});
+        EXPECT_EQ(readAll(localManifest), signedReleaseOf(body, kNew).text) << "its manifest kept beside it";
+        EXPECT_EQ(MdlLoader::installedDate(local, session), fileTimeOf(kNew));
+        EXPECT_EQ(entries(folder.path()), clientAndManifest);
         EXPECT_EQ(session.progress.loaded()->Value(), body.size()) << "every piece advanced the window";
         EXPECT_EQ(session.progress.loaded()->pb_oLabel->text(), QStringLiteral("100%"));
-        writeFile(local, oldClient, kOld);
+        installOldClient();
     }
 }
 
 TEST_F(Download, MissingClientIsCreated)
 {
     QFile::remove(local);
+    QFile::remove(localManifest);
     const QByteArray body = programBytes("new");
     publishClient(server, body, kNew);
     EXPECT_TRUE(download(body));
     EXPECT_EQ(readAll(local), body);
+    EXPECT_EQ(entries(folder.path()), clientAndManifest);
 }
 
 // A client held open, or hard-linked, keeps its old bytes: the verified file
@@ -335,6 +353,37 @@ TEST_F(Download, TheUserCanStopIt)
     }
 }
 
+// However long the server's answer, nothing beyond the signed size reaches
+// the disk: an answer that announces more is refused before its body, and
+// one that sends more than it announced ends at the announced length.
+TEST_F(Download, NothingBeyondTheSignedSizeIsWritten)
+{
+    const QByteArray body = programBytes(clientBytes(3000));
+    const QByteArray longer = body + clientBytes(1 << 20);
+    const auto head = [](qsizetype length) {
+        return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
+    };
+    struct Case {
+        const char* name;
+        TestHttpServer::Reply reply;
+        qint64 mostWritten;
+    };
+    const Case cases[] = {
+        {"announces a megabyte more", {head(longer.size()), longer}, 0},
+        {"announces the signed size, sends a megabyte more", {head(body.size()), longer}, body.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("/files/CLIENT.EXE", c.reply);
+        session.progress.unload();
+        // Every written piece advances the window, which takes any value here.
+        session.progress.load().setMax(std::numeric_limits<std::int32_t>::max());
+        EXPECT_FALSE(download(body));
+        EXPECT_LE(session.progress.loaded()->Value(), c.mostWritten);
+        expectUntouched();
+    }
+}
+
 TEST_F(Download, AnythingButACompleteSignedFileLeavesTheClientAlone)
 {
     const QByteArray body = programBytes(clientBytes(3000));
@@ -347,9 +396,15 @@ TEST_F(Download, AnythingButACompleteSignedFileLeavesTheClientAlone)
     otherMachine[EI_NIDENT + 2] = char(otherMachine[EI_NIDENT + 2] ^ 0x5a);
     QByteArray otherClass = body;
     otherClass[EI_CLASS] = otherClass[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
-    QByteArray relocatable = body;
-    relocatable[EI_NIDENT] = ET_REL;
-    relocatable[EI_NIDENT + 1] = 0;
+    // e_type in the byte order of this machine, as the stand-in client has it.
+    const auto ofType = [&body](std::uint16_t type) {
+        QByteArray file = body;
+        std::memcpy(file.data() + EI_NIDENT, &type, sizeof type);
+        return file;
+    };
+    const QByteArray relocatable = ofType(ET_REL);
+    const QByteArray coreDump = ofType(ET_CORE);
+    const QByteArray noType = ofType(ET_NONE);
     struct Case {
         const char* name;
         std::function<void()> serve;
@@ -364,6 +419,8 @@ TEST_F(Download, AnythingButACompleteSignedFileLeavesTheClientAlone)
         {"a program for another machine", serving(otherMachine), otherMachine},
         {"a program of the other word size", serving(otherClass), otherClass},
         {"an object file, not a program", serving(relocatable), relocatable},
+        {"a core dump, not a program", serving(coreDump), coreDump},
+        {"an ELF file of no type", serving(noType), noType},
         {"longer than the release", [&] { publishClient(server, body + "x", kNew); }, std::nullopt},
         {"shorter than announced",
          [&] {

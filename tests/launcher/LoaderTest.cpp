@@ -9,13 +9,20 @@
 #include "platform/Processes.hpp"
 #include "tests/platform/ScriptedMessages.hpp"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher {
@@ -60,13 +67,22 @@ public:
 
     void SetUp() override { reset(); }
 
-    // An older client at home, a newer one on the server, and a page naming it.
+    // The clock the launcher reads, in Unix seconds; 0: this computer's.
+    qint64 clock = 0;
+    // The limits of its HTTP steps: quickLimits() unless set.
+    std::optional<HttpLimits> limits;
+
+    // An older client at home, installed by hand (no manifest beside it), a
+    // newer one on the server, and a page naming it.
     void reset()
     {
         client = app.filePath(QStringLiteral("CLIENT.EXE"));
         writeFile(client, oldClient, kOld);
+        QFile::remove(manifestPathOf(client));
         publishClient(server, newClient, kNew);
         announce("<html><body><p>最新版本 $:" + server.host() + "/files/$:</p></body></html>");
+        clock = 0;
+        limits.reset();
     }
 
     // Serves the announcement page, written in GBK.
@@ -85,6 +101,12 @@ public:
         if (!withKey) {
             session.publisherKey.reset();
         }
+        if (clock != 0) {
+            session.clock = clockAt(clock);
+        }
+        if (limits) {
+            session.limits = *limits;
+        }
         MdlLoader::Main(settings(), session, messages);
         EXPECT_EQ(session.progress.loaded(), nullptr) << "the progress window is unloaded at the end";
     }
@@ -93,8 +115,7 @@ public:
     void publishDated(qint64 lastModified, qint64 released)
     {
         server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(newClient, httpDate(lastModified)));
-        server.setReply("/files/CLIENT.EXE.manifest",
-                        TestHttpServer::ok(writeManifest(releaseOf(newClient, released), testSeed())));
+        server.setReply("/files/CLIENT.EXE.manifest", TestHttpServer::ok(signedReleaseOf(newClient, released).text));
     }
 
     bool updated() const { return readAll(client) == newClient; }
@@ -150,8 +171,6 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
          false, false},
         {"served in the year 2400", [](Launch& t) { t.publishDated(13569465600, kNew); }, true, false, false},
         {"served later than signed", [](Launch& t) { t.publishDated(kNew + 5000, kNew); }, true, true, true},
-        {"local client stamped in the year 2400 by an older launcher",
-         [](Launch& t) { writeFile(t.client, t.oldClient, 13569465600); }, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +190,90 @@ TEST_F(Launch, AsksOnlyWhenTheServerHasANewerClient)
         }
         EXPECT_TRUE(entries(cache.path()).isEmpty()) << "the page file is deleted";
         EXPECT_TRUE(messages.messages.empty()) << "the launcher shows no messages";
+    }
+}
+
+// The installed client's signed date, kept in the manifest beside it, is
+// what a release must be later than, whatever the clock or the file's time
+// says; the clock only bounds the dates that come from the server. A client
+// without a good manifest beside it is dated by its file time.
+TEST_F(Launch, SignedDatesAreComparedWithSignedDates)
+{
+    constexpr qint64 kJan1 = 1704067200; // 2024-01-01T00:00:00Z
+    constexpr qint64 kJan15 = 1705276800;
+    constexpr qint64 kFeb1 = 1706745600;
+    constexpr qint64 kMar1 = 1709251200;
+    constexpr qint64 kJun15 = 1718409600;
+    constexpr qint64 kJun20 = 1718841600;
+    constexpr qint64 kJul1 = 1719792000;
+    constexpr qint64 k2400 = 13569465600;
+    constexpr qint64 kHour = 3600;
+    const char* const clockBehind = "more than a day before the installed client's date";
+    enum class Kept { None, Signed, OtherKey, OtherFile }; // the manifest beside the client
+    struct Case {
+        const char* name;
+        qint64 clock;
+        qint64 fileTime;
+        Kept kept;
+        qint64 signedDate; // of the manifest kept
+        qint64 lastModified;
+        qint64 released; // the server's release, signed
+        bool updated;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the clock behind the installed release, an older one offered", kMar1, kJun15, Kept::Signed, kJun15, kFeb1,
+         kJan1, false, clockBehind},
+        {"the same, installed before manifests were kept", kMar1, kJun15, Kept::None, 0, kFeb1, kJan1, false,
+         clockBehind},
+        {"the clock behind the installed release, a later one offered", kMar1, kJun15, Kept::Signed, kJun15, kJun20,
+         kJun20, false, clockBehind},
+        {"the clock right, a later release", kJul1, kJun15, Kept::Signed, kJun15, kJun20, kJun20, true, ""},
+        {"the clock hours behind the installed release", kJun15 - 3 * kHour, kJun15, Kept::Signed, kJun15,
+         kJun15 + 2 * kHour, kJun15 + 2 * kHour, true, ""},
+        {"a release signed days ahead of the clock", kJun20, kJun15, Kept::Signed, kJun15, kJun20, kJul1, false,
+         "more than a day ahead of this computer's clock"},
+        {"the file's time older than its signed date", kJul1, kJan15, Kept::Signed, kJun15, kJun20, kFeb1, false,
+         "is not later than the local client"},
+        {"a manifest of another key: the file's time", kJul1, kJan15, Kept::OtherKey, kJun15, kJun20, kFeb1, true,
+         "not signed with this key"},
+        {"a manifest of another file: the file's time", kJul1, kJan15, Kept::OtherFile, kJun15, kJun20, kFeb1, true,
+         "not the one its manifest describes"},
+        {"a client dated in the year 2400", kJul1, k2400, Kept::None, 0, kJun20, kJun20, false, clockBehind},
+    };
+    SecretSeed other = testSeed();
+    other[11] ^= 0x02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        writeFile(client, oldClient, c.fileTime);
+        const QString kept = manifestPathOf(client);
+        switch (c.kept) {
+        case Kept::None:
+            break;
+        case Kept::Signed:
+            writeFile(kept, signedReleaseOf(oldClient, c.signedDate).text, c.signedDate);
+            break;
+        case Kept::OtherKey:
+            writeFile(kept, signedReleaseOf(oldClient, c.signedDate, other).text, c.signedDate);
+            break;
+        case Kept::OtherFile:
+            writeFile(kept, signedReleaseOf("another client", c.signedDate).text, c.signedDate);
+            break;
+        }
+        publishDated(c.lastModified, c.released);
+        clock = c.clock;
+        messages.questions.clear();
+        messages.yesNoAnswers = {true};
+        LauncherLog log;
+        run();
+        EXPECT_EQ(messages.questions.size(), c.updated ? 1u : 0u);
+        EXPECT_EQ(updated(), c.updated);
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.logged))) << log.text().toStdString();
+        if (c.updated) {
+            EXPECT_EQ(readAll(kept), signedReleaseOf(newClient, c.released).text) << "the new manifest is kept";
+            EXPECT_EQ(platform::lastWriteTime(client), fileTimeOf(c.released));
+        }
     }
 }
 
@@ -252,6 +355,51 @@ TEST(Processes, OnlyTheProgramFileItselfCounts)
         EXPECT_EQ(platform::processRunning(path), running.processId());
     });
     EXPECT_FALSE(platform::processRunning(path));
+}
+
+// Whose process it is decides, not whose file: another user's process of this
+// very file holds nothing back, this user's process of a file that another
+// user owns does. Running a process as another user takes root.
+TEST(Processes, OnlyThisUsersProcessesCount)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a process as another user";
+    }
+    constexpr uid_t kNobody = 65534;
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::permissions(QStringLiteral("/bin"))));
+    const QString path = folder.filePath(QStringLiteral("CLIENT.EXE"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
+    struct Case {
+        const char* name;
+        uid_t fileOwner;
+        uid_t processUser;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"my file, another user's process", 0, kNobody, false},
+        {"another user's file, my process", kNobody, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.fileOwner, c.fileOwner), 0);
+        QProcess running;
+        const uid_t user = c.processUser;
+        running.setChildProcessModifier([user] {
+            if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
+                ::_exit(127);
+            }
+        });
+        running.start(path, {QStringLiteral("30")});
+        ASSERT_TRUE(running.waitForStarted());
+        struct stat process {};
+        const QByteArray proc = "/proc/" + QByteArray::number(running.processId());
+        ASSERT_EQ(::stat(proc.constData(), &process), 0);
+        ASSERT_EQ(process.st_uid, c.processUser) << "the process runs as the case's user";
+        EXPECT_EQ(platform::processRunning(path).has_value(), c.counts);
+        running.kill();
+        running.waitForFinished();
+    }
 }
 
 TEST_F(Launch, NoUpdateWhereNoneCanBeInstalled)
@@ -352,6 +500,81 @@ TEST_F(Launch, EndToEnd)
     EXPECT_EQ(waitForLines(record, 2), expectedLine + expectedLine) << "and starts the client again";
 }
 
+// A download that the user stops, or that fails, leaves the old client as it
+// was, and that client is started all the same.
+TEST_F(Launch, TheOldClientStartsWhenTheDownloadDoesNot)
+{
+    const QByteArray standIn = readAll(QStringLiteral(MARVISTEN_STAND_IN_CLIENT));
+    ASSERT_FALSE(standIn.isEmpty());
+    const QString record = app.filePath(QStringLiteral("launched.txt"));
+    const QByteArray startLine = QFile::encodeName(client) + ' ' + platform::kLaunchToken + '\n';
+    const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(newClient.size()) +
+                            "\r\nLast-Modified: " + httpDate(kNew) + "\r\n";
+
+    // Clicks "取消" as soon as the progress window shows.
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<FrmProgress*>(window); form != nullptr && form->isVisible()) {
+                QTest::mouseClick(form->Cancel, Qt::LeftButton);
+            }
+        }
+    });
+    HttpLimits patient = quickLimits();
+    patient.minBytesPerSecond = 1;
+    patient.slowPeriod = std::chrono::seconds(60);
+    patient.downloadTotal = std::chrono::milliseconds(60'000);
+    struct Case {
+        const char* name;
+        std::function<void(Launch&)> arrange;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [&](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE", {head, t.newClient, TestHttpServer::Pace::DripBody});
+             t.limits = patient;
+             canceller.start(20);
+         },
+         "cancelled"},
+        {"not the signed file",
+         [](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE",
+                               TestHttpServer::ok(programBytes("new client, forged"), httpDate(kNew)));
+         },
+         "is not the file its signed manifest describes"},
+        {"the server stalls",
+         [&](Launch& t) {
+             t.server.setReply("/files/CLIENT.EXE", {head, t.newClient, TestHttpServer::Pace::StallAfterHeaders});
+         },
+         "did not complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        writeFile(client, standIn, kOld);
+        QFile::setPermissions(client, QFile::permissions(QStringLiteral(MARVISTEN_STAND_IN_CLIENT)));
+        QFile::remove(record);
+        c.arrange(*this);
+        messages.questions.clear();
+        messages.yesNoAnswers = {true};
+        LauncherLog log;
+        run();
+        canceller.stop();
+        EXPECT_EQ(messages.questions.size(), 1u);
+        EXPECT_TRUE(log.text().contains(QString::fromUtf8(c.logged))) << log.text().toStdString();
+        EXPECT_EQ(readAll(client), standIn) << "the old client stays";
+        EXPECT_EQ(waitForLines(record, 1), startLine) << "and is started";
+        EXPECT_EQ(entries(app.path()), (QStringList{QStringLiteral("CLIENT.EXE"), QStringLiteral("launched.txt")}));
+        // The next case must not find this client still running.
+        QElapsedTimer ending;
+        ending.start();
+        while (platform::processRunning(client) && ending.elapsed() < 10'000) {
+            QThread::msleep(20);
+        }
+    }
+}
+
 // The programs themselves: the shipped launcher, and the same main() built
 // with the tests' key, run in a folder of their own beside a stand-in client.
 class Program : public ::testing::Test {
@@ -375,6 +598,7 @@ public:
     void installOldClient()
     {
         writeFile(client, oldClient, kOld);
+        QFile::remove(manifestPathOf(client));
         QFile::setPermissions(client, QFile::permissions(QStringLiteral(MARVISTEN_STAND_IN_CLIENT)));
         QFile::remove(app.filePath(QStringLiteral("launched.txt")));
     }

@@ -3,12 +3,15 @@
 
 #include "tests/launcher/Support.hpp"
 
+#include "launcher/Decimal.hpp"
 #include "launcher/RemoteFile.hpp"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace launcher {
 namespace {
@@ -17,6 +20,45 @@ using namespace launcher::test;
 using MdlLoader::GetRemoteFileTime;
 
 constexpr qint64 k2008 = 1201696496; // Wed, 30 Jan 2008 12:34:56 GMT
+
+// Every number from outside goes through this one reader.
+TEST(Decimal, OnlyPlainDigitsWithinTheirLimit)
+{
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    struct Case {
+        QByteArray text;
+        qint64 max;
+        qint64 value; // -1: refused
+    };
+    const Case cases[] = {
+        {"0", 9, 0},
+        {"7", 9, 7},
+        {"0042", 99, 42},
+        {"999", 999, 999},
+        {"1000", 999, -1},
+        {"8", 7, -1},
+        {"3", 0, -1},
+        {"0", 0, 0},
+        {"9223372036854775807", kLargest, kLargest},
+        {"9223372036854775808", kLargest, -1},
+        {"99999999999999999999999", kLargest, -1},
+        {"", 9, -1},
+        {" 42", 99, -1},
+        {"42 ", 99, -1},
+        {"4 2", 99, -1},
+        {"+42", 99, -1},
+        {"-42", 99, -1},
+        {"0x2A", 99, -1},
+        {"4e1", 99, -1},
+        {"42.0", 99, -1},
+        {"\xef\xbc\x94", 99, -1}, // a full-width 4
+        {QByteArray("4\0", 2), 99, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(parseDecimal(c.text, c.max).value_or(-1), c.value);
+    }
+}
 
 TEST(RemoteFile, HostAndPathOfAnAddress)
 {

@@ -65,11 +65,21 @@ Manifest releaseOf(const QByteArray& body, qint64 unixSeconds)
     return {fileTimeOf(unixSeconds), body.size(), hasher.result()};
 }
 
+SignedRelease signedReleaseOf(const QByteArray& body, qint64 unixSeconds, const SecretSeed& seed)
+{
+    const Manifest release = releaseOf(body, unixSeconds);
+    return {release, writeManifest(release, seed)};
+}
+
 void publishClient(TestHttpServer& server, const QByteArray& body, qint64 unixSeconds, const SecretSeed& seed)
 {
     server.setReply("/files/CLIENT.EXE", TestHttpServer::ok(body, httpDate(unixSeconds)));
-    server.setReply("/files/CLIENT.EXE.manifest",
-                    TestHttpServer::ok(writeManifest(releaseOf(body, unixSeconds), seed)));
+    server.setReply("/files/CLIENT.EXE.manifest", TestHttpServer::ok(signedReleaseOf(body, unixSeconds, seed).text));
+}
+
+std::function<platform::FileTime()> clockAt(qint64 unixSeconds)
+{
+    return [unixSeconds] { return fileTimeOf(unixSeconds); };
 }
 
 QByteArray readAll(const QString& path)

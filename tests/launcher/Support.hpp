@@ -7,11 +7,14 @@
 #include "launcher/Manifest.hpp"
 #include "launcher/Session.hpp"
 #include "launcher/Signature.hpp"
+#include "launcher/Update.hpp"
 
 #include "platform/FileTime.hpp"
 
 #include <QString>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace launcher::test {
 
@@ -35,13 +38,18 @@ platform::FileTime fileTimeOf(qint64 unixSeconds);
 // `tail`.
 QByteArray programBytes(const QByteArray& tail);
 
-// The release of `body` dated `unixSeconds`.
+// The release of `body` dated `unixSeconds`, and the same with its manifest
+// signed by `seed`.
 Manifest releaseOf(const QByteArray& body, qint64 unixSeconds);
+SignedRelease signedReleaseOf(const QByteArray& body, qint64 unixSeconds, const SecretSeed& seed = testSeed());
 
 // Serves `body` as /files/CLIENT.EXE with that date as Last-Modified, and its
 // manifest with that date, signed by `seed`, as /files/CLIENT.EXE.manifest.
 void publishClient(TestHttpServer& server, const QByteArray& body, qint64 unixSeconds,
                    const SecretSeed& seed = testSeed());
+
+// A clock that reads `unixSeconds`.
+std::function<platform::FileTime()> clockAt(qint64 unixSeconds);
 
 QByteArray readAll(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes, qint64 unixSeconds);

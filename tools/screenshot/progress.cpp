@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     launcher::Session session;
     session.publisherKey = launcher::parsePublicKey(arguments[2].toLatin1());
     const platform::FileTime remoteTime = launcher::MdlLoader::GetRemoteFileTime(address, session);
-    const std::optional<launcher::Manifest> release = launcher::MdlLoader::FetchRelease(address, 0, session);
+    const std::optional<launcher::SignedRelease> release = launcher::MdlLoader::FetchRelease(address, 0, session);
     if (remoteTime == 0 || !release) {
         std::fprintf(stderr, "%s gives no size and date, or no manifest signed with that key\n", qPrintable(address));
         return 1;

@@ -97,34 +97,13 @@ int keygen(const char* path)
     return printPublic(path);
 }
 
-// The size and SHA-256 of a file, read in pieces.
-std::optional<launcher::Manifest> describe(const char* path)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    launcher::Sha256Hasher hasher;
-    launcher::Manifest manifest;
-    while (!file.atEnd()) {
-        const QByteArray piece = file.read(1 << 20);
-        if (piece.isEmpty()) {
-            return std::nullopt;
-        }
-        hasher.add(piece);
-        manifest.size += piece.size();
-    }
-    manifest.sha256 = hasher.result();
-    return manifest;
-}
-
 int signFile(const char* keyPath, const char* path, const char* date)
 {
     const std::optional<launcher::SecretSeed> seed = readSecretKey(keyPath);
     if (!seed) {
         return fail("not a secret key file", keyPath);
     }
-    std::optional<launcher::Manifest> manifest = describe(path);
+    std::optional<launcher::Manifest> manifest = launcher::describeFile(QFile::decodeName(path));
     if (!manifest) {
         return fail("cannot read", path);
     }
@@ -135,7 +114,7 @@ int signFile(const char* keyPath, const char* path, const char* date)
         return fail("not a date of the form 2024-05-01T08:00:00Z", date != nullptr ? date : path);
     }
     manifest->date = *released - *released % 10'000'000;
-    QFile out(QFile::decodeName(path) + QStringLiteral(".manifest"));
+    QFile out(launcher::manifestPathOf(QFile::decodeName(path)));
     const QByteArray text = launcher::writeManifest(*manifest, *seed);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush()) {
         return fail("cannot write the manifest", qPrintable(out.fileName()));
@@ -150,20 +129,11 @@ int verifyFile(const char* publicKey, const char* path)
     if (!key) {
         return fail("not a public key (64 hexadecimal digits)", publicKey);
     }
-    const QByteArray manifestPath = QByteArray(path) + ".manifest";
-    const std::optional<QByteArray> text = readFile(manifestPath.constData());
-    const std::optional<launcher::Manifest> actual = describe(path);
-    if (!text || !actual) {
-        return fail("cannot read the file or its .manifest", path);
+    const launcher::FileManifest checked = launcher::checkFileManifest(QFile::decodeName(path), *key);
+    if (!checked.manifest) {
+        return fail(checked.problem, path);
     }
-    const std::optional<launcher::Manifest> manifest = launcher::readManifest(*text, *key);
-    if (!manifest) {
-        return fail("the manifest is malformed or not signed with this key", manifestPath.constData());
-    }
-    if (manifest->size != actual->size || manifest->sha256 != actual->sha256) {
-        return fail("the file is not the one its manifest describes", path);
-    }
-    std::printf("%s: manifest verifies, released %s\n", path, launcher::isoDate(manifest->date).constData());
+    std::printf("%s: manifest verifies, released %s\n", path, launcher::isoDate(checked.manifest->date).constData());
     return 0;
 }
 

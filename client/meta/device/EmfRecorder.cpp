@@ -643,7 +643,9 @@ std::unique_ptr<EmfRecorder> EmfRecorder::create(const QString& path, const Refe
                                                  const Rect& frame)
 {
     auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    // Unbuffered: the page is written in one piece at close, and a buffered
+    // QSaveFile commits an empty file when that last flush fails (a full disk).
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCInfo(lcRecorder) << "cannot create" << path << file->errorString();
         return nullptr;
     }

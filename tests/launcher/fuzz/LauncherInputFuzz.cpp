@@ -1,8 +1,11 @@
 // Fuzz entry for what the launcher reads from the network: the bytes are taken
 // as an announcement page (GBK), as a Last-Modified value, as a redirect's
-// Location and as a release manifest. Besides crashes and sanitizer reports, a download address that is
-// not plain http, or a redirect that leaves the host or http(s), is a finding.
+// Location, as a number and as a release manifest. Besides crashes and
+// sanitizer reports, a download address that is not plain http, a redirect
+// that leaves the host or http(s), or a number read from anything but its
+// digits, is a finding.
 
+#include "launcher/Decimal.hpp"
 #include "launcher/Http.hpp"
 #include "launcher/Loader.hpp"
 #include "launcher/Manifest.hpp"
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -40,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    if (const std::optional<qint64> value = launcher::parseDecimal(bytes, std::numeric_limits<qint64>::max())) {
+        QByteArrayView digits = bytes;
+        while (digits.size() > 1 && digits.front() == '0') {
+            digits = digits.sliced(1);
+        }
+        if (digits != QByteArray::number(*value)) {
+            std::abort();
+        }
+    }
+
     // No key signs anything here, so no manifest may ever be read.
     if (launcher::readManifest(bytes, launcher::PublicKey{})) {
         std::abort();
