@@ -192,7 +192,10 @@ void TextFileReader::read(std::stop_token stop, const QString& path)
 bool writeTextFile(const QString& path, const QByteArray& bytes, QString& error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Unbuffered: a buffered QSaveFile commits an empty file when its last
+    // flush fails (a full disk) and reports success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         error = QStringLiteral("无法写入文件“%1”：%2").arg(path, writeFailure(path));
         return false;
     }

@@ -25,7 +25,11 @@
 #include <QUrl>
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <csignal>
@@ -169,6 +173,7 @@ private slots:
     void exportUnwritablePath_data();
     void exportUnwritablePath();
     void exportCancelled();
+    void exportOnAFullDisk();
     void fontRule_data();
     void fontRule();
     void fontOfSameSizeRebuildsNothing();
@@ -586,6 +591,47 @@ void MenuTest::exportCancelled()
     QCOMPARE(f.dialogs.fileRequests.size(), size_t(1));
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), before);
     QVERIFY(f.dialogs.messages.empty());
+}
+
+// A file system that fills up while the export is written: the export must
+// say so and leave no empty file in the place of the text. The child process
+// mounts a small file system of its own in a user and mount namespace.
+void MenuTest::exportOnAFullDisk()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray mountPoint = QFile::encodeName(folder.path());
+    const QString path = folder.filePath(QStringLiteral("lesson.txt"));
+    // Less than the file's write buffer, more than the space left.
+    const QByteArray text(12 * 1024, 'a');
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const auto writeTo = [](const char* file, const std::string& line) {
+            QFile out(QString::fromLatin1(file));
+            return out.open(QIODevice::WriteOnly) && out.write(line.data(), qint64(line.size())) == qint64(line.size());
+        };
+        const std::string uid = "0 " + std::to_string(getuid()) + " 1";
+        const std::string gid = "0 " + std::to_string(getgid()) + " 1";
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeTo("/proc/self/setgroups", "deny") ||
+            !writeTo("/proc/self/uid_map", uid) || !writeTo("/proc/self/gid_map", gid) ||
+            mount("none", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            _exit(125);
+        QFile filler(folder.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly) || filler.write(QByteArray(60 * 1024, 'f')) != 60 * 1024 ||
+            !filler.flush())
+            _exit(125);
+        QString error;
+        const bool written = client::writeTextFile(path, text, error);
+        // 0: refused with a message and nothing left behind; 1: reported as written.
+        _exit(written ? 1 : !error.contains(QStringLiteral("“%1”").arg(path)) || QFile::exists(path) ? 2 : 0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 125)
+        QSKIP("no user and mount namespaces here");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void MenuTest::fontRule_data()
