@@ -2,7 +2,7 @@
 // pages and records the same report again; fields, field counts, line ends,
 // the closing message, and page files kept inside the playback folder.
 
-#include "tests/meta/EmfAudit.hpp"
+#include "tests/meta/device/EmfAudit.hpp"
 #include "tests/meta/PageFixture.hpp"
 #include "tests/meta/RecordedPages.hpp"
 

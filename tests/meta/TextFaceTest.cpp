@@ -4,7 +4,7 @@
 // devices: the recorder (page file read back and rendered) and the QPainter
 // device.
 
-#include "tests/meta/DrawingFixture.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
 #include "tests/meta/ImagePages.hpp"
 #include "tests/meta/PageFixture.hpp"
 
