@@ -1,6 +1,6 @@
 // Clip regions. EMF has no record for "no clip" that every reader
 // understands, so a clip is bracketed by a save level of the recorder's own,
-// and taking it away restores that level (device/README.md, "Clip removal in
+// and taking it away restores that level (README.md, "Clip removal in
 // files").
 
 #include "client/meta/device/EmfRecorderState.hpp"
