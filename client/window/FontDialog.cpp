@@ -21,7 +21,12 @@ namespace client {
 
 namespace {
 
-enum Style { Regular, Italic, Bold, BoldItalic };
+// What an entry of the style list sets, kept as its item data.
+struct FaceStyle {
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const FaceStyle&, const FaceStyle&) = default;
+};
 
 QString sizeText(double points)
 {
@@ -50,9 +55,11 @@ FontDialog::FontDialog(QWidget* owner, const QFont& font, const QColor& color)
 
     style_ = new QComboBox(this);
     style_->setObjectName(QStringLiteral("style"));
-    style_->addItems(
-        {QStringLiteral("常规"), QStringLiteral("斜体"), QStringLiteral("粗体"), QStringLiteral("粗斜体")});
-    style_->setCurrentIndex((font.bold() ? Bold : Regular) + (font.italic() ? Italic : Regular));
+    style_->addItem(QStringLiteral("常规"), QVariant::fromValue(FaceStyle{false, false}));
+    style_->addItem(QStringLiteral("斜体"), QVariant::fromValue(FaceStyle{false, true}));
+    style_->addItem(QStringLiteral("粗体"), QVariant::fromValue(FaceStyle{true, false}));
+    style_->addItem(QStringLiteral("粗斜体"), QVariant::fromValue(FaceStyle{true, true}));
+    style_->setCurrentIndex(style_->findData(QVariant::fromValue(FaceStyle{font.bold(), font.italic()})));
 
     size_ = new QComboBox(this);
     size_->setObjectName(QStringLiteral("size"));
@@ -123,9 +130,9 @@ QFont FontDialog::chosenFont() const
 {
     QFont font(family_->currentFont().family());
     font.setPointSizeF(chosenSize());
-    const int style = style_->currentIndex();
-    font.setBold(style == Bold || style == BoldItalic);
-    font.setItalic(style == Italic || style == BoldItalic);
+    const FaceStyle style = style_->currentData().value<FaceStyle>();
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
     font.setUnderline(underline_->isChecked());
     font.setStrikeOut(strikeOut_->isChecked());
     return font;

@@ -4,7 +4,6 @@
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfReader.hpp"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -276,10 +275,3 @@ TEST(MarvistenCli, VersionAndHelpAtTheTopAndInEveryCommand)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

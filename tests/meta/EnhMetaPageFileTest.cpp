@@ -1,8 +1,8 @@
 // Pages written through the real recorder into page files, read back and
 // rendered: what the fake device cannot show.
 
-#include "tests/meta/DrawingFixture.hpp"
 #include "tests/meta/PageFixture.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
 
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfReader.hpp"

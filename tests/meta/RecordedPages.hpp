@@ -4,8 +4,8 @@
 // through the recorder into a temporary folder, and the renderer that draws
 // them back with the player.
 
-#include "tests/meta/DrawingFixture.hpp"
 #include "tests/meta/PageFixture.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
 
 #include "client/meta/device/EmfPlayer.hpp"
 

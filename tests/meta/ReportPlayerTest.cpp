@@ -2,9 +2,9 @@
 // pages and records the same report again; fields, field counts, line ends,
 // the closing message, and page files kept inside the playback folder.
 
-#include "tests/meta/EmfAudit.hpp"
 #include "tests/meta/PageFixture.hpp"
 #include "tests/meta/RecordedPages.hpp"
+#include "tests/meta/device/EmfAudit.hpp"
 
 #include "client/meta/calls/ReportLine.hpp"
 #include "client/meta/calls/ReportReader.hpp"
@@ -109,7 +109,8 @@ protected:
         inch.setDotsPerMeterY(3937);
         ASSERT_TRUE(inch.save(pictures.filePath(QStringLiteral("inch.bmp"))));
         // Copied, so that no underscore in the checkout's path splits a field.
-        ASSERT_TRUE(QFile::copy(kTestData + QStringLiteral("/emf/pages/shapes.emf"), file(QStringLiteral("shapes.emf"))));
+        ASSERT_TRUE(
+            QFile::copy(kTestData + QStringLiteral("/emf/pages/shapes.emf"), file(QStringLiteral("shapes.emf"))));
         ASSERT_TRUE(QFile::copy(kTestData + QStringLiteral("/wmf/foreign/libreoffice-shapes.wmf"),
                                 file(QStringLiteral("shapes.wmf"))));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sheet")));

@@ -4,9 +4,9 @@
 // devices: the recorder (page file read back and rendered) and the QPainter
 // device.
 
-#include "tests/meta/DrawingFixture.hpp"
 #include "tests/meta/ImagePages.hpp"
 #include "tests/meta/PageFixture.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
 
 #include "client/meta/device/EmfPlayer.hpp"
 #include "client/meta/device/EmfReader.hpp"

@@ -3,10 +3,10 @@
 
 #include "tests/window/ScriptedDialogs.hpp"
 
+#include "client/convert/Encoding.hpp"
 #include "client/window/MainWindow.hpp"
 #include "client/window/QtDialogHost.hpp"
 #include "client/window/RichText.hpp"
-#include "client/convert/Encoding.hpp"
 
 #include "platform/Fonts.hpp"
 #include "platform/Translations.hpp"
@@ -89,6 +89,8 @@ private slots:
     void fontDialogCancelled();
     void fontDialogStartsOnPaneFont_data();
     void fontDialogStartsOnPaneFont();
+    void fontDialogStyles_data();
+    void fontDialogStyles();
     void fontCommandUntouchedChangesNothing();
     void qtDialogsSpeakChinese();
     void bytesToText_data();
@@ -381,6 +383,56 @@ void DialogsTest::fontDialogStartsOnPaneFont()
     QCOMPARE(pane.font().family(), face); // OK without a change keeps the face's own name
     QCOMPARE(pane.font().pointSizeF(), points);
     QCOMPARE(pane.font().bold(), bold);
+}
+
+void DialogsTest::fontDialogStyles_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("chosenBold");
+    QTest::addColumn<bool>("chosenItalic");
+    QTest::newRow("regular to bold italic") << false << false << "常规"
+                                            << "粗斜体" << true << true;
+    QTest::newRow("bold italic to italic") << true << true << "粗斜体"
+                                           << "斜体" << false << true;
+    QTest::newRow("italic to bold") << false << true << "斜体"
+                                    << "粗体" << true << false;
+    QTest::newRow("bold to regular") << true << false << "粗体"
+                                     << "常规" << false << false;
+}
+
+void DialogsTest::fontDialogStyles()
+{
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, shown);
+    QFETCH(QString, chosen);
+    QFETCH(bool, chosenBold);
+    QFETCH(bool, chosenItalic);
+    QPlainTextEdit pane;
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(12);
+    font.setBold(bold);
+    font.setItalic(italic);
+    pane.setFont(font);
+
+    QtDialogHost host;
+    QString shownStyle;
+    whenModalOpens<QDialog>([&](QDialog* dialog) {
+        auto* style = dialog->findChild<QComboBox*>(QStringLiteral("style"));
+        if (style) {
+            shownStyle = style->currentText();
+            style->setCurrentIndex(style->findText(chosen));
+        }
+        dialog->accept();
+    });
+    QVERIFY(Mdl_comdialog::ShowFontDialog(host, nullptr, &pane));
+
+    QCOMPARE(shownStyle, shown);
+    QCOMPARE(pane.font().bold(), chosenBold);
+    QCOMPARE(pane.font().italic(), chosenItalic);
 }
 
 void DialogsTest::fontCommandUntouchedChangesNothing()

@@ -1,4 +1,4 @@
-#include "tests/meta/DrawingFixture.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfPlayer.hpp"

@@ -1,4 +1,4 @@
-#include "tests/meta/DrawingFixture.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
 
 #include "client/meta/device/PainterDevice.hpp"
 #include "client/meta/device/WmfPlayer.hpp"

@@ -1,5 +1,5 @@
-#include "tests/meta/DrawingFixture.hpp"
-#include "tests/meta/EmfAudit.hpp"
+#include "tests/meta/device/DrawingFixture.hpp"
+#include "tests/meta/device/EmfAudit.hpp"
 
 #include "client/meta/device/EmfDump.hpp"
 #include "client/meta/device/EmfReader.hpp"

@@ -1,4 +1,4 @@
-#include "tests/meta/EmfAudit.hpp"
+#include "tests/meta/device/EmfAudit.hpp"
 
 #include <QString>
 
