@@ -92,18 +92,18 @@ function polyphones(words, cedict) {
 
 // The words that 以…为… takes with 为 the copula wéi, with their readings:
 // those the word list's own words 以…为X end with (以此为荣, 以人为本), and
-// those CC-CEDICT reads 为X with wei2 (为例, 为首). A Map X -> [reading,
-// probability].
+// those the word list or CC-CEDICT reads 为X with wéi (为题, 为例, 为首). A
+// Map X -> [reading, probability].
 function copulaObjects(words, cedict) {
   const objects = new Map();
   const add = (x, reading, prob) => {
     if (!objects.has(x)) objects.set(x, [reading, prob]);
   };
   for (const [word, [reading, prob]] of Object.entries(words)) {
-    const m = /^以(.+)为(.{1,2})$/.exec(word);
+    const m = /^(?:以.+)?为(.{1,2})$/.exec(word);
     const syls = typeof reading === 'string' ? reading.split(' ') : [];
-    if (!m || syls.length !== word.length || syls[word.length - m[2].length - 1] !== 'wéi') continue;
-    add(m[2], syls.slice(word.length - m[2].length).join(' '), prob);
+    if (!m || syls.length !== word.length || syls[word.length - m[1].length - 1] !== 'wéi') continue;
+    add(m[1], syls.slice(word.length - m[1].length).join(' '), prob);
   }
   for (const [word, readings] of cedict?.readings ?? []) {
     if (!/^为.{1,2}$/.test(word)) continue;

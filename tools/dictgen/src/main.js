@@ -176,6 +176,7 @@ function writeWordCheck(root, cases, why, model, syllables) {
       case 'tuning': return `${phraseText(phrase)} would cost ${cost} on the tuning text`;
       case 'others': return `${phraseText(phrase)} would misread as much elsewhere`;
       case 'conflict': return `${phraseText(phrase)} conflicts in order with a chosen phrase`;
+      case 'untrusted': return `${phraseText(phrase)} is a word of the word list alone`;
       case 'order': return `${phraseText(phrase)} sorts first`;
       case 'partial': return `${phraseText(phrase)} misreads another character`;
       default: return 'no phrase reads it so';
@@ -317,14 +318,24 @@ function main() {
     window, forced: required, conflicts, chosen: selection.chosen, candidates: new Uint8Array(phrases.length),
   });
   const byCase = wordCheck.occurrencesByCase(model, checkText, window);
+  // A phrase the tuning text leaves untested may change a character's reading
+  // only where a second dictionary has the word, or it is built or one of the
+  // forms of the three classes: the word list holds words of no other source
+  // (天都 tiān dū, 白地 bái dì), which would take 都 from 每天都 and 地 from
+  // 明白地.
+  const forms = new Set(cases.filter((c) => c.kind !== 'word').map((c) => c.text));
+  const trusted = (r) => {
+    const { word } = phrases[r];
+    return !model.differing[r] || built.has(word) || forms.has(word) || cedict.headwords.has(word);
+  };
   const mended = wordCheck.mend({
-    model, corpus: checkText, cases, check, tuning: selection, byCase, lowest: twelfth, capacity: PHRASE_COUNT,
+    model, corpus: checkText, cases, check, tuning: selection, byCase, lowest: twelfth, capacity: PHRASE_COUNT, trusted,
   });
   log(`${mended} phrases mend misread forms: misread ${counts(wordCheck.misreadCases(model, checkText, cases, selection.chosen))}; tuning text ${percent(accuracy(model, tuning, selection.chosen))}`);
   const chosenForForms = countIn(-1, phrases.length) - chosenByAccuracy;
 
-  // The rows left take the most probable phrases that change nothing, on the
-  // tuning text or on the forms of the word check.
+  // The rows left take phrases that change nothing, on the tuning text or on
+  // the forms of the word check.
   const free = new Uint8Array(phrases.length);
   for (let r = window[0]; r <= window[1]; r++) {
     if (!selection.chosen[r] && !selection.banned[r]) free[r] = 1;
@@ -332,23 +343,40 @@ function main() {
   const harmless = harmlessPhrases(model, tuning, selection.chosen, free);
   const harmlessInCheck = harmlessPhrases(model, checkText, selection.chosen, free);
   for (let r = 0; r < phrases.length; r++) harmless[r] &= harmlessInCheck[r];
-  // A filler stands before a chosen phrase that shares a character with it
+  // A filler that stands before a chosen phrase sharing a character with it
   // could take that character first in a text the tuning never saw (道旁 would
-  // block 人行道 in 在人行道旁边). Fillers that share no character with any
-  // later chosen phrase can block none of them, so they come first.
-  const lastChosenWith = new Map();
+  // block 人行道 in 在人行道旁边, 变化 would block 一变 in 这一变化). Fillers
+  // that could block fewer chosen phrases come first, those that can block
+  // none before all, and among as many the more probable.
+  const chosenWith = new Map();
   for (let r = 0; r < phrases.length; r++) {
     if (!selection.chosen[r]) continue;
-    for (const ch of phrases[r].word) lastChosenWith.set(ch, r);
+    for (const ch of new Set(phrases[r].word)) {
+      if (!chosenWith.has(ch)) chosenWith.set(ch, []);
+      chosenWith.get(ch).push(r);
+    }
   }
-  const blocksNothing = (r) => [...phrases[r].word].every((ch) => (lastChosenWith.get(ch) ?? -1) < r);
+  const blockable = (r) => {
+    let n = 0;
+    for (const ch of new Set(phrases[r].word)) {
+      const list = chosenWith.get(ch) ?? [];
+      let lo = 0;
+      let hi = list.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (list[mid] <= r) lo = mid + 1; else hi = mid;
+      }
+      n += list.length - lo;
+    }
+    return n;
+  };
   const fillers = [];
-  for (let r = 0; r < phrases.length; r++) if (harmless[r]) fillers.push(r);
-  fillers.sort((a, b) => blocksNothing(b) - blocksNothing(a) || phrases[b].prob - phrases[a].prob || a - b);
-  log(`${fillers.filter(blocksNothing).length} of ${fillers.length} harmless phrases can block no chosen phrase`);
+  for (let r = 0; r < phrases.length; r++) if (harmless[r]) fillers.push({ r, blocks: blockable(r) });
+  fillers.sort((a, b) => a.blocks - b.blocks || phrases[b.r].prob - phrases[a.r].prob || a.r - b.r);
+  log(`${fillers.filter((f) => f.blocks === 0).length} of ${fillers.length} harmless phrases can block no chosen phrase`);
   const fill = (from, to, want) => {
     let n = 0;
-    for (const r of fillers) {
+    for (const { r } of fillers) {
       if (n >= want) break;
       if (r <= from || r >= to || selection.chosen[r] || selection.conflictsWithChosen(r)) continue;
       selection.chosen[r] = 1;
@@ -365,7 +393,7 @@ function main() {
 
   const misread = wordCheck.misreadCases(model, checkText, cases, selection.chosen);
   log(`word check, the delivered tables: misread ${counts(misread)}`);
-  const why = wordCheck.reasons({ model, corpus: checkText, cases, check, tuning: selection, byCase });
+  const why = wordCheck.reasons({ model, corpus: checkText, cases, check, tuning: selection, byCase, trusted });
   writeWordCheck(root, cases, why, model, syllables);
 
   const table = phrases.filter((_, r) => selection.chosen[r]);

@@ -156,12 +156,12 @@ function phrasesInMisread(byCase, misread, chosen) {
 
 // Mends misread cases with phrases. check judges a phrase on the check text,
 // tuning on the tuning text; both are Selections over the same chosen array.
-// A phrase joins when it mends more cases' syllables than it breaks and adds
-// no error on the tuning text; phrases ranked at or below `lowest` are left
-// alone (the rows before the twelfth are fixed). Repeats while phrases join,
-// weighing each time the phrases of the cases still misread. Returns how
-// many joined.
-function mend({ model, corpus, cases, check, tuning, byCase, lowest, capacity }) {
+// A phrase joins when it mends more cases' syllables than it breaks, adds no
+// error on the tuning text and is `trusted`; phrases ranked at or below
+// `lowest` are left alone (the rows before the twelfth are fixed). Repeats
+// while phrases join, weighing each time the phrases of the cases still
+// misread. Returns how many joined.
+function mend({ model, corpus, cases, check, tuning, byCase, lowest, capacity, trusted }) {
   let added = 0;
   const weighed = new Set();
   for (;;) {
@@ -173,7 +173,7 @@ function mend({ model, corpus, cases, check, tuning, byCase, lowest, capacity })
     tuning.addCandidates(fresh);
     check.buildClusters();
     tuning.buildClusters();
-    const joined = check.greedy(capacity, (r) => r > lowest && tuning.gainOf(r) >= 0 && !tuning.banned[r],
+    const joined = check.greedy(capacity, (r) => r > lowest && trusted(r) && tuning.gainOf(r) >= 0 && !tuning.banned[r],
       (r) => tuning.setChosen(r, true));
     added += joined;
     if (joined === 0) break;
@@ -190,12 +190,13 @@ function mend({ model, corpus, cases, check, tuning, byCase, lowest, capacity })
 //   of other forms;
 // - 'conflict': `phrase` would read it better but begins a chosen phrase
 //   that sorts before it, or is begun by one that sorts after it;
+// - 'untrusted': `phrase` would read it better but is not `trusted`;
 // - 'order': the phrases that read its first misread character right are
 //   kept off it by `phrase`, a chosen phrase that sorts first;
 // - 'partial': a phrase that reads that character right misreads another;
 // - 'none': no phrase of the table's range reads that character as expected
 //   there, and its default reads it otherwise.
-function reasons({ model, corpus, cases, check, tuning, byCase }) {
+function reasons({ model, corpus, cases, check, tuning, byCase, trusted }) {
   const { words, sylOffset, sylIds, defaultSyl } = model;
   const { chosen } = check;
   // Replays case i with the chosen phrases and `extra`: the phrase that took
@@ -224,6 +225,7 @@ function reasons({ model, corpus, cases, check, tuning, byCase }) {
     for (const [r] of byCase[i]) {
       if (chosen[r] || replay(i, r).misread.length >= now.misread.length) continue;
       if (check.conflictsWithChosen(r)) return { reason: 'conflict', phrase: r };
+      if (!trusted(r)) return { reason: 'untrusted', phrase: r };
       if (tuning.gainOf(r) < 0) return { reason: 'tuning', phrase: r, cost: -tuning.gainOf(r) };
       return { reason: 'others', phrase: r };
     }
