@@ -304,8 +304,7 @@ function main() {
   const cases = wordCheck.checkCases(words, cedict, phrases.filter((_, r) => selection.chosen[r]));
   const checkText = wordCheck.checkCorpus(cases, syllables);
   const counts = (misread) => Object.entries(wordCheck.misreadCounts(misread, cases)).map(([k, n]) => `${n} ${k}`).join(', ');
-  const kinds = Object.entries(wordCheck.misreadCounts(cases.map(() => true), cases)).map(([k, n]) => `${n} ${k}`).join(', ');
-  log(`word check: ${kinds} forms`);
+  log(`word check: ${counts(cases.map(() => true))} forms`);
   const committed = readTables(tablesDir);
   if (committed) {
     const old = wordCheck.tableModel(committed, syllables);
