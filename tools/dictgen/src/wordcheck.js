@@ -121,13 +121,11 @@ function tableModel(tables, syllables) {
   return { words: tables.phrases.map(({ word }) => ({ word })), sylOffset, sylIds, defaultSyl };
 }
 
-function count(misread, cases, kind) {
-  return misread.filter((m, i) => m && cases[i].kind === kind).length;
-}
-
 // Counts of misread cases by kind.
 function misreadCounts(misread, cases) {
-  return Object.fromEntries(['word', 'doubled', 'question', 'copula'].map((k) => [k, count(misread, cases, k)]));
+  const counts = { word: 0, doubled: 0, question: 0, copula: 0 };
+  misread.forEach((m, i) => { if (m) counts[cases[i].kind]++; });
+  return counts;
 }
 
 // Every occurrence in the check text of a phrase of the table's range, by
