@@ -1,6 +1,7 @@
 'use strict';
-// Generates the six dictionary tables of the converter and the labelled
-// held-out text of the accuracy check. Usage: node src/main.js REPO_ROOT
+// Generates the six dictionary tables of the converter, the labelled held-out
+// text of the accuracy check and the list of the forms the word check finds
+// misread. Usage: node src/main.js REPO_ROOT
 const fs = require('fs');
 const path = require('path');
 const { characterReadings, FIXED_CHARACTERS } = require('./characters');
