@@ -5,7 +5,9 @@
 // hou), with its tone sandhi of 一 and 不 in running text. Where the sense of a
 // character is set by its neighbours rather than by a word, a few rules decide
 // what pinyin-pro's cut leaves to a character's first reading:
-// - 不 between two equal characters asks a question (对不对, 喜不喜欢): bu;
+// - 不 between two equal characters asks a question (对不对, 喜不喜欢): bu,
+//   and a character of several readings around it reads as the predicate
+//   the question asks about (还不还 huán bu huán, 种不种 zhòng bu zhòng);
 // - 一 between two equal characters (看一看): yi;
 // - 地 standing alone before another character is the adverbial particle de
 //   (慢慢地走, 高兴地说), unless it follows a word that makes it the ground:
@@ -22,6 +24,8 @@
 //   that ends in a verb of naming, becoming or ranking (命名为, 改名为,
 //   转化为, 当选为): pinyin-pro's cut leaves it to 为's first reading, wèi,
 //   which the preposition "for" takes (他为我们唱歌);
+// - 为 standing alone after a 以 of the same clause and before a word that
+//   以…为… takes (以一年为限, 以身体不好为由) is the copula wéi;
 // - 谁 is shéi wherever it stands, as in the word list (wordlist.js), which
 //   pinyin-pro does not consult for a character alone;
 // - a verb said twice (聊聊, 尝尝) reads its second syllable neutral, as the
@@ -31,14 +35,24 @@ const { segment, addDict, OutputFormat } = require('pinyin-pro');
 const { wordList, isVerb } = require('./wordlist');
 const { parseSyllable, NEUTRAL_TONE } = require('./pinyin');
 const { inRange } = require('./range');
-const { PRONOUNS, ADVERBS, ASPECT } = require('./constructed');
+const {
+  PRONOUNS, ADVERBS, ASPECT, aNotAReadings, polyphones, copulaObjects,
+} = require('./constructed');
 
-let dictionaryAdded = false;
+let context = null;
 
+// Adds the word list to pinyin-pro's dictionary once, and returns the
+// readings of characters of several readings in A-not-A questions and the
+// words 以…为… takes.
 function useWordList() {
-  if (dictionaryAdded) return;
-  addDict(wordList().words);
-  dictionaryAdded = true;
+  if (context) return context;
+  const { words, cedict } = wordList();
+  addDict(words);
+  context = {
+    predicates: aNotAReadings(words, cedict, polyphones(words, cedict)),
+    copulaObjects: copulaObjects(words, cedict),
+  };
+  return context;
 }
 
 // A one-character verb said twice, standing as a word of its own.
@@ -82,7 +96,7 @@ function words(line) {
 // range), whether the character stands alone, a word of its own, and the word
 // it stands in with its own index there ({ text, at }).
 function labelLine(line) {
-  useWordList();
+  const { predicates, copulaObjects: objects } = useWordList();
   const ws = words(line);
   const chars = [];
   const syls = [];
@@ -96,10 +110,21 @@ function labelLine(line) {
   });
   const alone = (i) => ws[wordOf[i]].text.length === 1;
   const hanzi = (i) => i >= 0 && i < chars.length && inRange(chars[i]);
+  // A 以 standing alone earlier in the clause, with no break in between.
+  const yiBefore = (i) => {
+    for (let k = i - 1; hanzi(k); k--) if (chars[k] === '以' && alone(k)) return true;
+    return false;
+  };
   for (let i = 0; i < chars.length; i++) {
     const ch = chars[i];
-    if (ch === '不' && hanzi(i - 1) && chars[i - 1] === chars[i + 1]) syls[i] = 'bu';
-    else if (ch === '一' && hanzi(i - 1) && chars[i - 1] === chars[i + 1]) syls[i] = 'yi';
+    if (ch === '不' && hanzi(i - 1) && chars[i - 1] === chars[i + 1]) {
+      syls[i] = 'bu';
+      const predicate = predicates.get(chars[i - 1]);
+      if (predicate) {
+        syls[i - 1] = predicate;
+        syls[i + 1] = predicate;
+      }
+    } else if (ch === '一' && hanzi(i - 1) && chars[i - 1] === chars[i + 1]) syls[i] = 'yi';
     else if (ch === '地' && alone(i) && hanzi(i + 1)) {
       syls[i] = hanzi(i - 1) && GROUND_BEFORE.has(chars[i - 1]) ? 'dì' : 'de';
     } else if (ch === '得' && alone(i) && hanzi(i + 1) && hanzi(i - 1) && chars[i + 1] !== '到') {
@@ -114,6 +139,8 @@ function labelLine(line) {
       syls[i] = hanzi(i - 1) && COUNTING.has(chars[i - 1]) ? 'zhī' : 'zhǐ';
     } else if (ch === '种' && alone(i) && ASPECT.has(chars[i + 1])) {
       syls[i] = 'zhòng';
+    } else if (ch === '为' && alone(i) && objects.has(ws[wordOf[i] + 1]?.text) && yiBefore(i)) {
+      syls[i] = 'wéi';
     } else if (ch === '为' && alone(i) && hanzi(i - 1) && BEFORE_COPULA.has(chars[i - 1])) {
       syls[i] = 'wéi';
     } else if (ch === '谁') {

@@ -67,15 +67,26 @@ class Selection {
     this.forced = options.forced;
     this.conflicts = options.conflicts; // rank -> ranks that may not join it
     const n = model.words.length;
-    this.chosen = new Uint8Array(n);
+    // Selections judging the same table on different texts share the array.
+    this.chosen = options.chosen ?? new Uint8Array(n);
     this.banned = new Uint8Array(n);
     this.guards = new Uint8Array(n);
+    // Phrases weighed beside the chosen ones: when not given, those that read
+    // differently from the defaults and the guards.
+    this.candidates = options.candidates ?? null;
     for (const r of this.forced) this.chosen[r] = 1;
   }
 
   isCandidate(r) {
-    return r >= this.window[0] && r <= this.window[1]
-      && (this.model.differing[r] || this.chosen[r] || this.guards[r]);
+    if (r < this.window[0] || r > this.window[1]) return false;
+    if (this.chosen[r]) return true;
+    return this.candidates ? this.candidates[r] === 1 : this.model.differing[r] || this.guards[r];
+  }
+
+  // Makes the given phrases candidates too; the clusters must be built again.
+  addCandidates(ranks) {
+    if (!this.candidates) this.candidates = Uint8Array.from(this.model.differing, (d, r) => d | this.guards[r]);
+    for (const r of ranks) this.candidates[r] = 1;
   }
 
   // A phrase that reads as the defaults changes nothing by itself, but one
@@ -217,14 +228,17 @@ class Selection {
   // Adds phrases while one fixes more than it breaks. The heap holds the
   // phrases that helped when a pass began; one that only comes to help once
   // others are in (its gain is updated lazily, never raised into the heap) is
-  // found by the next pass, until a pass adds nothing.
-  greedy(capacity) {
+  // found by the next pass, until a pass adds nothing. A phrase that
+  // `accepts` refuses is banned; `chose` hears of each phrase added.
+  greedy(capacity, accepts = () => true, chose = () => {}) {
     let added = 0;
-    for (let n = this.greedyPass(capacity); n > 0; n = this.greedyPass(capacity)) added += n;
+    for (let n = this.greedyPass(capacity, accepts, chose); n > 0; n = this.greedyPass(capacity, accepts, chose)) {
+      added += n;
+    }
     return added;
   }
 
-  greedyPass(capacity) {
+  greedyPass(capacity, accepts, chose) {
     const heap = new MaxHeap();
     for (const r of this.clustersOf.keys()) {
       if (this.chosen[r] || this.banned[r]) continue;
@@ -242,11 +256,12 @@ class Selection {
         heap.push({ gain, rank });
         continue;
       }
-      if (this.conflictsWithChosen(rank)) {
+      if (this.conflictsWithChosen(rank) || !accepts(rank)) {
         this.banned[rank] = 1;
         continue;
       }
       this.setChosen(rank, true);
+      chose(rank);
       added++;
       chosenCount++;
     }

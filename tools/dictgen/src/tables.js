@@ -158,6 +158,22 @@ function writeTables(dir, chars, phrases) {
   return sizes;
 }
 
+// The tables in a folder as the converter reads them, readings in lower
+// case: { characters: [{ ch, toned }], phrases: [{ word, toned: [syllable]
+// }] }, or null where one is missing.
+function readTables(dir) {
+  const t = {};
+  for (const name of ['DistinctWord', 'OnlyWordPYSD', 'MuchWord', 'MuchWordPYSD']) {
+    const file = path.join(dir, name);
+    if (!fs.existsSync(file)) return null;
+    t[name] = readBack(fs.readFileSync(file));
+  }
+  return {
+    characters: t.DistinctWord.map((ch, i) => ({ ch, toned: t.OnlyWordPYSD[i].toLowerCase() })),
+    phrases: t.MuchWord.map((word, i) => ({ word, toned: t.MuchWordPYSD[i].toLowerCase().split(MARK).slice(0, -1) })),
+  };
+}
+
 module.exports = {
-  writeTables, tableBytes, readBack, TableError, PHRASE_COUNT,
+  writeTables, readTables, tableBytes, readBack, TableError, PHRASE_COUNT,
 };
