@@ -284,33 +284,29 @@ QString waitForJob(const QString& folder, const QDateTime& since)
     return {};
 }
 
-// The default queue when it is a cups-pdf one (scripts/start-printer makes
-// one), whose jobs land as PDF files; empty with the reason in why otherwise.
-QString cupsPdfDefaultQueue(QString* why)
-{
-    const platform::cups::DefaultQueue found = platform::cups::lookUpDefaultQueue();
-    if (found.status != platform::cups::DefaultQueue::Found) {
-        *why = QStringLiteral("no default printer configured (scripts/start-printer, run as root, makes one)");
-        return {};
+// Printing through the default printer, as the window does, where that is a
+// cups-pdf queue; a real printer would put the jobs on paper.
+class CupsPrinting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const platform::cups::DefaultQueue found = platform::cups::lookUpDefaultQueue();
+        if (found.status != platform::cups::DefaultQueue::Found)
+            GTEST_SKIP() << "no default printer configured (scripts/start-printer, run as root, makes one)";
+        if (!QPrinterInfo::printerInfo(found.queue).makeAndModel().contains(QStringLiteral("PDF"), Qt::CaseInsensitive))
+            GTEST_SKIP() << "the default printer is not a cups-pdf queue";
+        queue = found.queue;
+        printer = platform::PagedPrinter::defaultPrinter(pdfFolder.path());
     }
-    if (!QPrinterInfo::printerInfo(found.queue).makeAndModel().contains(QStringLiteral("PDF"), Qt::CaseInsensitive)) {
-        *why = QStringLiteral("the default printer is not a cups-pdf queue");
-        return {};
-    }
-    return found.queue;
-}
 
-// Runs where the default printer is a cups-pdf queue; a real printer would
-// put the job on paper.
-TEST(PrintedSheet, CupsQueueReceivesAllPages)
+    QString queue;
+    QTemporaryDir pages;
+    QTemporaryDir pdfFolder; // where documents would go without a printer
+    std::unique_ptr<platform::PagedPrinter> printer;
+};
+
+TEST_F(CupsPrinting, QueueReceivesAllPages)
 {
-    QString why;
-    const QString queue = cupsPdfDefaultQueue(&why);
-    if (queue.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
-
-    QTemporaryDir pages, pdfFolder;
-    auto printer = platform::PagedPrinter::defaultPrinter(pdfFolder.path());
     ASSERT_EQ(writeInputSheet(*printer, pages.path(), 40, 0xFF0000), 3);
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     ScriptedMessages messages;
@@ -339,12 +335,16 @@ public:
         QProcess pgrep;
         pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("cupsd")});
         pgrep.waitForFinished(10000);
-        const QList<QByteArray> pids = pgrep.readAllStandardOutput().trimmed().split('\n');
-        if (pids.size() != 1 || pids[0].toInt() <= 0) {
+        QList<pid_t> live;
+        for (const QByteArray& pid : pgrep.readAllStandardOutput().split('\n')) {
+            if (pid.toInt() > 0 && running(pid.toInt()))
+                live << pid.toInt();
+        }
+        if (live.size() != 1) {
             why_ = QStringLiteral("not one cupsd running");
             return;
         }
-        pid_ = pids[0].toInt();
+        pid_ = live.first();
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid_));
         if (!cmdline.open(QIODevice::ReadOnly)) {
             why_ = QStringLiteral("cupsd's command line unreadable");
@@ -370,7 +370,7 @@ public:
         stopped_ = true;
         QElapsedTimer waited;
         waited.start();
-        while (running() && waited.elapsed() < 10000)
+        while (running(pid_) && waited.elapsed() < 10000)
             QThread::msleep(20);
     }
 
@@ -393,10 +393,10 @@ public:
     QString whyNot() const { return why_; }
 
 private:
-    // The process is there and not yet a zombie waiting for its parent.
-    bool running() const
+    // The process is there and not a zombie waiting for its parent to reap it.
+    static bool running(pid_t pid)
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid_));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             return false;
         const QByteArray fields = stat.readAll();
@@ -412,15 +412,8 @@ private:
 
 // The scheduler stops after the preview opened on its default queue: the
 // print command reports the failure with its reason, not pages sent.
-TEST(PrintedSheet, CupsSchedulerStoppedAfterThePreviewOpenedIsAFailure)
+TEST_F(CupsPrinting, SchedulerStoppedAfterThePreviewOpenedIsAFailure)
 {
-    QString why;
-    const QString queue = cupsPdfDefaultQueue(&why);
-    if (queue.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
-
-    QTemporaryDir pages, pdfFolder;
-    auto printer = platform::PagedPrinter::defaultPrinter(pdfFolder.path());
     ASSERT_EQ(writeInputSheet(*printer, pages.path(), 3), 1);
     ScriptedMessages messages;
     prForm1 preview(*printer, pages.path(), messages, nullptr);
