@@ -245,9 +245,23 @@ const QRawFont& probeFont(const QString& family, QFont::Weight weight)
 
 } // namespace
 
-CharacterInk characterInk(const QString& faceName, char32_t c, double emSize, QFont::Weight weight)
+namespace {
+
+struct InkKey {
+    QString face;
+    int weight;
+    char32_t c;
+    bool operator==(const InkKey&) const = default;
+};
+
+size_t qHash(const InkKey& key, size_t seed)
 {
-    installFontAliases();
+    return qHashMulti(seed, key.face, key.weight, key.c);
+}
+
+// The ink of c at the probe size.
+CharacterInk measureInk(const QString& faceName, char32_t c, QFont::Weight weight)
+{
     const QRawFont& face = probeFont(faceName, weight);
     const QRawFont* font = &face;
     quint32 glyph = glyphIndex(face, c);
@@ -262,17 +276,36 @@ CharacterInk characterInk(const QString& faceName, char32_t c, double emSize, QF
     if (glyph == 0)
         return {};
 
-    const double scale = emSize / kProbeEm;
     CharacterInk ink;
     QPointF advance;
     if (font->advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics))
-        ink.advance = advance.x() * scale;
+        ink.advance = advance.x();
     // Glyph outlines stand on the baseline at y = 0; the cell's top lies the
     // ascent of the face asked for above it, whichever face drew the glyph.
     const QRectF outline = font->pathForGlyph(glyph).boundingRect();
     if (!outline.isEmpty())
-        ink.box = QRectF(outline.left() * scale, (outline.top() + face.ascent()) * scale, outline.width() * scale,
-                         outline.height() * scale);
+        ink.box = outline.translated(0, face.ascent());
+    return ink;
+}
+
+} // namespace
+
+CharacterInk characterInk(const QString& faceName, char32_t c, double emSize, QFont::Weight weight)
+{
+    installFontAliases();
+    // A sheet asks for the same few characters again and again.
+    thread_local QHash<InkKey, CharacterInk> measured;
+    const InkKey key{faceName, int(weight), c};
+    auto it = measured.find(key);
+    if (it == measured.end())
+        it = measured.insert(key, measureInk(faceName, c, weight));
+
+    const double scale = emSize / kProbeEm;
+    const QRectF& box = it->box;
+    CharacterInk ink;
+    ink.advance = it->advance * scale;
+    if (!box.isEmpty())
+        ink.box = QRectF(box.left() * scale, box.top() * scale, box.width() * scale, box.height() * scale);
     return ink;
 }
 
