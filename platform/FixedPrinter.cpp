@@ -53,10 +53,11 @@ void FixedPrinter::startNextPage()
     running_.append(Page{});
 }
 
-void FixedPrinter::finishDocument()
+bool FixedPrinter::finishDocument()
 {
     documents_.append(running_);
     running_.clear();
+    return true;
 }
 
 } // namespace platform

@@ -37,7 +37,7 @@ private:
     void drawPicture(const Picture& picture, const QRectF& target) override;
     void drawText(const QString& text, const QPointF& topLeft, const QFont& font) override;
     void startNextPage() override;
-    void finishDocument() override;
+    bool finishDocument() override;
 
     QList<Document> documents_;
     Document running_;

@@ -6,6 +6,8 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QPainterPath>
+#include <QPair>
 #include <QXmlStreamReader>
 
 #include <fontconfig/fontconfig.h>
@@ -180,6 +182,12 @@ bool installFontAliases()
             QFont::insertSubstitutions(alias.name, installed);
         }
         aliasesInstalled = all;
+        const QString pinyinFace = QString::fromUtf16(kPinyinFace);
+        if (!known.contains(pinyinFace, Qt::CaseInsensitive))
+            qCWarning(lcFonts).noquote() << pinyinFace
+                                         << "is not installed (Debian package fonts-sil-andika): pinyin is set in"
+                                         << QFontInfo(QFont(pinyinFace)).family()
+                                         << "instead, with a double-storey a and g";
     });
     return aliasesInstalled;
 }
@@ -195,6 +203,110 @@ QString fallbackFamily(const QString& faceName, char32_t c)
     installFontAliases();
     static FallbackLists lists;
     return lists.familyFor(faceName, c);
+}
+
+quint32 glyphIndex(const QRawFont& font, char32_t c)
+{
+    if (!font.isValid())
+        return 0;
+    const char32_t ucs4[1] = {c};
+    const QString s = QString::fromUcs4(ucs4, 1);
+    int count = 1;
+    quint32 glyphs[2] = {0, 0};
+    if (!font.glyphIndexesForChars(s.constData(), int(s.size()), glyphs, &count) || count < 1)
+        return 0;
+    return glyphs[0];
+}
+
+namespace {
+
+// Outlines scale with the em (the page engine draws them unhinted), so
+// every character is measured at one size and the result scaled.
+constexpr qreal kProbeEm = 1000;
+
+// A face at the probe size, loaded once per thread (raw fonts are not
+// shared between threads).
+const QRawFont& probeFont(const QString& family, QFont::Weight weight)
+{
+    thread_local QHash<QPair<QString, int>, QRawFont> loaded;
+    const QPair<QString, int> key(family, int(weight));
+    auto it = loaded.find(key);
+    if (it == loaded.end()) {
+        QFont font;
+        if (!family.isEmpty())
+            font.setFamily(family);
+        font.setWeight(weight);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setPixelSize(int(kProbeEm));
+        it = loaded.insert(key, QRawFont::fromFont(font));
+    }
+    return it.value();
+}
+
+} // namespace
+
+namespace {
+
+struct InkKey {
+    QString face;
+    int weight;
+    char32_t c;
+    bool operator==(const InkKey&) const = default;
+};
+
+size_t qHash(const InkKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.face, key.weight, key.c);
+}
+
+// The ink of c at the probe size.
+CharacterInk measureInk(const QString& faceName, char32_t c, QFont::Weight weight)
+{
+    const QRawFont& face = probeFont(faceName, weight);
+    const QRawFont* font = &face;
+    quint32 glyph = glyphIndex(face, c);
+    // Control characters are drawn in no face.
+    if (glyph == 0 && c >= 0x20 && face.isValid()) {
+        const QString family = fallbackFamily(faceName, c);
+        if (!family.isEmpty()) {
+            font = &probeFont(family, weight);
+            glyph = glyphIndex(*font, c);
+        }
+    }
+    if (glyph == 0)
+        return {};
+
+    CharacterInk ink;
+    QPointF advance;
+    if (font->advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics))
+        ink.advance = advance.x();
+    // Glyph outlines stand on the baseline at y = 0; the cell's top lies the
+    // ascent of the face asked for above it, whichever face drew the glyph.
+    const QRectF outline = font->pathForGlyph(glyph).boundingRect();
+    if (!outline.isEmpty())
+        ink.box = outline.translated(0, face.ascent());
+    return ink;
+}
+
+} // namespace
+
+CharacterInk characterInk(const QString& faceName, char32_t c, double emSize, QFont::Weight weight)
+{
+    installFontAliases();
+    // A sheet asks for the same few characters again and again.
+    thread_local QHash<InkKey, CharacterInk> measured;
+    const InkKey key{faceName, int(weight), c};
+    auto it = measured.find(key);
+    if (it == measured.end())
+        it = measured.insert(key, measureInk(faceName, c, weight));
+
+    const double scale = emSize / kProbeEm;
+    const QRectF& box = it->box;
+    CharacterInk ink;
+    ink.advance = it->advance * scale;
+    if (!box.isEmpty())
+        ink.box = QRectF(box.left() * scale, box.top() * scale, box.width() * scale, box.height() * scale);
+    return ink;
 }
 
 QFont songFont(double points)

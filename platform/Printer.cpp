@@ -232,13 +232,30 @@ QPointF Printer::toDevice(double x, double y) const
     return {(x - scaleLeft_) / scaleWidth_ * widthPixels, (y - scaleTop_) / scaleHeight_ * heightPixels};
 }
 
+void Printer::adoptDevice(int dpiX, int dpiY, const QPageLayout& layout)
+{
+    dpiX_ = dpiX;
+    dpiY_ = dpiY;
+    layout_ = layout;
+    if (scaleMode_ != UserScale) {
+        resetScale();
+    }
+}
+
 bool Printer::ensureDocument()
 {
+    if (documentOpen_ || documentFailed_) {
+        return documentOpen_;
+    }
+    lastFailure_.clear();
+    lastNotice_.clear();
+    documentOpen_ = beginDocument();
     if (!documentOpen_) {
-        documentOpen_ = beginDocument();
-        if (!documentOpen_) {
-            qCWarning(lcPlatform) << "cannot start a print document on" << description();
+        documentFailed_ = true;
+        if (lastFailure_.isEmpty()) {
+            lastFailure_ = QStringLiteral("打印机无法开始打印。");
         }
+        qCWarning(lcPlatform) << "cannot start a print document on" << description() << lastFailure_;
     }
     return documentOpen_;
 }
@@ -280,9 +297,15 @@ void Printer::newPage()
 void Printer::endDoc()
 {
     if (documentOpen_) {
-        finishDocument();
         documentOpen_ = false;
+        if (!finishDocument()) {
+            if (lastFailure_.isEmpty()) {
+                lastFailure_ = QStringLiteral("打印机没有收到文档。");
+            }
+            qCWarning(lcPlatform) << "document lost on" << description() << lastFailure_;
+        }
     }
+    documentFailed_ = false;
     currentX_ = 0;
     currentY_ = 0;
 }

@@ -16,7 +16,8 @@ namespace platform {
 // that callers make (orientation, paper, scale, current position, font) and
 // maps positions of the current scale onto the printable area; back-ends put
 // the output somewhere. Every operation that fails is skipped: callers test no
-// result. Settings stay in force for later users of the same object.
+// result while they draw, and learn at the end what became of the document
+// (lastFailure()). Settings stay in force for later users of the same object.
 class Printer {
 public:
     enum Orientation { Portrait = 1, Landscape = 2 };
@@ -103,8 +104,27 @@ public:
 
     bool documentOpen() const { return documentOpen_; }
 
+    // Why the last document did not reach its destination, for the user
+    // (the printer could not start it, or its destination refused it when it
+    // ended); empty when it arrived. A document that could not start stays
+    // failed until endDoc(), so that no later page starts half of it.
+    QString lastFailure() const { return lastFailure_; }
+    // What the user should know of the last document although it arrived,
+    // e.g. that the queue keeps it while the printer is paused; else empty.
+    QString lastNotice() const { return lastNotice_; }
+
 protected:
     Printer(int dpiX, int dpiY, const QPageLayout& layout);
+
+    // The paper, orientation and margins in force.
+    const QPageLayout& pageLayout() const { return layout_; }
+    // For back-ends whose device changes between documents: the new
+    // device's resolution and page layout, which holds this printer's paper
+    // and orientation with the new device's margins.
+    void adoptDevice(int dpiX, int dpiY, const QPageLayout& layout);
+    // Called by the back-end while a document starts or ends.
+    void setFailure(const QString& why) { lastFailure_ = why; }
+    void setNotice(const QString& notice) { lastNotice_ = notice; }
 
     // Asks the device to use `layout`; the device may widen the margins to what
     // it can print and writes back what it took. False when it refuses.
@@ -115,7 +135,8 @@ protected:
     virtual void drawPicture(const Picture& picture, const QRectF& target) = 0;
     virtual void drawText(const QString& text, const QPointF& topLeft, const QFont& font) = 0;
     virtual void startNextPage() = 0;
-    virtual void finishDocument() = 0;
+    // False when the document did not reach its destination (setFailure says why).
+    virtual bool finishDocument() = 0;
 
     QFont currentFont() const;
 
@@ -142,10 +163,15 @@ private:
     bool fontBold_ = false;
     int drawWidth_ = 1;
     bool documentOpen_ = false;
+    bool documentFailed_ = false;
+    QString lastFailure_;
+    QString lastNotice_;
 };
 
-// The printer to draw for: the default CUPS printer when one is configured,
-// otherwise a PDF printer that writes its documents into documentsFolder().
+// The printer to draw for: the user's default CUPS queue when one is
+// configured, otherwise PDF files in documentsFolder(). The default is looked
+// up again whenever a document starts, so a printer set up after this
+// printer was made is used and one removed meanwhile is not.
 std::unique_ptr<Printer> openDefaultPrinter();
 
 } // namespace platform

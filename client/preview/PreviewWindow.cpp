@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -462,7 +463,7 @@ void prForm1::print(Command command)
         if (const auto& picture = image1_->picture())
             reportPrinting(sheet::printPicture(printer_, *picture), QStringLiteral("第 %1 页").arg(currentPage_));
     } else {
-        const bool started =
+        const bool delivered =
             sheet::printPageFiles(printer_, ui::LeftOfLast(CurrentPageFile_, QStringLiteral("/")), PageCount_,
                                   [this](const std::shared_ptr<const meta::PagePicture>& page) {
                                       QCoreApplication::processEvents();
@@ -470,23 +471,27 @@ void prForm1::print(Command command)
                                       QCoreApplication::processEvents();
                                   });
         loadPicture(CurrentPageFile_);
-        reportPrinting(started, QStringLiteral("全部 %1 页").arg(PageCount_));
+        reportPrinting(delivered, QStringLiteral("全部 %1 页").arg(PageCount_));
     }
     printing_ = false;
 }
 
-void prForm1::reportPrinting(bool started, const QString& what)
+void prForm1::reportPrinting(bool delivered, const QString& what)
 {
     const QString title = QStringLiteral("打印");
-    if (!started) {
+    if (!delivered) {
         messages_.messageBox(this, platform::MessageIcon::Warning, title,
-                             QStringLiteral("无法打印：%1").arg(printer_.description()));
+                             QStringLiteral("无法打印：%1\n%2").arg(printer_.description(), printer_.lastFailure()));
         return;
     }
     const QString pdf = sheet::pdfOutputFile(printer_);
     if (pdf.isEmpty()) {
-        messages_.messageBox(this, platform::MessageIcon::Information, title,
-                             QStringLiteral("已将%1送往打印机“%2”。").arg(what, printer_.description()));
+        const QString sent = QStringLiteral("已将%1送往打印机“%2”。").arg(what, printer_.description());
+        const QString notice = printer_.lastNotice();
+        if (notice.isEmpty())
+            messages_.messageBox(this, platform::MessageIcon::Information, title, sent);
+        else
+            messages_.messageBox(this, platform::MessageIcon::Warning, title, sent + QLatin1Char('\n') + notice);
         return;
     }
     const QString written = QStringLiteral("没有设置打印机，%1已写入PDF文件：\n%2").arg(what, pdf);
@@ -497,9 +502,14 @@ void prForm1::reportPrinting(bool started, const QString& what)
 void prForm1::openFolderOf(const QString& file)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        messages_.messageBox(this, platform::MessageIcon::Warning, QStringLiteral("打印"),
-                             QStringLiteral("无法打开文件夹：\n%1").arg(folder));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return;
+    QString text = QStringLiteral("无法打开文件夹：\n%1").arg(folder);
+    // Desktops open folders through xdg-open; without it there is nothing
+    // to ask, and the user should know what to install.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        text += QStringLiteral("\n\n没有找到打开文件夹的程序 xdg-open（在软件包 xdg-utils 里）。");
+    messages_.messageBox(this, platform::MessageIcon::Warning, QStringLiteral("打印"), text);
 }
 
 bool prForm1::eventFilter(QObject* watched, QEvent* event)

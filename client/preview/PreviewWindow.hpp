@@ -113,8 +113,8 @@ private:
     void placeSheet();
     void print(Command command);
     /// Tells what became of a print command that sent what (for example
-    /// "第 2 页").
-    void reportPrinting(bool started, const QString& what);
+    /// "第 2 页"): where it went, or why it did not reach the printer.
+    void reportPrinting(bool delivered, const QString& what);
     void openFolderOf(const QString& file);
     void scrollAcross(int value);
     void scrollDown(int value);

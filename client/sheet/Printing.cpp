@@ -24,14 +24,12 @@ void preparePrinter(platform::Printer& printer, PaperSize paper)
 bool printPicture(platform::Printer& printer, const platform::Picture& picture)
 {
     printer.paintPicture(picture, 0, 0);
-    const bool started = printer.documentOpen();
     printer.endDoc();
-    return started;
+    return printer.lastFailure().isEmpty();
 }
 
 bool printPageFiles(platform::Printer& printer, const QString& folder, std::int32_t count, const ShowPage& showPage)
 {
-    bool started = true;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::shared_ptr<const meta::PagePicture> picture = meta::PagePicture::load(pageFilePath(folder, i));
         if (showPage)
@@ -42,11 +40,9 @@ bool printPageFiles(platform::Printer& printer, const QString& folder, std::int3
             printer.newPage();
         if (picture)
             printer.paintPicture(*picture, 0, 0);
-        if (i == 0)
-            started = printer.documentOpen();
     }
     printer.endDoc();
-    return started;
+    return printer.lastFailure().isEmpty();
 }
 
 QString pdfOutputFile(const platform::Printer& printer)

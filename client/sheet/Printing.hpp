@@ -29,7 +29,8 @@ namespace sheet {
 void preparePrinter(platform::Printer& printer, PaperSize paper = PaperSize::A4);
 
 /// Prints picture at (0, 0) in its own size as a print document of its own.
-/// False when the printer could not start a document.
+/// False when the document did not reach the printer (the printer's
+/// lastFailure() says why).
 bool printPicture(platform::Printer& printer, const platform::Picture& picture);
 
 using ShowPage = std::function<void(const std::shared_ptr<const meta::PagePicture>&)>;
@@ -38,7 +39,8 @@ using ShowPage = std::function<void(const std::shared_ptr<const meta::PagePictur
 /// document, in order, each on a printer page of its own at (0, 0) in its own
 /// size. showPage, when given, gets every page just before it is painted; a
 /// page file that cannot be read comes as null and leaves its printer page
-/// empty. False when the printer could not start a document.
+/// empty. False when the document did not reach the printer (the printer's
+/// lastFailure() says why).
 bool printPageFiles(platform::Printer& printer, const QString& folder, std::int32_t count,
                     const ShowPage& showPage = {});
 

@@ -1,13 +1,19 @@
+#include "platform/CupsScheduler.hpp"
 #include "platform/FixedPrinter.hpp"
 #include "platform/PagedPrinter.hpp"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -193,12 +199,41 @@ TEST(PagedPrinter, PdfPrinterReplacesNoFile)
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }
 
-TEST(PagedPrinter, PdfPrinterWithoutFolderPrintsNothing)
+TEST(PagedPrinter, PdfPrinterWithoutFolderPrintsNothingAndSaysWhy)
 {
     auto printer = PagedPrinter::pdfPrinter(QString());
     printer->paintPicture(BoxPicture(QSize(100, 100)), 0, 0);
     EXPECT_FALSE(printer->documentOpen());
     printer->endDoc();
+    EXPECT_FALSE(printer->lastFailure().isEmpty());
+}
+
+// A document whose start failed stays failed to its end: the pages after a
+// failed first one do not start half a document of their own.
+TEST(PagedPrinter, DocumentThatCouldNotStartFailsWhole)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("later"));
+    const QString path = folder + QStringLiteral("/sheet.pdf");
+    auto printer = PagedPrinter::pdfFilePrinter(path);
+    printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    ASSERT_FALSE(printer->documentOpen());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    printer->newPage();
+    printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    EXPECT_FALSE(printer->documentOpen());
+    printer->endDoc();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(printer->lastFailure().contains(path)) << qPrintable(printer->lastFailure());
+
+    // The next document starts afresh.
+    printer->paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    EXPECT_TRUE(printer->documentOpen());
+    printer->endDoc();
+    EXPECT_TRUE(printer->lastFailure().isEmpty());
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("/Count 1"));
 }
 
 TEST(PagedPrinter, PdfFilePrinterWritesTheNamedFile)
@@ -225,21 +260,147 @@ TEST(PagedPrinter, PdfFilePrinterWritesTheNamedFile)
     EXPECT_FALSE(blocked->documentOpen());
 }
 
+// The queue the scheduler names as the default; empty where none is set or
+// no scheduler answers.
+QString defaultQueue()
+{
+    const cups::DefaultQueue found = cups::lookUpDefaultQueue();
+    return found.status == cups::DefaultQueue::Found ? found.queue : QString();
+}
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A queue of the test's own whose jobs go nowhere (file:///dev/null), the
+// default of this process alone (LPDEST), and removed again however the
+// test ends; the scheduler's own default stays as it was.
+class TestQueue {
+public:
+    static constexpr auto kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+    static bool canBeMade() { return geteuid() == 0 && QFile::exists(QString::fromLatin1(kPpd)); }
+
+    TestQueue()
+        : name_(QStringLiteral("marvisten-test-%1").arg(QCoreApplication::applicationPid()))
+        , savedDefault_(qgetenv("LPDEST"))
+        , hadDefault_(qEnvironmentVariableIsSet("LPDEST"))
+    {
+        qputenv("LPDEST", name_.toUtf8());
+    }
+    ~TestQueue()
+    {
+        remove();
+        if (hadDefault_)
+            qputenv("LPDEST", savedDefault_);
+        else
+            qunsetenv("LPDEST");
+    }
+    TestQueue(const TestQueue&) = delete;
+    TestQueue& operator=(const TestQueue&) = delete;
+
+    const QString& name() const { return name_; }
+    bool add() const
+    {
+        return run(QStringLiteral("lpadmin"),
+                   {QStringLiteral("-p"), name_, QStringLiteral("-E"), QStringLiteral("-v"),
+                    QStringLiteral("file:///dev/null"), QStringLiteral("-P"), QString::fromLatin1(kPpd)});
+    }
+    bool remove() const { return run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name_}); }
+    // The jobs the scheduler knows of on this queue, done or not, as lpstat lists them.
+    int jobCount() const
+    {
+        return int(
+            output(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), name_})
+                .count(name_ + QLatin1Char('-')));
+    }
+
+private:
+    QString name_;
+    QByteArray savedDefault_;
+    bool hadDefault_;
+};
+
+// One document of one page.
+void printPage(Printer& printer)
+{
+    printer.paintPicture(BoxPicture(QSize(2540, 2540)), 0, 0);
+    printer.endDoc();
+}
+
 // Runs where a CUPS default printer is configured (a cups-pdf queue will do).
 // Nothing is printed: a job would land on the printer.
-TEST(PagedPrinter, DefaultCupsPrinterDescribesItsPage)
+TEST(PagedPrinter, CupsPrinterDescribesItsPage)
 {
-    auto printer = PagedPrinter::defaultCupsPrinter();
-    if (!printer)
+    const QString queue = defaultQueue();
+    if (queue.isEmpty())
         GTEST_SKIP() << "no default printer configured (scripts/start-printer, run as root, makes one)";
+    auto printer = PagedPrinter::cupsPrinter(queue);
+    ASSERT_TRUE(printer);
     const ReferenceDevice device = printer->referenceDevice();
     EXPECT_GT(device.dpiX, 0);
     EXPECT_GT(device.widthPixels, 0);
     EXPECT_GT(device.heightMillimetres, device.widthMillimetres / 2);
-    EXPECT_FALSE(printer->description().isEmpty());
+    EXPECT_EQ(printer->description(), queue);
     printer->setOrientation(Printer::Landscape);
     EXPECT_EQ(printer->orientation(), Printer::Landscape);
     EXPECT_GT(printer->pageWidthTwips(), printer->pageHeightTwips());
+    EXPECT_FALSE(PagedPrinter::cupsPrinter(QStringLiteral("marvisten-no-such-queue")));
+}
+
+// The default printer is the one of the moment each document starts: one
+// made after the printer object is used, one that refuses jobs is a failure
+// with the scheduler's reason, a paused one keeps the job and says so, and
+// once it is gone the documents go to PDF files again.
+TEST(PagedPrinter, CupsDefaultIsLookedUpWhenEachDocumentStarts)
+{
+    if (cups::lookUpDefaultQueue().status == cups::DefaultQueue::Unreachable)
+        GTEST_SKIP() << "no CUPS scheduler running (scripts/start-printer, run as root, starts one)";
+    if (!TestQueue::canBeMade())
+        GTEST_SKIP() << "adding a queue needs root and cups-pdf's PPD";
+    QTemporaryDir pdfFolder;
+    const QString inFolder = QStringLiteral("PDF file in ") + pdfFolder.path();
+    const TestQueue queue;
+    auto printer = PagedPrinter::defaultPrinter(pdfFolder.path());
+    ASSERT_EQ(printer->description(), inFolder); // the named default does not exist yet
+
+    ASSERT_TRUE(queue.add());
+    printPage(*printer);
+    EXPECT_EQ(printer->lastFailure(), QString());
+    EXPECT_EQ(printer->description(), queue.name());
+    EXPECT_EQ(printer->lastOutputFile(), QString());
+    EXPECT_EQ(queue.jobCount(), 1);
+
+    ASSERT_TRUE(
+        run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("test refusal"), queue.name()}));
+    printPage(*printer);
+    EXPECT_TRUE(printer->lastFailure().contains(queue.name())) << qPrintable(printer->lastFailure());
+    EXPECT_EQ(queue.jobCount(), 1);
+
+    ASSERT_TRUE(run(QStringLiteral("cupsaccept"), {queue.name()}));
+    ASSERT_TRUE(run(QStringLiteral("cupsdisable"), {queue.name()}));
+    printPage(*printer);
+    EXPECT_EQ(printer->lastFailure(), QString());
+    EXPECT_TRUE(printer->lastNotice().contains(queue.name())) << qPrintable(printer->lastNotice());
+    EXPECT_EQ(queue.jobCount(), 2);
+
+    ASSERT_TRUE(queue.remove());
+    printPage(*printer);
+    EXPECT_EQ(printer->lastFailure(), QString());
+    EXPECT_EQ(printer->description(), inFolder);
+    EXPECT_TRUE(QFileInfo(printer->lastOutputFile()).size() > 0);
+    EXPECT_EQ(QFileInfo(printer->lastOutputFile()).absolutePath(), QFileInfo(pdfFolder.path()).absoluteFilePath());
 }
 
 // Without a printer the PDFs go where the user keeps documents, not into a
@@ -252,15 +413,14 @@ TEST(PagedPrinter, DefaultPrinterFallsBackToPdfInTheDocumentsFolder)
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    cupsSetServer("/nonexistent/cups.sock"); // no scheduler to ask
     auto printer = openDefaultPrinter();
+    cupsSetServer(nullptr);
     qputenv("HOME", savedHome);
     qputenv("XDG_CONFIG_HOME", savedConfig);
 
     ASSERT_TRUE(printer);
-    if (PagedPrinter::defaultCupsPrinter())
-        EXPECT_EQ(printer->dpiX(), PagedPrinter::defaultCupsPrinter()->dpiX());
-    else
-        EXPECT_EQ(printer->description(), QStringLiteral("PDF file in ") + home.filePath(QStringLiteral("Documents")));
+    EXPECT_EQ(printer->description(), QStringLiteral("PDF file in ") + home.filePath(QStringLiteral("Documents")));
 }
 
 } // namespace

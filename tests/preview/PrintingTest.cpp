@@ -9,6 +9,7 @@
 #include "client/preview/PageImage.hpp"
 #include "client/preview/PreviewWindow.hpp"
 #include "client/sheet/Printing.hpp"
+#include "platform/CupsScheduler.hpp"
 #include "platform/PagedPrinter.hpp"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace preview::test {
@@ -282,17 +284,29 @@ QString waitForJob(const QString& folder, const QDateTime& since)
     return {};
 }
 
-// Runs where the default printer is a cups-pdf queue (scripts/start-printer
-// makes one); a real printer would put the job on paper.
-TEST(PrintedSheet, CupsQueueReceivesAllPages)
-{
-    auto printer = platform::PagedPrinter::defaultCupsPrinter();
-    if (!printer)
-        GTEST_SKIP() << "no default printer configured (scripts/start-printer, run as root, makes one)";
-    if (!QPrinterInfo::defaultPrinter().makeAndModel().contains(QStringLiteral("PDF"), Qt::CaseInsensitive))
-        GTEST_SKIP() << "the default printer is not a cups-pdf queue";
+// Printing through the default printer, as the window does, where that is a
+// cups-pdf queue; a real printer would put the jobs on paper.
+class CupsPrinting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const platform::cups::DefaultQueue found = platform::cups::lookUpDefaultQueue();
+        if (found.status != platform::cups::DefaultQueue::Found)
+            GTEST_SKIP() << "no default printer configured (scripts/start-printer, run as root, makes one)";
+        if (!QPrinterInfo::printerInfo(found.queue).makeAndModel().contains(QStringLiteral("PDF"), Qt::CaseInsensitive))
+            GTEST_SKIP() << "the default printer is not a cups-pdf queue";
+        queue = found.queue;
+        printer = platform::PagedPrinter::defaultPrinter(pdfFolder.path());
+    }
 
+    QString queue;
     QTemporaryDir pages;
+    QTemporaryDir pdfFolder; // where documents would go without a printer
+    std::unique_ptr<platform::PagedPrinter> printer;
+};
+
+TEST_F(CupsPrinting, QueueReceivesAllPages)
+{
     ASSERT_EQ(writeInputSheet(*printer, pages.path(), 40, 0xFF0000), 3);
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     ScriptedMessages messages;
@@ -301,14 +315,123 @@ TEST(PrintedSheet, CupsQueueReceivesAllPages)
     preview.runCommand(prForm1::PrintAll);
     // The preview names the queue the pages went to.
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text,
-              QStringLiteral("已将全部 3 页送往打印机“%1”。").arg(QPrinterInfo::defaultPrinter().printerName()));
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("已将全部 3 页送往打印机“%1”。").arg(queue));
     EXPECT_EQ(messages.messages[0].owner, &preview);
 
     const QString pdf = waitForJob(cupsPdfOutputFolder(), since);
     ASSERT_FALSE(pdf.isEmpty()) << "no job arrived in " << qPrintable(cupsPdfOutputFolder());
     expectSheetOnPaper(pdf, *printer);
     QFile::remove(pdf);
+}
+
+// Stops the CUPS scheduler while it lives, then starts it again with the
+// command line it was started with and waits until it answers. Only for a
+// scheduler that put itself into the background: one kept in the foreground
+// belongs to a supervisor that would start it again on its own.
+class StoppedScheduler {
+public:
+    StoppedScheduler()
+    {
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("cupsd")});
+        pgrep.waitForFinished(10000);
+        QList<pid_t> live;
+        for (const QByteArray& pid : pgrep.readAllStandardOutput().split('\n')) {
+            if (pid.toInt() > 0 && running(pid.toInt()))
+                live << pid.toInt();
+        }
+        if (live.size() != 1) {
+            why_ = QStringLiteral("not one cupsd running");
+            return;
+        }
+        pid_ = live.first();
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid_));
+        if (!cmdline.open(QIODevice::ReadOnly)) {
+            why_ = QStringLiteral("cupsd's command line unreadable");
+            return;
+        }
+        for (const QByteArray& argument : cmdline.readAll().split('\0')) {
+            if (!argument.isEmpty())
+                command_ << QString::fromLocal8Bit(argument);
+        }
+        for (QString& argument : command_) {
+            if (argument == QLatin1String("-f") || argument == QLatin1String("-F") || argument == QLatin1String("-l")) {
+                why_ = QStringLiteral("cupsd runs in the foreground, under a supervisor");
+                return;
+            }
+            // The daemon's background copy carries -C for the -c it was given.
+            if (argument == QLatin1String("-C"))
+                argument = QStringLiteral("-c");
+        }
+        if (geteuid() != 0 || ::kill(pid_, SIGTERM) != 0) {
+            why_ = QStringLiteral("stopping cupsd needs root");
+            return;
+        }
+        stopped_ = true;
+        QElapsedTimer waited;
+        waited.start();
+        while (running(pid_) && waited.elapsed() < 10000)
+            QThread::msleep(20);
+    }
+
+    ~StoppedScheduler()
+    {
+        if (!stopped_)
+            return;
+        QProcess::execute(command_.first(), command_.mid(1)); // returns once the daemon is ready
+        QElapsedTimer waited;
+        waited.start();
+        while (platform::cups::lookUpDefaultQueue().status == platform::cups::DefaultQueue::Unreachable &&
+               waited.elapsed() < 10000)
+            QThread::msleep(50);
+    }
+
+    StoppedScheduler(const StoppedScheduler&) = delete;
+    StoppedScheduler& operator=(const StoppedScheduler&) = delete;
+
+    // Why the scheduler was not stopped; empty when it was.
+    QString whyNot() const { return why_; }
+
+private:
+    // The process is there and not a zombie waiting for its parent to reap it.
+    static bool running(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray fields = stat.readAll();
+        const qsizetype afterName = fields.lastIndexOf(')');
+        return afterName >= 0 && fields.mid(afterName + 2, 1) != "Z";
+    }
+
+    pid_t pid_ = 0;
+    QStringList command_;
+    QString why_;
+    bool stopped_ = false;
+};
+
+// The scheduler stops after the preview opened on its default queue: the
+// print command reports the failure with its reason, not pages sent.
+TEST_F(CupsPrinting, SchedulerStoppedAfterThePreviewOpenedIsAFailure)
+{
+    ASSERT_EQ(writeInputSheet(*printer, pages.path(), 3), 1);
+    ScriptedMessages messages;
+    prForm1 preview(*printer, pages.path(), messages, nullptr);
+    preview.openPages(1, sheet::pageFilePath(pages.path(), 0));
+    {
+        const StoppedScheduler stopped;
+        if (!stopped.whyNot().isEmpty())
+            GTEST_SKIP() << qPrintable(stopped.whyNot());
+        preview.runCommand(prForm1::PrintAll);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, platform::MessageIcon::Warning);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("无法打印：%1\n").arg(queue)))
+        << qPrintable(messages.messages[0].text);
+    EXPECT_TRUE(messages.questions.empty());
+    EXPECT_TRUE(QDir(pdfFolder.path()).isEmpty());
+    // The scheduler is back as it was, with the same default.
+    EXPECT_EQ(platform::cups::lookUpDefaultQueue().queue, queue);
 }
 
 } // namespace

@@ -342,18 +342,21 @@ void PreviewTest::printingToPdfOffersItsFolder_data()
 {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<bool>("xdgOpenInstalled");
     QTest::addColumn<int>("opened");
     QTest::addColumn<int>("warnings");
 
-    QTest::newRow("declined") << false << true << 0 << 0;
-    QTest::newRow("opened") << true << true << 1 << 0;
-    QTest::newRow("the desktop cannot open it") << true << false << 0 << 1;
+    QTest::newRow("declined") << false << true << true << 0 << 0;
+    QTest::newRow("opened") << true << true << true << 1 << 0;
+    QTest::newRow("the desktop cannot open it") << true << false << true << 0 << 1;
+    QTest::newRow("no xdg-open") << true << false << false << 0 << 1;
 }
 
 void PreviewTest::printingToPdfOffersItsFolder()
 {
     QFETCH(bool, answer);
     QFETCH(bool, desktopOpens);
+    QFETCH(bool, xdgOpenInstalled);
     QFETCH(int, opened);
     QFETCH(int, warnings);
 
@@ -364,7 +367,19 @@ void PreviewTest::printingToPdfOffersItsFolder()
     FolderOpener opener;
     if (desktopOpens)
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
+    // The programs on the PATH: a stand-in xdg-open that does nothing, or none.
+    QTemporaryDir programs;
+    if (xdgOpenInstalled) {
+        QFile xdgOpen(programs.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(xdgOpen.open(QIODevice::WriteOnly));
+        xdgOpen.write("#!/bin/sh\nexit 0\n");
+        xdgOpen.close();
+        QVERIFY(xdgOpen.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(programs.path()));
     pages.preview->runCommand(prForm1::PrintAll);
+    qputenv("PATH", path);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     const QString pdf = pdfPrinter->lastOutputFile();
@@ -379,8 +394,11 @@ void PreviewTest::printingToPdfOffersItsFolder()
         QCOMPARE(opener.opened[0], QUrl::fromLocalFile(QFileInfo(pdf).absolutePath()));
     QCOMPARE(int(pages.messages.messages.size()), warnings);
     if (warnings) {
+        const QString& text = pages.messages.messages[0].text;
         QCOMPARE(pages.messages.messages[0].owner, pages.preview.get());
-        QVERIFY(pages.messages.messages[0].text.contains(QFileInfo(pdf).absolutePath()));
+        QVERIFY(text.contains(QFileInfo(pdf).absolutePath()));
+        // Without xdg-open the message names what is missing.
+        QCOMPARE(text.contains(QStringLiteral("xdg-utils")), !xdgOpenInstalled);
     }
 }
 
@@ -393,7 +411,9 @@ void PreviewTest::printerThatCannotStartIsNamed()
     QCOMPARE(pages.messages.messages.size(), size_t(1));
     QCOMPARE(pages.messages.messages[0].icon, platform::MessageIcon::Warning);
     QCOMPARE(pages.messages.messages[0].owner, pages.preview.get());
-    QCOMPARE(pages.messages.messages[0].text, QStringLiteral("无法打印：") + pdfPrinter->description());
+    QCOMPARE(pages.messages.messages[0].text,
+             QStringLiteral("无法打印：%1\n%2").arg(pdfPrinter->description(), pdfPrinter->lastFailure()));
+    QVERIFY(pdfPrinter->lastFailure().contains(root.filePath(QStringLiteral("missing"))));
     QVERIFY(pages.messages.questions.empty());
 }
 

@@ -1,6 +1,7 @@
 // Form1: its controls, its initialisation, the Convert routine with its busy
 // bars, and the resource files it writes and deletes.
 
+#include "tests/window/Readability.hpp"
 #include "tests/window/WindowFixture.hpp"
 
 #include "client/convert/Pieces.hpp"
@@ -128,17 +129,6 @@ QList<QList<qreal>> cellEdges(QPlainTextEdit* pane)
         lines.append(edges);
     }
     return lines;
-}
-
-/// WCAG's contrast ratio of two colours: 1 for equal ones, 21 for black on white.
-double contrast(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -669,23 +659,13 @@ void MainWindowTest::optionListsReadable()
                  qPrintable(list->itemText(row))); // the whole caption shows
     }
 
-    // The highlighted item: its text must stand out from its background.
-    const QModelIndex last = items->model()->index(list->count() - 1, 0);
-    items->setCurrentIndex(last);
-    const QImage picture = items->viewport()->grab().toImage();
-    const QRect row = items->visualRect(last).intersected(picture.rect());
-    std::map<QRgb, int> counts;
-    for (int y = row.top(); y <= row.bottom(); ++y)
-        for (int x = row.left(); x <= row.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    const QColor background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                                  return a.second < b.second;
-                              })->first;
-    double strongest = 1;
-    for (const auto& [pixel, count] : counts)
-        strongest = std::max(strongest, contrast(QColor(pixel), background));
-    QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("contrast %1 on %2").arg(strongest).arg(background.name())));
     list->hidePopup();
+
+    // The highlighted item: its text must stand out from its background.
+    const Highlight highlight = measureHighlight(list, list->count() - 1);
+    QVERIFY2(
+        highlight.textContrast >= 4.5,
+        qPrintable(QStringLiteral("contrast %1 on %2").arg(highlight.textContrast).arg(highlight.background.name())));
 }
 
 void MainWindowTest::twoCopiesFromOneFolder()

@@ -1,6 +1,7 @@
 // The dialog "练习纸样式…": the options it shows and gives back, and how they
 // are kept in the window's settings between runs.
 
+#include "tests/window/Readability.hpp"
 #include "tests/window/WindowFixture.hpp"
 
 #include "client/window/WorksheetDialog.hpp"
@@ -85,6 +86,8 @@ private slots:
     void wrongStoredValueTakesTheDefault();
     void dialogShowsAndGivesBackTheOptions();
     void menuEntryRemembersTheChoice();
+    void listsReadableInTheSkin_data();
+    void listsReadableInTheSkin();
 
 private:
     // The window's settings in a folder of this program's own: test programs
@@ -219,6 +222,34 @@ void WorksheetTest::menuEntryRemembersTheChoice()
     next.control<QAction>("SheetStyle")->trigger();
     QCOMPARE(shownStyle, QStringLiteral("看拼音写汉字"));
     QCOMPARE(loadWorksheetOptions(*openWindowSettings()).style, sheet::WorksheetStyle::Dictation);
+}
+
+void WorksheetTest::listsReadableInTheSkin_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"style", "squares", "face", "header", "paper"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The dialog over the window, in the window's skin: the highlighted item of
+// every list stands out as highlighted, and its text is readable on it.
+void WorksheetTest::listsReadableInTheSkin()
+{
+    QFETCH(QString, name);
+    WindowFixture f;
+    f.window->show();
+    WorksheetDialog dialog(WorksheetOptions(), f.window.get());
+    dialog.show();
+    auto* list = dialog.findChild<QComboBox*>(name);
+    for (const int row : {0, list->count() - 1}) {
+        const Highlight highlight = measureHighlight(list, row);
+        const QString seen = QStringLiteral("row %1: contrast %2 on %3")
+                                 .arg(row)
+                                 .arg(highlight.textContrast)
+                                 .arg(highlight.background.name());
+        QVERIFY2(contrast(highlight.background, Qt::white) >= 3, qPrintable(seen));
+        QVERIFY2(highlight.textContrast >= 4.5, qPrintable(seen));
+    }
 }
 
 QTEST_MAIN(WorksheetTest)

@@ -12,6 +12,8 @@
 
 namespace meta {
 
+using platform::glyphIndex;
+
 namespace {
 
 // lfHeight 0 asks for "a reasonable default size"; GDI's is about 12 pixels
@@ -65,20 +67,6 @@ QFont qtFont(const QString& family, QFont::Weight weight, bool italic)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setPixelSize(kProbeSize);
     return font;
-}
-
-// The glyph for c in font, 0 when the font lacks it.
-quint32 glyphIndex(const QRawFont& font, char32_t c)
-{
-    if (!font.isValid())
-        return 0;
-    const char32_t ucs4[1] = {c};
-    const QString s = QString::fromUcs4(ucs4, 1);
-    int count = 1;
-    quint32 glyphs[2] = {0, 0};
-    if (!font.glyphIndexesForChars(s.constData(), int(s.size()), glyphs, &count) || count < 1)
-        return 0;
-    return glyphs[0];
 }
 
 } // namespace
